@@ -1,0 +1,103 @@
+#include "engine/base/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace rr {
+namespace {
+
+Log::Sink& sink() {
+    static Log::Sink instance;
+    return instance;
+}
+
+LogLevel initialLevel() {
+    const char* env = std::getenv("RIDGERUN_LOG_LEVEL");
+    if (!env) {
+        return LogLevel::Debug;
+    }
+    if (std::strcmp(env, "info") == 0) {
+        return LogLevel::Info;
+    }
+    if (std::strcmp(env, "warning") == 0) {
+        return LogLevel::Warning;
+    }
+    if (std::strcmp(env, "error") == 0) {
+        return LogLevel::Error;
+    }
+    return LogLevel::Debug;
+}
+
+LogLevel& minimumLevel() {
+    static LogLevel level = initialLevel();
+    return level;
+}
+
+const char* levelName(LogLevel level) {
+    switch (level) {
+    case LogLevel::Debug:
+        return "debug";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
+    }
+    return "?";
+}
+
+std::string formatV(const char* format, va_list args) {
+    char buffer[1024];
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, copy);
+    va_end(copy);
+    if (n < 0) {
+        return format;
+    }
+    if (static_cast<size_t>(n) < sizeof buffer) {
+        return std::string(buffer, static_cast<size_t>(n));
+    }
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(big.data(), big.size(), format, args);
+    big.resize(static_cast<size_t>(n));
+    return big;
+}
+
+} // namespace
+
+void Log::write(LogLevel level, const char* tag, const std::string& message) {
+    if (sink()) {
+        sink()(level, tag, message);
+        return;
+    }
+    if (level < minimumLevel()) {
+        return;
+    }
+    std::fprintf(stderr, "[%s] %s: %s\n", levelName(level), tag, message.c_str());
+}
+
+#define RR_LOG_BODY(level)                                                                                  \
+    va_list args;                                                                                           \
+    va_start(args, format);                                                                                 \
+    std::string message = formatV(format, args);                                                            \
+    va_end(args);                                                                                           \
+    write(level, tag, message)
+
+void Log::debug(const char* tag, const char* format, ...) { RR_LOG_BODY(LogLevel::Debug); }
+void Log::info(const char* tag, const char* format, ...) { RR_LOG_BODY(LogLevel::Info); }
+void Log::warning(const char* tag, const char* format, ...) { RR_LOG_BODY(LogLevel::Warning); }
+void Log::error(const char* tag, const char* format, ...) { RR_LOG_BODY(LogLevel::Error); }
+
+Log::Sink Log::setSink(Sink newSink) {
+    Sink previous = std::move(sink());
+    sink() = std::move(newSink);
+    return previous;
+}
+
+void Log::setMinimumLevel(LogLevel level) { minimumLevel() = level; }
+
+} // namespace rr
