@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace rr {
+
+class SettingsDatabase;
+
+// The game's persistent key/value settings in one database file shared with other processes (the host
+// writes flags into it at any time). Nothing is cached: every get reads the file, every set is its own
+// committed transaction. A damaged or foreign file is moved aside ("<file>.damaged-<timestamp>") with a
+// log line and a fresh store starts. Main thread only.
+class SettingsStore {
+public:
+    static SettingsStore* getInstance();
+
+    SettingsStore();
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // Opens (creating when missing) the store at path, closing any earlier one. False when even a fresh
+    // store could not be made; later calls then return defaults and drop writes, with log lines.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const;
+    // The file in use; "" before open.
+    std::string getPath() const;
+
+    // Typed reads with a default for a missing key. Values of another type convert: text to integer reads
+    // leading digits (atoi), integer to text is decimal, bool is integer != 0 (text: "true" or non-zero).
+    bool getBoolForKey(const std::string& key, bool defaultValue = false);
+    int getIntegerForKey(const std::string& key, int defaultValue = 0);
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
+
+    // Booleans are stored as the integers 0 and 1.
+    void setBoolForKey(const std::string& key, bool value);
+    void setIntegerForKey(const std::string& key, int value);
+    void setStringForKey(const std::string& key, const std::string& value);
+
+    // Removes the key; a later get returns its default.
+    void deleteValueForKey(const std::string& key);
+
+private:
+    // Used before open(): opens the default file in the writable path.
+    SettingsDatabase* database();
+
+    std::unique_ptr<SettingsDatabase> m_database;
+};
+
+} // namespace rr
