@@ -1,0 +1,85 @@
+#include "engine/actions/ActionManager.h"
+
+#include "engine/scene/Node.h"
+
+#include <algorithm>
+
+namespace rr {
+
+Action* ActionManager::addAction(RefPtr<Action> action, Node* target) {
+    if (!action || !target) {
+        return nullptr;
+    }
+    auto entry = std::make_unique<Entry>();
+    entry->target = target;
+    entry->action = std::move(action);
+    entry->firstFrame = m_frame + 1;
+    entry->action->startWithTarget(target);
+    Action* raw = entry->action.get();
+    m_entries.push_back(std::move(entry));
+    return raw;
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    for (auto& entry : m_entries) {
+        if (entry->target == target && !entry->removed) {
+            entry->removed = true;
+            entry->action->stop();
+        }
+    }
+    compact();
+}
+
+void ActionManager::removeAction(Action* action) {
+    for (auto& entry : m_entries) {
+        if (entry->action.get() == action && !entry->removed) {
+            entry->removed = true;
+            entry->action->stop();
+        }
+    }
+    compact();
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    for (auto& entry : m_entries) {
+        if (entry->target == target && !entry->removed && entry->action->getTag() == tag) {
+            entry->removed = true;
+            entry->action->stop();
+            break;
+        }
+    }
+    compact();
+}
+
+size_t ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
+    return std::count_if(m_entries.begin(), m_entries.end(),
+                         [target](const auto& e) { return !e->removed && e->target == target; });
+}
+
+void ActionManager::update(double dt) {
+    ++m_updating;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        Entry* entry = m_entries[i].get();
+        if (entry->removed || entry->firstFrame > m_frame || !entry->target->isRunning()) {
+            continue;
+        }
+        // Both stay alive through the step even if a callback removes the node from the tree.
+        RefPtr<Node> target(entry->target);
+        RefPtr<Action> action(entry->action);
+        action->advance(dt);
+        if (action->isDone() && !entry->removed) {
+            entry->removed = true;
+        }
+    }
+    --m_updating;
+    compact();
+}
+
+void ActionManager::compact() {
+    if (m_updating > 0) {
+        return;
+    }
+    std::erase_if(m_entries, [](const auto& e) { return e->removed; });
+}
+
+} // namespace rr

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/actions/Action.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace rr {
+
+// Runs every action of every node once per frame, in the order the actions were started. An action
+// started during a frame is first advanced in the next one. Targets that are not running are paused.
+class ActionManager {
+public:
+    Action* addAction(RefPtr<Action> action, Node* target);
+    void removeAllActionsFromTarget(Node* target);
+    void removeAction(Action* action);
+    void removeActionByTag(int tag, Node* target);
+    size_t numberOfRunningActionsInTarget(const Node* target) const;
+
+    void beginFrame(uint64_t frame) { m_frame = frame; }
+    void update(double dt);
+
+private:
+    struct Entry {
+        Node* target = nullptr;
+        RefPtr<Action> action;
+        uint64_t firstFrame = 0;
+        bool removed = false;
+    };
+    void compact();
+
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    uint64_t m_frame = 0;
+    int m_updating = 0;
+};
+
+} // namespace rr

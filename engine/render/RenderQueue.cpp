@@ -1,0 +1,50 @@
+#include "engine/render/RenderQueue.h"
+
+#include <algorithm>
+
+namespace rr {
+
+void RenderQueue::clear() {
+    m_items.clear();
+    m_quads.clear();
+    m_sortedQuads.clear();
+    m_batches.clear();
+}
+
+void RenderQueue::addQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) {
+    m_items.push_back({globalZOrder, static_cast<uint32_t>(m_items.size()), texture, blend,
+                       static_cast<uint32_t>(m_quads.size()), nullptr});
+    m_quads.push_back(quad);
+}
+
+void RenderQueue::addCommand(CustomCommand* command) {
+    m_items.push_back({command->globalZOrder, static_cast<uint32_t>(m_items.size()), nullptr, BlendMode::Alpha, 0,
+                       command});
+}
+
+const std::vector<RenderQueue::Batch>& RenderQueue::buildBatches() {
+    // Items are submitted mostly in z order already; the stable sort is cheap then and keeps arrival order.
+    std::stable_sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) { return a.z < b.z; });
+    for (const Item& item : m_items) {
+        if (item.command) {
+            Batch batch;
+            batch.command = item.command;
+            m_batches.push_back(batch);
+            continue;
+        }
+        bool extends = !m_batches.empty() && !m_batches.back().command && m_batches.back().texture == item.texture &&
+                       m_batches.back().blend == item.blend;
+        if (!extends) {
+            Batch batch;
+            batch.texture = item.texture;
+            batch.blend = item.blend;
+            batch.firstQuad = m_sortedQuads.size();
+            m_batches.push_back(batch);
+        }
+        m_sortedQuads.push_back(m_quads[item.quadIndex]);
+        ++m_batches.back().quadCount;
+    }
+    return m_batches;
+}
+
+} // namespace rr

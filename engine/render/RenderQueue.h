@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/render/Renderer.h"
+
+#include <vector>
+
+namespace rr {
+
+// The frame's commands in draw order (global z-order, then submission), grouped into batches: a run of
+// quads with one texture and blend mode, or one custom command. Both backends use it, so the headless
+// renderer counts the same draw calls as the GL one makes. Storage is kept between frames.
+class RenderQueue {
+public:
+    struct Batch {
+        Texture* texture = nullptr;   // quads only
+        BlendMode blend = BlendMode::Alpha;
+        size_t firstQuad = 0;         // index into quads()
+        size_t quadCount = 0;
+        CustomCommand* command = nullptr; // custom commands only
+    };
+
+    void clear();
+    void addQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend);
+    void addCommand(CustomCommand* command);
+    // Sorts and groups; the quads are reordered into batch order.
+    const std::vector<Batch>& buildBatches();
+    const std::vector<Quad>& quads() const { return m_sortedQuads; }
+
+private:
+    struct Item {
+        float z;
+        uint32_t order;
+        Texture* texture;
+        BlendMode blend;
+        uint32_t quadIndex;
+        CustomCommand* command;
+    };
+    std::vector<Item> m_items;
+    std::vector<Quad> m_quads;
+    std::vector<Quad> m_sortedQuads;
+    std::vector<Batch> m_batches;
+};
+
+} // namespace rr

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/base/Geometry.h"
+#include "engine/render/Texture.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rr {
+
+struct QuadVertex {
+    float x, y; // world (design) coordinates
+    float u, v; // texture coordinates, v = 0 at the top of the image
+};
+
+// Four corners: bottom-left, bottom-right, top-left, top-right.
+struct Quad {
+    QuadVertex corners[4];
+    Color4B color;
+};
+
+enum class BlendMode { Alpha, Additive };
+
+// A draw callback queued at a global z-order; it runs when the renderer reaches it, in order with the
+// sprite batches. The callback is set once by its owner; only the transform changes per frame, so
+// queueing it allocates nothing.
+struct CustomCommand {
+    float globalZOrder = 0;
+    AffineTransform transform;
+    std::function<void(const AffineTransform&)> callback;
+};
+
+// The shader for textured positions with a uniform colour, for custom drawing code (the terrain).
+// Positions and texture coordinates are read straight from the caller's arrays.
+class TexturedPositionShader {
+public:
+    virtual ~TexturedPositionShader() = default;
+    virtual void use(const AffineTransform& modelToWorld) = 0;
+    virtual void setColor(const Color4B& color) = 0;
+    virtual void bindTexture(Texture* texture) = 0;
+    virtual void drawTriangleStrip(const Vec2* positions, const Vec2* texCoords, int count) = 0;
+};
+
+// Draws a frame from commands. Commands are ordered by global z-order, then by submission; adjacent
+// quads with the same texture and blend mode go out in one draw call.
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    virtual void beginFrame() = 0;
+    virtual void submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) = 0;
+    virtual void addCommand(CustomCommand* command) = 0;
+    virtual void endFrame() = 0;
+
+    // Draw calls of the last finished frame.
+    virtual int drawCallCount() const = 0;
+    virtual TexturedPositionShader* texturedPositionShader() = 0;
+
+    // Makes the texture usable: decodes the image file's bytes (a backend without pixels only reads the
+    // size). False when the bytes are not an image it can read.
+    virtual bool loadTexture(Texture& texture, const std::vector<unsigned char>& fileBytes) = 0;
+    // A texture holding rendered text; null when text cannot be rendered.
+    virtual RefPtr<Texture> renderText(const std::string& text, const std::string& fontPath, int fontSize) = 0;
+
+    // Writes the last frame as a PNG; false where there are no pixels (headless without a context).
+    virtual bool saveScreenshot(const std::string& path) = 0;
+};
+
+} // namespace rr

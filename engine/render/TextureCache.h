@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/render/Texture.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace rr {
+
+// Textures by full path, loaded once through the current renderer.
+class TextureCache {
+public:
+    static TextureCache* getInstance();
+
+    // Resolves the name through the file search; null (and a log line) when missing or unreadable.
+    RefPtr<Texture> addImage(const std::string& name);
+    void removeAllTextures() { m_textures.clear(); }
+
+private:
+    std::unordered_map<std::string, RefPtr<Texture>> m_textures;
+};
+
+} // namespace rr

@@ -1,0 +1,93 @@
+#include "engine/render/null/NullRenderer.h"
+
+#include <cstring>
+#include <memory>
+
+namespace rr {
+
+class NullRenderer::CountingShader : public TexturedPositionShader {
+public:
+    explicit CountingShader(int& drawCalls) : m_drawCalls(drawCalls) {}
+    void use(const AffineTransform&) override {}
+    void setColor(const Color4B&) override {}
+    void bindTexture(Texture*) override {}
+    void drawTriangleStrip(const Vec2*, const Vec2*, int count) override {
+        ++m_drawCalls;
+        m_vertices += count;
+    }
+    int m_vertices = 0;
+
+private:
+    int& m_drawCalls;
+};
+
+NullRenderer::NullRenderer() : m_shader(std::make_unique<CountingShader>(m_pendingDrawCalls)) {}
+
+NullRenderer::~NullRenderer() = default;
+
+void NullRenderer::beginFrame() {
+    m_queue.clear();
+    m_pendingDrawCalls = 0;
+    m_shader->m_vertices = 0;
+}
+
+void NullRenderer::submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) {
+    m_queue.addQuad(texture, quad, globalZOrder, blend);
+}
+
+void NullRenderer::addCommand(CustomCommand* command) { m_queue.addCommand(command); }
+
+void NullRenderer::endFrame() {
+    for (const RenderQueue::Batch& batch : m_queue.buildBatches()) {
+        if (batch.command) {
+            if (batch.command->callback) {
+                batch.command->callback(batch.command->transform);
+            }
+        } else {
+            ++m_pendingDrawCalls;
+        }
+    }
+    m_drawCalls = m_pendingDrawCalls;
+}
+
+TexturedPositionShader* NullRenderer::texturedPositionShader() { return m_shader.get(); }
+
+int NullRenderer::stripVertexCount() const { return m_shader->m_vertices; }
+
+bool readPngSize(const std::vector<unsigned char>& bytes, int& width, int& height) {
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 24 || std::memcmp(bytes.data(), signature, 8) != 0 ||
+        std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
+        return false;
+    }
+    auto be32 = [&](size_t at) {
+        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
+               uint32_t(bytes[at + 3]);
+    };
+    width = static_cast<int>(be32(16));
+    height = static_cast<int>(be32(20));
+    return width > 0 && height > 0;
+}
+
+bool NullRenderer::loadTexture(Texture& texture, const std::vector<unsigned char>& fileBytes) {
+    int width = 0, height = 0;
+    if (!readPngSize(fileBytes, width, height)) {
+        return false;
+    }
+    texture.setSize(width, height);
+    return true;
+}
+
+RefPtr<Texture> NullRenderer::renderText(const std::string& text, const std::string&, int fontSize) {
+    // Without a font rasteriser, estimate: wide (CJK) characters a full em, others a little over half.
+    float width = 0;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : 4;
+        width += length >= 3 ? fontSize : fontSize * 0.56f;
+        i += length;
+    }
+    return Texture::create("<text>", static_cast<int>(width + 0.5f), static_cast<int>(fontSize * 1.25f + 0.5f));
+}
+
+} // namespace rr

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/render/RenderQueue.h"
+#include "engine/render/Renderer.h"
+
+namespace rr {
+
+// The headless renderer: orders and batches commands like the GL backend and counts its draw calls,
+// runs custom commands against a shader that draws nothing, and knows image sizes from PNG headers.
+class NullRenderer : public Renderer {
+public:
+    NullRenderer();
+    ~NullRenderer() override;
+
+    void beginFrame() override;
+    void submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) override;
+    void addCommand(CustomCommand* command) override;
+    void endFrame() override;
+    int drawCallCount() const override { return m_drawCalls; }
+    TexturedPositionShader* texturedPositionShader() override;
+    bool loadTexture(Texture& texture, const std::vector<unsigned char>& fileBytes) override;
+    RefPtr<Texture> renderText(const std::string& text, const std::string& fontPath, int fontSize) override;
+    bool saveScreenshot(const std::string&) override { return false; }
+
+    // Vertices handed to the shader in the last frame (tests read it).
+    int stripVertexCount() const;
+
+private:
+    class CountingShader;
+    RenderQueue m_queue;
+    int m_drawCalls = 0;
+    int m_pendingDrawCalls = 0;
+    std::unique_ptr<CountingShader> m_shader;
+};
+
+// Reads the width and height of a PNG from its header; false when the bytes are not a PNG.
+bool readPngSize(const std::vector<unsigned char>& bytes, int& width, int& height);
+
+} // namespace rr
