@@ -1,0 +1,32 @@
+#pragma once
+
+namespace rr {
+
+// Bits per channel or buffer of the drawing surface.
+struct GLContextAttrs {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
+};
+
+// The application object: the platform calls its launch hook once when the engine has started, and
+// the background and foreground hooks whenever the app leaves the screen and comes back.
+class Application {
+public:
+    // The single application object (null before one is constructed).
+    static Application* getInstance();
+
+    virtual ~Application();
+
+    // Called before the drawing surface exists; set the attributes with setGLContextAttrs.
+    virtual void initGLContextAttrs() {}
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+
+    static void setGLContextAttrs(const GLContextAttrs& attrs);
+    static GLContextAttrs getGLContextAttrs();
+
+protected:
+    Application();
+};
+
+} // namespace rr

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/input/KeyCode.h"
+
+#include <memory>
+#include <string>
+
+namespace rr {
+
+class AudioEngine;
+class Renderer;
+struct RunOptions;
+
+// Where the platform's events go: screen pixels (origin top-left) for touches.
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+    virtual void touchBegan(int id, float px, float py) = 0;
+    virtual void touchMoved(int id, float px, float py) = 0;
+    virtual void touchEnded(int id, float px, float py) = 0;
+    virtual void keyPressed(KeyCode code) = 0;
+    virtual void keyReleased(KeyCode code) = 0;
+    // The window was minimised or lost focus / came back.
+    virtual void enteredBackground() = 0;
+    virtual void enteredForeground() = 0;
+    virtual void screenResized(int width, int height) = 0;
+    virtual void quitRequested() = 0;
+};
+
+// A platform: the drawing surface, the sound device and the event source. The headless backend has
+// none of them and runs on the virtual clock; the SDL backend opens a window (or an offscreen surface).
+class PlatformBackend {
+public:
+    virtual ~PlatformBackend() = default;
+
+    // Opens the surface at the options' screen size; false with a message when it cannot.
+    virtual bool open(const RunOptions& options, std::string& error) = 0;
+    virtual Renderer* renderer() = 0;
+    virtual std::unique_ptr<AudioEngine> createAudio() = 0;
+    // Delivers pending events to the sink.
+    virtual void pollEvents(InputSink& sink) = 0;
+    // Shows the frame just drawn and paces the loop; a real-time backend waits for the frame interval.
+    virtual void presentFrame() = 0;
+    // True when frames follow the wall clock (a window); false on the virtual clock.
+    virtual bool isRealTime() const = 0;
+    virtual void close() = 0;
+};
+
+} // namespace rr

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace rr {
+
+// What the command line asks of a run. The engine reads the options it knows; the rest stay in
+// `extra` (name without dashes, then its values) for the game to read.
+struct RunOptions {
+    bool headless = false;
+    std::string dataDir;
+    std::string scriptPath;
+    long frames = -1; // -1: no limit
+    int screenWidth = 960;
+    int screenHeight = 540;
+    std::string language;
+    unsigned seed = 1;
+    std::string hostLogPath;
+    std::string screenshotPath;
+    std::string contentDir;
+    std::vector<std::string> installedPackages;
+    double videoSeconds = 3;
+    bool videoReady = false;
+    bool openLinks = false;
+    bool help = false;
+    std::vector<std::pair<std::string, std::vector<std::string>>> extra;
+
+    // Values of an extra option, or null when it was not given.
+    const std::vector<std::string>* findExtra(const std::string& name) const;
+};
+
+// Parses argv. Options the engine does not know are accepted when listed in `extraOptions` as
+// name -> number of values. Returns false with a message for an unknown option or a bad value.
+bool parseRunOptions(int argc, char** argv, const std::vector<std::pair<std::string, int>>& extraOptions,
+                     RunOptions& options, std::string& error);
+
+std::string runOptionsUsage(const std::string& program, const std::string& extraUsage);
+
+} // namespace rr
