@@ -1,0 +1,34 @@
+#pragma once
+
+// Every key the game reads or writes in the settings store, in one place. Reads use the type's default
+// (false, 0, empty text) when a key was never written.
+
+// Progress and balance.
+constexpr const char* kKeyTotalCoins = "total_coins";          // integer: the coin balance
+constexpr const char* kKeyGameCount = "game_count";            // integer: results shown
+constexpr const char* kKeyMapDataVersion = "map_data_version"; // integer: 2 after the map migration
+constexpr const char* kKeyCarDataVersion = "car_data_version"; // integer: 2 after the car migration
+constexpr int kCurrentDataVersion = 2;
+
+// Records (value vectors): "map%d" for maps 1..6 (3 elements), "car%d" for cars 1..3 (7 elements),
+// and the daily video record (day of month, count).
+constexpr const char* kKeyMapFormat = "map%d";
+constexpr const char* kKeyCarFormat = "car%d";
+constexpr const char* kKeyTodayVideoTimes = "today_video_times";
+constexpr const char* kTodayVideoTimesFirstValue = "1|0|";
+
+// Sound: true means sound off.
+constexpr const char* kKeySoundSwitch = "sound_switch";
+
+// Rewarded video. The host writes the first four from its own side at any time; the game only resets
+// the two reward flags to false.
+constexpr const char* kKeyGetReward = "get_reward";
+constexpr const char* kKeyCloseRewardAd = "close_reward_ad";
+constexpr const char* kKeyChartboostVideoLoad = "chartboost_video_load";
+constexpr const char* kKeyAdmobVideoLoad = "admob_video_load";
+constexpr const char* kKeyVideoLastTime = "video_last_time"; // integer: seconds since the epoch
+
+// Rating prompt and remote configuration.
+constexpr const char* kKeyClickRate = "click_rate"; // boolean
+constexpr const char* kKeyShowRate = "show_rate";   // integer: 0 switches the rating button and prompt off
+constexpr const char* kKeyAdVersion = "ad_version"; // integer: -1 switches the promotion panel off
