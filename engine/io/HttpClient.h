@@ -12,6 +12,7 @@
 namespace rr {
 
 class HttpTransferWorker;
+struct HttpTransferResult;
 
 // GET requests carried out on one worker thread, several at a time. Responses are queued and delivered
 // to their callbacks only by dispatchCompleted() on the main thread (the Director calls it every frame);
@@ -50,7 +51,7 @@ public:
     static constexpr size_t kDefaultMaxBodySize = 4u << 20;
 
 private:
-    void deliver(uint64_t id, RefPtr<HttpResponse> response);
+    void deliver(HttpTransferResult& result);
 
     std::unique_ptr<HttpTransferWorker> m_worker;
     // Requests are reference counted on the main thread only; the worker sees copies of their URLs.

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace rr {
+
+// What the worker needs of a request: plain copies, so nothing reference counted crosses threads.
+struct HttpTransferJob {
+    uint64_t id = 0;
+    std::string url;
+    long connectTimeoutMs = 0;
+    long transferTimeoutMs = 0;
+    long maxRedirects = 0;
+    size_t maxBodySize = 0;
+};
+
+struct HttpTransferResult {
+    uint64_t id = 0;
+    bool succeeded = false;
+    long responseCode = 0;
+    std::vector<char> body;
+    std::string error;
+};
+
+// One thread that runs every transfer at once on a single multi handle. Internal to engine/io.
+class HttpTransferWorker {
+public:
+    HttpTransferWorker();
+    // Abandons transfers in flight and joins the thread.
+    ~HttpTransferWorker();
+    HttpTransferWorker(const HttpTransferWorker&) = delete;
+    HttpTransferWorker& operator=(const HttpTransferWorker&) = delete;
+
+    // Thread-safe; the transfer begins on the worker's next turn, which this call wakes.
+    void submit(HttpTransferJob job);
+    // Thread-safe; the results finished since the last call, in order of completion.
+    std::vector<HttpTransferResult> takeFinished();
+
+    // One transfer in flight, defined beside the transport code.
+    struct Transfer;
+
+private:
+    void run();
+    void startIncoming();
+    void collectFinished();
+    void abandonAll();
+
+    void* m_multi = nullptr;
+    std::mutex m_mutex;
+    std::deque<HttpTransferJob> m_incoming;
+    std::vector<HttpTransferResult> m_finished;
+    bool m_stopping = false;
+    // Transfers in flight; touched by the worker thread only.
+    std::vector<Transfer*> m_active;
+    std::thread m_thread;
+};
+
+} // namespace rr

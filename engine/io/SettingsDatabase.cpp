@@ -1,0 +1,271 @@
+#include "engine/io/SettingsDatabase.h"
+
+#include "engine/base/Log.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <sqlite3.h>
+
+namespace fs = std::filesystem;
+
+namespace rr {
+namespace {
+
+constexpr const char* kTag = "SettingsStore";
+// The host writes its flags from another process; waiting this long for its lock is still invisible in
+// a menu, and much longer than any of its single-row transactions.
+constexpr int kBusyTimeoutMs = 2000;
+
+bool isDamageCode(int code) {
+    int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+struct Statement {
+    sqlite3_stmt* handle = nullptr;
+    ~Statement() { sqlite3_finalize(handle); }
+};
+
+std::string timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
+    return buffer;
+}
+
+std::string freeDamagedName(const std::string& path) {
+    std::string base = path + ".damaged-" + timestamp();
+    std::string candidate = base;
+    std::error_code error;
+    for (int n = 1; fs::exists(candidate, error); ++n) {
+        candidate = base + "-" + std::to_string(n);
+    }
+    return candidate;
+}
+
+int bindValue(sqlite3_stmt* statement, int index, const Value& value) {
+    if (value.getType() == Value::Type::String) {
+        std::string text = value.asString();
+        return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    return sqlite3_bind_int64(statement, index, value.asInt64());
+}
+
+Value columnValue(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return Value(static_cast<long long>(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+        int size = sqlite3_column_bytes(statement, column);
+        return Value(std::string(bytes ? bytes : "", bytes ? static_cast<size_t>(size) : 0));
+    }
+    default:
+        return Value();
+    }
+}
+
+} // namespace
+
+std::unique_ptr<SettingsDatabase> SettingsDatabase::open(const std::string& path) {
+    std::unique_ptr<SettingsDatabase> database(new SettingsDatabase(path));
+    database->ensureConnected();
+    return database;
+}
+
+SettingsDatabase::~SettingsDatabase() {
+    disconnect();
+}
+
+// Only proven damage moves the file aside; a busy or unreachable file is left alone and tried again on
+// the next call, so a passing lock of the host can never cost the player's progress.
+bool SettingsDatabase::ensureConnected() {
+    if (m_db) {
+        return true;
+    }
+    switch (connect()) {
+    case Outcome::Done:
+        return true;
+    case Outcome::Damaged:
+        return recoverFromDamage("open");
+    default:
+        return false;
+    }
+}
+
+SettingsDatabase::Outcome SettingsDatabase::connect() {
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    int code = sqlite3_open_v2(m_path.c_str(), &m_db, flags, nullptr);
+    if (code != SQLITE_OK) {
+        Log::error(kTag, "cannot open %s: %s", m_path.c_str(),
+                   m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code));
+        disconnect();
+        return isDamageCode(code) ? Outcome::Damaged : Outcome::Failed;
+    }
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(m_db, 1);
+    Outcome outcome = prepareSchema();
+    if (outcome == Outcome::Done) {
+        outcome = checkIntegrity();
+    }
+    if (outcome != Outcome::Done) {
+        disconnect();
+    }
+    return outcome;
+}
+
+void SettingsDatabase::disconnect() {
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+SettingsDatabase::Outcome SettingsDatabase::prepareSchema() {
+    const char* sql = "PRAGMA journal_mode=WAL;"
+                      "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value);";
+    char* message = nullptr;
+    int code = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
+    if (code != SQLITE_OK) {
+        Log::error(kTag, "cannot prepare %s: %s", m_path.c_str(), message ? message : sqlite3_errstr(code));
+    }
+    sqlite3_free(message);
+    if (code == SQLITE_OK) {
+        return Outcome::Done;
+    }
+    return isDamageCode(code) ? Outcome::Damaged : Outcome::Failed;
+}
+
+SettingsDatabase::Outcome SettingsDatabase::checkIntegrity() {
+    Statement check;
+    int code = sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &check.handle, nullptr);
+    if (code == SQLITE_OK) {
+        code = sqlite3_step(check.handle);
+    }
+    if (code != SQLITE_ROW) {
+        Log::error(kTag, "cannot check %s: %s", m_path.c_str(), sqlite3_errmsg(m_db));
+        return isDamageCode(code) ? Outcome::Damaged : Outcome::Failed;
+    }
+    auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.handle, 0));
+    if (!verdict || std::string(verdict) != "ok") {
+        Log::error(kTag, "%s is damaged: %s", m_path.c_str(), verdict ? verdict : "no verdict");
+        return Outcome::Damaged;
+    }
+    return Outcome::Done;
+}
+
+void SettingsDatabase::moveDamagedFileAside() {
+    std::string aside = freeDamagedName(m_path);
+    std::error_code error;
+    fs::rename(m_path, aside, error);
+    if (error && fs::exists(m_path)) {
+        Log::error(kTag, "cannot move %s aside: %s; removing it", m_path.c_str(), error.message().c_str());
+        fs::remove(m_path, error);
+    } else if (!error) {
+        Log::warning(kTag, "moved the damaged settings file %s to %s; starting a fresh store", m_path.c_str(),
+                     aside.c_str());
+    }
+    // The journal files belong to the damaged copy; replaying them into a fresh file would be wrong.
+    fs::rename(m_path + "-wal", aside + "-wal", error);
+    fs::remove(m_path + "-wal", error);
+    fs::remove(m_path + "-shm", error);
+}
+
+bool SettingsDatabase::recoverFromDamage(const char* during) {
+    Log::error(kTag, "settings file %s unusable during %s", m_path.c_str(), during);
+    disconnect();
+    moveDamagedFileAside();
+    if (connect() == Outcome::Done) {
+        return true;
+    }
+    Log::error(kTag, "cannot start a fresh settings file at %s", m_path.c_str());
+    return false;
+}
+
+SettingsDatabase::Outcome SettingsDatabase::tryRead(const std::string& key, Value& out) {
+    if (!ensureConnected()) {
+        return Outcome::Failed;
+    }
+    Statement select;
+    int code =
+        sqlite3_prepare_v2(m_db, "SELECT value FROM settings WHERE key = ?1", -1, &select.handle, nullptr);
+    if (code == SQLITE_OK) {
+        sqlite3_bind_text(select.handle, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        code = sqlite3_step(select.handle);
+    }
+    if (code == SQLITE_ROW) {
+        out = columnValue(select.handle, 0);
+        return Outcome::Done;
+    }
+    if (code == SQLITE_DONE) {
+        out = Value();
+        return Outcome::Done;
+    }
+    Log::error(kTag, "cannot read '%s' from %s: %s", key.c_str(), m_path.c_str(), sqlite3_errmsg(m_db));
+    return isDamageCode(code) ? Outcome::Damaged : Outcome::Failed;
+}
+
+Value SettingsDatabase::read(const std::string& key) {
+    Value value;
+    if (tryRead(key, value) == Outcome::Damaged && recoverFromDamage("a read")) {
+        tryRead(key, value);
+    }
+    return value;
+}
+
+SettingsDatabase::Outcome SettingsDatabase::tryWrite(const char* sql, const std::string& key,
+                                                     const Value& value) {
+    if (!ensureConnected()) {
+        return Outcome::Failed;
+    }
+    Statement statement;
+    int code = sqlite3_prepare_v2(m_db, sql, -1, &statement.handle, nullptr);
+    if (code == SQLITE_OK) {
+        sqlite3_bind_text(statement.handle, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (sqlite3_bind_parameter_count(statement.handle) >= 2) {
+            code = bindValue(statement.handle, 2, value);
+        }
+    }
+    if (code == SQLITE_OK) {
+        code = sqlite3_step(statement.handle);
+    }
+    if (code == SQLITE_DONE) {
+        return Outcome::Done;
+    }
+    Log::error(kTag, "cannot write '%s' to %s: %s", key.c_str(), m_path.c_str(), sqlite3_errmsg(m_db));
+    return isDamageCode(code) ? Outcome::Damaged : Outcome::Failed;
+}
+
+bool SettingsDatabase::write(const char* sql, const std::string& key, const Value& value) {
+    Outcome outcome = tryWrite(sql, key, value);
+    if (outcome == Outcome::Damaged && recoverFromDamage("a write")) {
+        outcome = tryWrite(sql, key, value);
+    }
+    return outcome == Outcome::Done;
+}
+
+namespace {
+constexpr const char* kUpsert = "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+}
+
+bool SettingsDatabase::writeInteger(const std::string& key, long long value) {
+    return write(kUpsert, key, Value(value));
+}
+
+bool SettingsDatabase::writeText(const std::string& key, const std::string& value) {
+    return write(kUpsert, key, Value(value));
+}
+
+bool SettingsDatabase::remove(const std::string& key) {
+    return write("DELETE FROM settings WHERE key = ?1", key, Value());
+}
+
+} // namespace rr

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/base/Value.h"
+
+#include <memory>
+#include <string>
+
+struct sqlite3;
+
+namespace rr {
+
+// One connection to the settings file (table settings(key TEXT PRIMARY KEY, value)). Damage found at
+// open or on any later call moves the file aside and continues on a fresh one. Internal to engine/io.
+class SettingsDatabase {
+public:
+    // A database that is not connected (isConnected false) when the file cannot be opened even fresh;
+    // every later call tries to connect again.
+    static std::unique_ptr<SettingsDatabase> open(const std::string& path);
+    ~SettingsDatabase();
+
+    const std::string& path() const { return m_path; }
+    bool isConnected() const { return m_db != nullptr; }
+
+    // The stored value (Integer, Float or String), or a null Value when the key is absent or unreadable.
+    Value read(const std::string& key);
+    // Each write is its own committed transaction; false (with a log line) when it did not happen.
+    bool writeInteger(const std::string& key, long long value);
+    bool writeText(const std::string& key, const std::string& value);
+    bool remove(const std::string& key);
+
+private:
+    enum class Outcome { Done, Failed, Damaged };
+
+    explicit SettingsDatabase(std::string path) : m_path(std::move(path)) {}
+
+    Outcome connect();
+    bool ensureConnected();
+    void disconnect();
+    void moveDamagedFileAside();
+    Outcome prepareSchema();
+    Outcome checkIntegrity();
+    Outcome tryRead(const std::string& key, Value& out);
+    Outcome tryWrite(const char* sql, const std::string& key, const Value& value);
+    bool write(const char* sql, const std::string& key, const Value& value);
+    // Moves a damaged file aside and reconnects; true when a usable fresh file is open.
+    bool recoverFromDamage(const char* during);
+
+    std::string m_path;
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace rr

@@ -1,0 +1,93 @@
+#include "engine/io/SettingsStore.h"
+
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/SettingsDatabase.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace rr {
+namespace {
+
+constexpr const char* kTag = "SettingsStore";
+
+bool textAsBool(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text == "true" || text == "yes" || parseLeadingInteger(text) != 0;
+}
+
+} // namespace
+
+SettingsStore* SettingsStore::getInstance() {
+    static SettingsStore instance;
+    return &instance;
+}
+
+SettingsStore::SettingsStore() = default;
+SettingsStore::~SettingsStore() = default;
+
+bool SettingsStore::open(const std::string& path) {
+    m_database = SettingsDatabase::open(path);
+    if (!m_database->isConnected()) {
+        Log::error(kTag, "settings are unavailable at %s; defaults are used until it can be opened",
+                   path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void SettingsStore::close() {
+    m_database.reset();
+}
+
+bool SettingsStore::isOpen() const {
+    return m_database && m_database->isConnected();
+}
+
+std::string SettingsStore::getPath() const {
+    return m_database ? m_database->path() : std::string();
+}
+
+SettingsDatabase* SettingsStore::database() {
+    if (!m_database) {
+        open(FileUtils::getInstance()->getWritablePath() + "settings.db");
+    }
+    return m_database.get();
+}
+
+bool SettingsStore::getBoolForKey(const std::string& key, bool defaultValue) {
+    Value value = database()->read(key);
+    if (value.isNull()) {
+        return defaultValue;
+    }
+    return value.getType() == Value::Type::String ? textAsBool(value.asString()) : value.asBool();
+}
+
+int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) {
+    Value value = database()->read(key);
+    return value.isNull() ? defaultValue : value.asInt();
+}
+
+std::string SettingsStore::getStringForKey(const std::string& key, const std::string& defaultValue) {
+    Value value = database()->read(key);
+    return value.isNull() ? defaultValue : value.asString();
+}
+
+void SettingsStore::setBoolForKey(const std::string& key, bool value) {
+    database()->writeInteger(key, value ? 1 : 0);
+}
+
+void SettingsStore::setIntegerForKey(const std::string& key, int value) {
+    database()->writeInteger(key, value);
+}
+
+void SettingsStore::setStringForKey(const std::string& key, const std::string& value) {
+    database()->writeText(key, value);
+}
+
+void SettingsStore::deleteValueForKey(const std::string& key) {
+    database()->remove(key);
+}
+
+} // namespace rr

@@ -1,0 +1,240 @@
+#include "engine/io/FileUtils.h"
+
+#include "support/LogCapture.h"
+#include "support/TempDirectory.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using rr::FileUtils;
+using rr::test::LogCapture;
+using rr::test::TempDirectory;
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string dataFile(const std::string& name) {
+    return std::string(RIDGERUN_SOURCE_DIR) + "/tests/io/data/" + name;
+}
+
+// Sets or clears an environment variable for one test and restores it afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+            m_hadOld = true;
+        }
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { m_hadOld ? setenv(m_name, m_old.c_str(), 1) : unsetenv(m_name); }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_hadOld = false;
+};
+
+class FileUtilsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        writeFile(root.file("res/GameScene.csb"), "layout");
+        writeFile(root.file("res/shared.txt"), "from res");
+        writeFile(root.file("physics/physics.plist"), "shapes");
+        writeFile(root.file("physics/shared.txt"), "from physics");
+        writeFile(root.file("shared.txt"), "from root");
+        writeFile(root.file("only-root.txt"), "root only");
+        files.setResourceRoot(root.path());
+        files.setSearchPaths({"res", "physics"});
+    }
+
+    TempDirectory root;
+    FileUtils files;
+};
+
+TEST_F(FileUtilsTest, ResolvesThroughSearchPathsThenResourceRoot) {
+    struct Case {
+        const char* name;
+        const char* expected; // relative to the root; "" when not found
+    } cases[] = {
+        {"GameScene.csb", "res/GameScene.csb"},
+        {"res/GameScene.csb", "res/GameScene.csb"},
+        {"physics.plist", "physics/physics.plist"},
+        {"physics/physics.plist", "physics/physics.plist"},
+        {"shared.txt", "res/shared.txt"},
+        {"only-root.txt", "only-root.txt"},
+        {"missing.png", ""},
+        {"", ""},
+        {"res", ""},
+    };
+    for (const Case& c : cases) {
+        std::string expected = *c.expected ? root.file(c.expected) : "";
+        EXPECT_EQ(fs::path(files.fullPathForFilename(c.name)).lexically_normal(),
+                  fs::path(expected).lexically_normal())
+            << c.name;
+        EXPECT_EQ(files.isFileExist(c.name), *c.expected != '\0') << c.name;
+    }
+}
+
+TEST_F(FileUtilsTest, ReplacingSearchPathsChangesTheOrder) {
+    files.setSearchPaths({"physics", "res"});
+    EXPECT_EQ(files.getStringFromFile("shared.txt"), "from physics");
+    files.setSearchPaths({});
+    EXPECT_TRUE(files.getSearchPaths().empty());
+    EXPECT_EQ(files.getStringFromFile("shared.txt"), "from root");
+    EXPECT_FALSE(files.isFileExist("GameScene.csb"));
+}
+
+TEST_F(FileUtilsTest, AbsolutePathsAreUsedAsTheyAre) {
+    std::string absolute = root.file("physics/shared.txt");
+    EXPECT_EQ(files.fullPathForFilename(absolute), absolute);
+    EXPECT_EQ(files.getStringFromFile(absolute), "from physics");
+    EXPECT_EQ(files.fullPathForFilename(root.file("nothing/here.txt")), "");
+}
+
+TEST_F(FileUtilsTest, ReadsWholeFilesAsTextAndBytes) {
+    std::string binary("a\0b\xff", 4);
+    writeFile(root.file("res/binary.bin"), binary);
+    EXPECT_EQ(files.getStringFromFile("binary.bin"), binary);
+    std::vector<unsigned char> bytes = files.getDataFromFile("binary.bin");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), binary);
+    EXPECT_TRUE(files.getDataFromFile("missing.bin").empty());
+    EXPECT_EQ(files.getStringFromFile("missing.bin"), "");
+}
+
+TEST(FileUtilsWritablePath, FollowsTheSetDirectoryThenXdgThenHome) {
+    TempDirectory temp;
+    std::string xdg = temp.file("xdg");
+    std::string home = temp.file("home");
+    ScopedEnv xdgEnv("XDG_DATA_HOME", xdg.c_str());
+    ScopedEnv homeEnv("HOME", home.c_str());
+    FileUtils files;
+
+    EXPECT_EQ(files.getWritablePath(), xdg + "/ridgerun/");
+    EXPECT_TRUE(fs::is_directory(xdg + "/ridgerun"));
+
+    files.setWritablePath(temp.file("data/nested"));
+    EXPECT_EQ(files.getWritablePath(), temp.file("data/nested") + "/");
+    EXPECT_TRUE(fs::is_directory(temp.file("data/nested")));
+
+    files.setWritablePath("");
+    setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    EXPECT_EQ(files.getWritablePath(), home + "/.local/share/ridgerun/");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(files.getWritablePath(), home + "/.local/share/ridgerun/");
+    EXPECT_TRUE(fs::is_directory(home + "/.local/share/ridgerun"));
+}
+
+TEST(FileUtilsWrite, ReplacesAtomicallyAndLeavesNoTemporaryFiles) {
+    TempDirectory temp;
+    FileUtils files;
+    files.setWritablePath(temp.path());
+    ASSERT_TRUE(files.writeStringToFile("first", "saved.json"));
+    ASSERT_TRUE(files.writeDataToFile({'s', 'e', 'c', 'o', 'n', 'd'}, temp.file("saved.json")));
+    EXPECT_EQ(readFile(temp.file("saved.json")), "second");
+    ASSERT_TRUE(files.writeStringToFile("", "empty.json"));
+    EXPECT_TRUE(fs::exists(temp.file("empty.json")));
+    EXPECT_EQ(fs::file_size(temp.file("empty.json")), 0u);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(temp.path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2);
+    EXPECT_TRUE(files.removeFile("empty.json"));
+    EXPECT_FALSE(fs::exists(temp.file("empty.json")));
+}
+
+TEST(FileUtilsWrite, AFailedWriteKeepsTheOldCopyWhole) {
+    TempDirectory temp;
+    FileUtils files;
+    files.setWritablePath(temp.path());
+    ASSERT_TRUE(files.writeStringToFile("old copy", "ad_conf.json"));
+
+    // A file-size limit makes the write fail half-way even for root, which ignores permissions.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    LogCapture log;
+    bool written = files.writeStringToFile(std::string(100000, 'x'), "ad_conf.json");
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(log.contains("ad_conf.json"));
+    EXPECT_EQ(readFile(temp.file("ad_conf.json")), "old copy");
+    for (const auto& entry : fs::directory_iterator(temp.path())) {
+        EXPECT_EQ(entry.path().filename(), "ad_conf.json") << "left behind: " << entry.path();
+    }
+}
+
+TEST(FileUtilsWrite, FailsWithALogLineWhenTheDirectoryIsMissingOrReadOnly) {
+    TempDirectory temp;
+    FileUtils files;
+    LogCapture log;
+    EXPECT_FALSE(files.writeStringToFile("x", temp.file("no/such/dir/file.txt")));
+    EXPECT_TRUE(log.contains("file.txt"));
+    if (geteuid() != 0) {
+        writeFile(temp.file("ro/keep.txt"), "kept");
+        fs::permissions(temp.file("ro"), fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(files.writeStringToFile("new", temp.file("ro/keep.txt")));
+        fs::permissions(temp.file("ro"), fs::perms::owner_all);
+        EXPECT_EQ(readFile(temp.file("ro/keep.txt")), "kept");
+    }
+}
+
+class PropertyListTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(PropertyListTest, ReadsEveryValueKind) {
+    FileUtils files;
+    rr::ValueMap map = files.getValueMapFromFile(dataFile(GetParam()));
+    ASSERT_EQ(map.size(), 8u);
+    EXPECT_EQ(map["name"].asString(), "car");
+    EXPECT_EQ(map["count"].getType(), rr::Value::Type::Integer);
+    EXPECT_EQ(map["count"].asInt(), 3);
+    EXPECT_EQ(map["negative"].asInt(), -7);
+    EXPECT_DOUBLE_EQ(map["ratio"].asDouble(), 0.5);
+    EXPECT_EQ(map["enabled"].getType(), rr::Value::Type::Boolean);
+    EXPECT_TRUE(map["enabled"].asBool());
+    EXPECT_FALSE(map["off"].asBool());
+    const rr::ValueVector& frames = map["frames"].asValueVector();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].asString(), "b.png");
+    EXPECT_EQ(map["rect"].asValueMap().at("y").asInt(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(XmlAndBinary, PropertyListTest, testing::Values("sample.plist", "sample.bplist"));
+
+TEST(PropertyListFailures, GiveAnEmptyMapAndNameTheFile) {
+    TempDirectory temp;
+    writeFile(temp.file("garbage.plist"), std::string("\x00\x01\x02garbage\xff", 11));
+    writeFile(temp.file("truncated.bplist"), readFile(dataFile("sample.bplist")).substr(0, 60));
+    writeFile(temp.file("empty.plist"), "");
+    const std::string cases[] = {dataFile("broken.plist"),   dataFile("array.plist"),
+                                 temp.file("garbage.plist"), temp.file("truncated.bplist"),
+                                 temp.file("empty.plist"),   temp.file("missing.plist")};
+    FileUtils files;
+    for (const std::string& path : cases) {
+        LogCapture log;
+        EXPECT_TRUE(files.getValueMapFromFile(path).empty()) << path;
+        EXPECT_TRUE(log.contains(fs::path(path).filename().string())) << path;
+    }
+}
+
+} // namespace
