@@ -1,0 +1,50 @@
+#include "app/GameApplication.h"
+
+#include "app/FirstScene.h"
+#include "engine/io/FileUtils.h"
+#include "engine/scene/Director.h"
+#include "platform/PlatfromUtil.h"
+#include "state/AudioUtil.h"
+
+namespace {
+
+constexpr double kFrameInterval = 1.0 / 60;
+constexpr float kDesignWidth = 960;
+constexpr float kDesignHeight = 540;
+// Host request 13 clears the reward flags, so a reward flagged before this start is never credited.
+constexpr int kClearRewardFlagsRequest = 13;
+
+} // namespace
+
+GameApplication::~GameApplication() = default;
+
+void GameApplication::initGLContextAttrs() {
+    rr::GLContextAttrs attrs;
+    attrs.red = 8;
+    attrs.green = 8;
+    attrs.blue = 8;
+    attrs.alpha = 8;
+    attrs.depth = 24;
+    attrs.stencil = 8;
+    setGLContextAttrs(attrs);
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    rr::Director* director = rr::Director::getInstance();
+    director->setAnimationInterval(kFrameInterval);
+    director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
+    rr::FileUtils::getInstance()->setSearchPaths({"res", "physics"});
+    director->runWithScene(createFirstScene());
+    PlatfromUtil::goSpecificPlatfrom(kClearRewardFlagsRequest);
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    rr::Director::getInstance()->stopAnimation();
+    AudioUtil::pauseSound();
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    rr::Director::getInstance()->startAnimation();
+    AudioUtil::resumeSound();
+}
