@@ -1,0 +1,47 @@
+#include "platform/PlatfromUtil.h"
+
+#include "engine/io/SettingsStore.h"
+#include "engine/platform/NativeBridge.h"
+
+#ifndef RIDGERUN_HOST_CLASS
+#define RIDGERUN_HOST_CLASS "org/ridgerun/app/AppActivity"
+#endif
+
+namespace {
+
+constexpr const char* kHostClass = RIDGERUN_HOST_CLASS;
+constexpr int kEventType = 10;
+constexpr int kStoreCodePromotedApp = 8;
+constexpr int kRequestSceneStart = 13;
+
+} // namespace
+
+bool PlatfromUtil::isAppInstalled(std::string packageName) {
+    return rr::NativeBridge::get()->callStaticBoolean(kHostClass, "isAppInstalled", "(Ljava/lang/String;)Z",
+                                                      {std::move(packageName)});
+}
+
+void PlatfromUtil::umengEvent(int type, std::string id, std::string value) {
+    rr::NativeBridge::get()->callStaticVoid(kHostClass, "umengEvent",
+                                            "(ILjava/lang/String;Ljava/lang/String;)V",
+                                            {type, std::move(id), std::move(value)});
+}
+
+void PlatfromUtil::goAppStore(int code, std::string packageName) {
+    rr::NativeBridge::get()->callStaticVoid(kHostClass, "goAppStore", "(ILjava/lang/String;)V",
+                                            {code, packageName});
+    if (code == kStoreCodePromotedApp) {
+        umengEvent(kEventType, "ad", std::move(packageName));
+    }
+}
+
+void PlatfromUtil::goSpecificPlatfrom(int code) {
+    if (code == kRequestSceneStart) {
+        // A reward still pending when a scene starts is dropped without a credit.
+        rr::SettingsStore::getInstance()->setBoolForKey("get_reward", false);
+        rr::SettingsStore::getInstance()->setBoolForKey("close_reward_ad", false);
+        return;
+    }
+    rr::NativeBridge::get()->callStaticVoid(kHostClass, "androidPlatfrom", "(I)V", {code});
+    umengEvent(kEventType, "type", std::to_string(code));
+}
