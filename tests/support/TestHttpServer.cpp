@@ -216,12 +216,20 @@ void TestHttpServer::waitOrStop(int delayMs) {
     m_stopSignal.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return m_stopping.load(); });
 }
 
+bool TestHttpServer::waitForRequests(size_t count) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_stopSignal.wait_for(lock, std::chrono::seconds(5), [&] {
+        return m_stopping || m_accessLog.size() >= count;
+    }) && !m_stopping;
+}
+
 void TestHttpServer::handle(int client) {
     std::string target = requestTarget(readRequestHead(client));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_accessLog.push_back(target);
     }
+    m_stopSignal.notify_all();
     TestRoute answer;
     if (!findAnswer(target, answer)) {
         answer.status = 404;
@@ -229,6 +237,10 @@ void TestHttpServer::handle(int client) {
     }
     if (answer.delayMs > 0) {
         waitOrStop(answer.delayMs);
+    }
+    if (answer.holdUntilRequests > 0 && !waitForRequests(answer.holdUntilRequests)) {
+        answer.status = 503;
+        answer.body = "gave up waiting for the other requests";
     }
     if (!m_stopping && sendAll(client, responseHead(answer))) {
         sendAll(client, answer.body);

@@ -10,8 +10,17 @@
 
 namespace rr::test {
 
-// A canned answer for one path.
+// A canned answer for one path: TestRoute(404, "gone"), TestRoute(200, body).delayed(500) ...
 struct TestRoute {
+    TestRoute() = default;
+    TestRoute(int statusCode, std::string text) : status(statusCode), body(std::move(text)) {}
+
+    TestRoute& delayed(int ms) { return delayMs = ms, *this; }
+    TestRoute& claimingLength(long bytes) { return declaredLength = bytes, *this; }
+    TestRoute& withoutLength() { return sendLength = false, *this; }
+    TestRoute& redirectingTo(std::string target) { return location = std::move(target), *this; }
+    TestRoute& heldUntilRequests(size_t count) { return holdUntilRequests = count, *this; }
+
     int status = 200;
     std::string body;
     std::string contentType = "application/octet-stream";
@@ -23,6 +32,9 @@ struct TestRoute {
     bool sendLength = true;
     // A redirect target for status 301/302/307.
     std::string location;
+    // Holds the answer until this many requests have reached the server in all (proof that a client
+    // keeps several in flight); gives up after a few seconds and answers 503 instead.
+    size_t holdUntilRequests = 0;
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 with an ephemeral port, for tests: programmed routes first,
@@ -55,6 +67,7 @@ private:
     void handle(int client);
     bool findAnswer(const std::string& path, TestRoute& answer) const;
     void waitOrStop(int delayMs);
+    bool waitForRequests(size_t count);
 
     int m_listener = -1;
     int m_wakePipe[2] = {-1, -1};
