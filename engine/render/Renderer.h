@@ -43,6 +43,18 @@ public:
     virtual void drawTriangleStrip(const Vec2* positions, const Vec2* texCoords, int count) = 0;
 };
 
+// A renderer that can cut drawing to a rectangle (clipping panels). The calls are made while the frame's
+// commands run, from custom commands queued around the clipped children, so they fall between the
+// batches. Clips nest: each push intersects with the current clip. A renderer without pixels need not
+// implement it; the commands around the children split batches the same way either way.
+class ClipTarget {
+public:
+    virtual ~ClipTarget() = default;
+    // The rectangle is in world (design) coordinates.
+    virtual void pushClip(const Rect& worldRect) = 0;
+    virtual void popClip() = 0;
+};
+
 // Draws a frame from commands. Commands are ordered by global z-order, then by submission; adjacent
 // quads with the same texture and blend mode go out in one draw call.
 class Renderer {
