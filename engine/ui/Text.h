@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/render/Texture.h"
+#include "engine/ui/Widget.h"
+
+#include <string>
+
+namespace rr::ui {
+
+// A one-line text label. The text is rendered into a texture by the current renderer's renderText (the
+// headless renderer estimates its size); it is rendered again only when the text, font or size change.
+// The content size is the rendered texture's size. The text colour tints the rendering.
+class Text : public Widget {
+public:
+    static constexpr int kDefaultFontSize = 20;
+
+    static RefPtr<Text> create();
+    static RefPtr<Text> create(const std::string& text, const std::string& fontName, int fontSize);
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return m_text; }
+    void setFontSize(int size);
+    int getFontSize() const { return m_fontSize; }
+    // A font file found through the file search; empty (or not found) uses the renderer's default font.
+    void setFontName(const std::string& fontName);
+    const std::string& getFontName() const { return m_fontName; }
+    void setTextColor(const Color4B& color);
+    void setTextColor(const Color3B& color) { setTextColor(Color4B{color.r, color.g, color.b, 255}); }
+    const Color4B& getTextColor() const { return m_textColor; }
+
+    // The rendered texture (rendering it now if needed); null when there is no renderer or no text.
+    Texture* getTexture();
+
+    void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
+
+protected:
+    Text();
+
+private:
+    void markDirty();
+    void renderIfNeeded(Renderer* renderer);
+
+    std::string m_text;
+    std::string m_fontName;
+    int m_fontSize = kDefaultFontSize;
+    Color4B m_textColor;
+    RefPtr<Texture> m_texture;
+    Renderer* m_renderedWith = nullptr;
+    bool m_dirty = true;
+};
+
+} // namespace rr::ui

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/base/Geometry.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrame.h"
+
+#include <string>
+
+namespace rr::ui {
+
+// Where a widget's image comes from: a plain image file, or a frame of a loaded sprite sheet.
+enum class TextureResType { LOCAL, PLIST };
+
+// One image drawn by a widget without being a child node (so widgets keep their children to themselves).
+class WidgetImage {
+public:
+    // False (with a log line naming the image) when the file or frame is missing; the image is then empty.
+    bool load(const std::string& name, TextureResType type);
+    void setFrame(SpriteFrame* frame);
+    void clear();
+
+    bool isLoaded() const { return m_frame != nullptr; }
+    SpriteFrame* getFrame() const { return m_frame.get(); }
+    Size getSize() const { return m_frame ? m_frame->getOriginalSize() : Size(); }
+    const std::string& getName() const { return m_name; }
+    TextureResType getType() const { return m_type; }
+
+    // Draws the image stretched over rect (node coordinates). The horizontal fractions [from, to] pick a
+    // part of the image (and of rect): a loading bar draws its left part.
+    void draw(Renderer* renderer, const AffineTransform& transform, const Rect& rect, const Color4B& color,
+              float globalZOrder, float from = 0, float to = 1) const;
+
+private:
+    RefPtr<SpriteFrame> m_frame;
+    std::string m_name;
+    TextureResType m_type = TextureResType::LOCAL;
+};
+
+// Multiplies a colour's channels by factor/255 (pressed and disabled looks).
+Color3B shade(const Color3B& color, unsigned factor);
+
+} // namespace rr::ui
