@@ -1,1 +1,88 @@
-int main() { return 0; }
+// The desktop program: the game in a window, or headless for tests and tools.
+#include "app/Entry.h"
+#include "app/GameApplication.h"
+#include "engine/base/Log.h"
+#include "engine/io/HttpClient.h"
+#include "engine/platform/AppRunner.h"
+#include "state/DataUtil.h"
+
+#if __has_include("engine/platform/sdl/SdlBackend.h")
+#include "engine/platform/sdl/SdlBackend.h"
+#define RIDGERUN_HAS_WINDOW 1
+#endif
+#if __has_include("platform/HttpClientUtil.h")
+#include "platform/HttpClientUtil.h"
+#define RIDGERUN_HAS_REMOTE_CONFIG 1
+#endif
+#if __has_include("game/RunStarter.h")
+#include "game/RunStarter.h"
+#define RIDGERUN_HAS_RUN 1
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kExtraUsage =
+    "  --run MAP CAR          start a run on a map with a car straight away\n"
+    "  --config-url URL       base URL of the remote configuration (ends with /;\n"
+    "                         empty switches downloads off)\n";
+
+bool parseId(const std::string& text, int low, int high, int& out) {
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < low || value > high) {
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    rr::RunOptions options;
+    std::string error;
+    if (!rr::parseRunOptions(argc, argv, {{"run", 2}, {"config-url", 1}}, options, error)) {
+        std::fprintf(stderr, "ridgerun: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::printf("%s", rr::runOptionsUsage("ridgerun", kExtraUsage).c_str());
+        return 0;
+    }
+    int runMap = 0, runCar = 0;
+    if (const auto* run = options.findExtra("run")) {
+        if (!parseId((*run)[0], 1, 6, runMap) || !parseId((*run)[1], 1, 3, runCar)) {
+            std::fprintf(stderr, "ridgerun: --run takes a map 1 to 6 and a car 1 to 3\n");
+            return 2;
+        }
+    }
+    if (!options.language.empty()) {
+        DataUtil::setDeviceLanguage(options.language);
+    }
+#ifdef RIDGERUN_HAS_REMOTE_CONFIG
+    if (const auto* url = options.findExtra("config-url")) {
+        HttpClientUtil::setBaseUrl((*url)[0]);
+    }
+#endif
+
+    GameApplication* app = ridgerunEntry();
+    rr::AppRunner runner(*app, options);
+#ifdef RIDGERUN_HAS_WINDOW
+    runner.setWindowBackendFactory([](bool offscreen) { return rr::createSdlBackend(offscreen); });
+#endif
+    runner.bindKeyToWidget(rr::KeyCode::RightArrow, "Panel_Menu/Button_Gas");
+    runner.bindKeyToWidget(rr::KeyCode::D, "Panel_Menu/Button_Gas");
+    runner.bindKeyToWidget(rr::KeyCode::LeftArrow, "Panel_Menu/Button_Brake");
+    runner.bindKeyToWidget(rr::KeyCode::A, "Panel_Menu/Button_Brake");
+    // The configuration chain finishes within its time-outs (10 s to connect, 30 s per transfer).
+    runner.setBusyCheck([] { return rr::HttpClient::getInstance()->pendingCount() > 0; }, 45);
+#ifdef RIDGERUN_HAS_RUN
+    if (runMap > 0) {
+        runner.setAfterLaunch([runMap, runCar] { startRun(runMap, runCar); });
+    }
+#endif
+    return runner.run();
+}

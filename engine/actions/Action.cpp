@@ -9,7 +9,9 @@ void Action::startWithTarget(Node* target) {
     m_done = false;
 }
 
-void Action::stop() { m_done = true; }
+void Action::stop() {
+    m_done = true;
+}
 
 void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);

@@ -2,8 +2,8 @@
 
 namespace rr {
 
-RefPtr<Animation> Animation::createWithSpriteFrames(std::vector<RefPtr<SpriteFrame>> frames, float delayPerUnit,
-                                                    unsigned loops) {
+RefPtr<Animation> Animation::createWithSpriteFrames(std::vector<RefPtr<SpriteFrame>> frames,
+                                                    float delayPerUnit, unsigned loops) {
     std::erase_if(frames, [](const RefPtr<SpriteFrame>& f) { return !f; });
     return RefPtr<Animation>(new Animation(std::move(frames), delayPerUnit, loops));
 }

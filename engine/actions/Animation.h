@@ -11,8 +11,8 @@ namespace rr {
 // A list of sprite frames shown one after another, delayPerUnit seconds each, `loops` times.
 class Animation : public Ref {
 public:
-    static RefPtr<Animation> createWithSpriteFrames(std::vector<RefPtr<SpriteFrame>> frames, float delayPerUnit,
-                                                    unsigned loops = 1);
+    static RefPtr<Animation> createWithSpriteFrames(std::vector<RefPtr<SpriteFrame>> frames,
+                                                    float delayPerUnit, unsigned loops = 1);
 
     const std::vector<RefPtr<SpriteFrame>>& getFrames() const { return m_frames; }
     float getDelayPerUnit() const { return m_delayPerUnit; }

@@ -6,14 +6,18 @@
 
 namespace rr {
 
-RefPtr<MoveBy> MoveBy::create(double duration, const Vec2& delta) { return RefPtr<MoveBy>(new MoveBy(duration, delta)); }
+RefPtr<MoveBy> MoveBy::create(double duration, const Vec2& delta) {
+    return RefPtr<MoveBy>(new MoveBy(duration, delta));
+}
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     m_start = target->getPosition();
 }
 
-void MoveBy::update(float t) { m_target->setPosition(m_start + m_delta * t); }
+void MoveBy::update(float t) {
+    m_target->setPosition(m_start + m_delta * t);
+}
 
 RefPtr<MoveTo> MoveTo::create(double duration, const Vec2& position) {
     return RefPtr<MoveTo>(new MoveTo(duration, position));
@@ -24,7 +28,9 @@ void MoveTo::startWithTarget(Node* target) {
     m_delta = m_end - m_start;
 }
 
-RefPtr<FadeTo> FadeTo::create(double duration, uint8_t opacity) { return RefPtr<FadeTo>(new FadeTo(duration, opacity)); }
+RefPtr<FadeTo> FadeTo::create(double duration, uint8_t opacity) {
+    return RefPtr<FadeTo>(new FadeTo(duration, opacity));
+}
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -36,11 +42,17 @@ void FadeTo::update(float t) {
     m_target->setOpacity(static_cast<uint8_t>(std::lround(value)));
 }
 
-RefPtr<FadeIn> FadeIn::create(double duration) { return RefPtr<FadeIn>(new FadeIn(duration)); }
+RefPtr<FadeIn> FadeIn::create(double duration) {
+    return RefPtr<FadeIn>(new FadeIn(duration));
+}
 
-RefPtr<FadeOut> FadeOut::create(double duration) { return RefPtr<FadeOut>(new FadeOut(duration)); }
+RefPtr<FadeOut> FadeOut::create(double duration) {
+    return RefPtr<FadeOut>(new FadeOut(duration));
+}
 
-RefPtr<ScaleTo> ScaleTo::create(double duration, float scale) { return create(duration, scale, scale); }
+RefPtr<ScaleTo> ScaleTo::create(double duration, float scale) {
+    return create(duration, scale, scale);
+}
 
 RefPtr<ScaleTo> ScaleTo::create(double duration, float scaleX, float scaleY) {
     return RefPtr<ScaleTo>(new ScaleTo(duration, scaleX, scaleY));
@@ -56,6 +68,8 @@ void ScaleTo::update(float t) {
     m_target->setScale(m_startX + (m_endX - m_startX) * t, m_startY + (m_endY - m_startY) * t);
 }
 
-RefPtr<DelayTime> DelayTime::create(double duration) { return RefPtr<DelayTime>(new DelayTime(duration)); }
+RefPtr<DelayTime> DelayTime::create(double duration) {
+    return RefPtr<DelayTime>(new DelayTime(duration));
+}
 
 } // namespace rr

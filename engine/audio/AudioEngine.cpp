@@ -12,7 +12,9 @@ std::unique_ptr<AudioEngine>& current() {
 
 } // namespace
 
-AudioEngine* Audio::get() { return current().get(); }
+AudioEngine* Audio::get() {
+    return current().get();
+}
 
 void Audio::set(std::unique_ptr<AudioEngine> engine) {
     current() = engine ? std::move(engine) : std::make_unique<RecordingAudio>();

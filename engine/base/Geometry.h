@@ -66,9 +66,9 @@ struct AffineTransform {
     Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // this applied after `inner`: (this * inner)(p) = this(inner(p)).
     AffineTransform operator*(const AffineTransform& inner) const {
-        return {a * inner.a + c * inner.b,          b * inner.a + d * inner.b,
-                a * inner.c + c * inner.d,          b * inner.c + d * inner.d,
-                a * inner.tx + c * inner.ty + tx,   b * inner.tx + d * inner.ty + ty};
+        return {a * inner.a + c * inner.b,        b * inner.a + d * inner.b,
+                a * inner.c + c * inner.d,        b * inner.c + d * inner.d,
+                a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
     }
     AffineTransform inverse() const {
         float det = a * d - b * c;

@@ -80,17 +80,25 @@ void Log::write(LogLevel level, const char* tag, const std::string& message) {
     std::fprintf(stderr, "[%s] %s: %s\n", levelName(level), tag, message.c_str());
 }
 
-#define RR_LOG_BODY(level)                                                                                  \
-    va_list args;                                                                                           \
-    va_start(args, format);                                                                                 \
-    std::string message = formatV(format, args);                                                            \
-    va_end(args);                                                                                           \
+#define RR_LOG_BODY(level)                                                                                   \
+    va_list args;                                                                                            \
+    va_start(args, format);                                                                                  \
+    std::string message = formatV(format, args);                                                             \
+    va_end(args);                                                                                            \
     write(level, tag, message)
 
-void Log::debug(const char* tag, const char* format, ...) { RR_LOG_BODY(LogLevel::Debug); }
-void Log::info(const char* tag, const char* format, ...) { RR_LOG_BODY(LogLevel::Info); }
-void Log::warning(const char* tag, const char* format, ...) { RR_LOG_BODY(LogLevel::Warning); }
-void Log::error(const char* tag, const char* format, ...) { RR_LOG_BODY(LogLevel::Error); }
+void Log::debug(const char* tag, const char* format, ...) {
+    RR_LOG_BODY(LogLevel::Debug);
+}
+void Log::info(const char* tag, const char* format, ...) {
+    RR_LOG_BODY(LogLevel::Info);
+}
+void Log::warning(const char* tag, const char* format, ...) {
+    RR_LOG_BODY(LogLevel::Warning);
+}
+void Log::error(const char* tag, const char* format, ...) {
+    RR_LOG_BODY(LogLevel::Error);
+}
 
 Log::Sink Log::setSink(Sink newSink) {
     Sink previous = std::move(sink());
@@ -98,6 +106,8 @@ Log::Sink Log::setSink(Sink newSink) {
     return previous;
 }
 
-void Log::setMinimumLevel(LogLevel level) { minimumLevel() = level; }
+void Log::setMinimumLevel(LogLevel level) {
+    minimumLevel() = level;
+}
 
 } // namespace rr

@@ -11,7 +11,9 @@ uint64_t& state() {
 
 } // namespace
 
-void Random::seed(uint32_t value) { state() = 0x9E3779B97F4A7C15ull ^ (uint64_t(value) * 0xBF58476D1CE4E5B9ull); }
+void Random::seed(uint32_t value) {
+    state() = 0x9E3779B97F4A7C15ull ^ (uint64_t(value) * 0xBF58476D1CE4E5B9ull);
+}
 
 int Random::next() {
     uint64_t& s = state();

@@ -7,7 +7,8 @@
 
 namespace rr {
 
-Value::Value(ValueVector v) : m_type(Type::Vector), m_vector(std::make_shared<const ValueVector>(std::move(v))) {}
+Value::Value(ValueVector v)
+    : m_type(Type::Vector), m_vector(std::make_shared<const ValueVector>(std::move(v))) {}
 
 Value::Value(ValueMap v) : m_type(Type::Map), m_map(std::make_shared<const ValueMap>(std::move(v))) {}
 
@@ -74,7 +75,9 @@ double Value::asDouble() const {
     }
 }
 
-float Value::asFloat() const { return static_cast<float>(asDouble()); }
+float Value::asFloat() const {
+    return static_cast<float>(asDouble());
+}
 
 bool Value::asBool() const {
     switch (m_type) {

@@ -139,9 +139,13 @@ void EventDispatcher::finishTouch(int id, const Vec2& location, bool cancelled) 
     }
 }
 
-void EventDispatcher::dispatchTouchEnded(int id, const Vec2& location) { finishTouch(id, location, false); }
+void EventDispatcher::dispatchTouchEnded(int id, const Vec2& location) {
+    finishTouch(id, location, false);
+}
 
-void EventDispatcher::dispatchTouchCancelled(int id, const Vec2& location) { finishTouch(id, location, true); }
+void EventDispatcher::dispatchTouchCancelled(int id, const Vec2& location) {
+    finishTouch(id, location, true);
+}
 
 void EventDispatcher::cancelAllTouches() {
     while (!m_touches.empty()) {

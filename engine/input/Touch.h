@@ -8,7 +8,8 @@ namespace rr {
 // One finger (or the mouse) on the screen, in design coordinates.
 class Touch : public Ref {
 public:
-    Touch(int id, const Vec2& location) : m_id(id), m_start(location), m_previous(location), m_location(location) {}
+    Touch(int id, const Vec2& location)
+        : m_id(id), m_start(location), m_previous(location), m_location(location) {}
 
     int getId() const { return m_id; }
     Vec2 getLocation() const { return m_location; }

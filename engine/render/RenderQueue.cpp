@@ -18,8 +18,8 @@ void RenderQueue::addQuad(Texture* texture, const Quad& quad, float globalZOrder
 }
 
 void RenderQueue::addCommand(CustomCommand* command) {
-    m_items.push_back({command->globalZOrder, static_cast<uint32_t>(m_items.size()), nullptr, BlendMode::Alpha, 0,
-                       command});
+    m_items.push_back({command->globalZOrder, static_cast<uint32_t>(m_items.size()), nullptr,
+                       BlendMode::Alpha, 0, command});
 }
 
 const std::vector<RenderQueue::Batch>& RenderQueue::buildBatches() {
@@ -32,8 +32,8 @@ const std::vector<RenderQueue::Batch>& RenderQueue::buildBatches() {
             m_batches.push_back(batch);
             continue;
         }
-        bool extends = !m_batches.empty() && !m_batches.back().command && m_batches.back().texture == item.texture &&
-                       m_batches.back().blend == item.blend;
+        bool extends = !m_batches.empty() && !m_batches.back().command &&
+                       m_batches.back().texture == item.texture && m_batches.back().blend == item.blend;
         if (!extends) {
             Batch batch;
             batch.texture = item.texture;

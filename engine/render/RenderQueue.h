@@ -12,9 +12,9 @@ namespace rr {
 class RenderQueue {
 public:
     struct Batch {
-        Texture* texture = nullptr;   // quads only
+        Texture* texture = nullptr; // quads only
         BlendMode blend = BlendMode::Alpha;
-        size_t firstQuad = 0;         // index into quads()
+        size_t firstQuad = 0; // index into quads()
         size_t quadCount = 0;
         CustomCommand* command = nullptr; // custom commands only
     };

@@ -74,7 +74,8 @@ public:
     // size). False when the bytes are not an image it can read.
     virtual bool loadTexture(Texture& texture, const std::vector<unsigned char>& fileBytes) = 0;
     // A texture holding rendered text; null when text cannot be rendered.
-    virtual RefPtr<Texture> renderText(const std::string& text, const std::string& fontPath, int fontSize) = 0;
+    virtual RefPtr<Texture> renderText(const std::string& text, const std::string& fontPath,
+                                       int fontSize) = 0;
 
     // Writes the last frame as a PNG; false where there are no pixels (headless without a context).
     virtual bool saveScreenshot(const std::string& path) = 0;

@@ -49,7 +49,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         Rect rect(number("x"), number("y"), number("width"), number("height"));
         if (rect.size.width <= 0 || rect.size.height <= 0 || rect.getMaxX() > texture->getPixelsWide() ||
             rect.getMaxY() > texture->getPixelsHigh()) {
-            Log::warning("sheet", "frame %s lies outside its atlas in [%s]; skipped", name.c_str(), path.c_str());
+            Log::warning("sheet", "frame %s lies outside its atlas in [%s]; skipped", name.c_str(),
+                         path.c_str());
             continue;
         }
         m_frames[name] = SpriteFrame::create(texture, rect);

@@ -44,7 +44,8 @@ public:
     void setBackendData(std::unique_ptr<BackendData> data) { m_backend = std::move(data); }
 
 private:
-    Texture(std::string path, int width, int height) : m_path(std::move(path)), m_width(width), m_height(height) {}
+    Texture(std::string path, int width, int height)
+        : m_path(std::move(path)), m_width(width), m_height(height) {}
 
     std::string m_path;
     int m_width;

@@ -91,12 +91,14 @@ void Director::setDesignResolutionSize(float width, float height) {
 }
 
 void Director::updateVisibleArea() {
-    if (m_designSize.width <= 0 || m_designSize.height <= 0 || m_frameSize.width <= 0 || m_frameSize.height <= 0) {
+    if (m_designSize.width <= 0 || m_designSize.height <= 0 || m_frameSize.width <= 0 ||
+        m_frameSize.height <= 0) {
         return;
     }
     m_scale = std::max(m_frameSize.width / m_designSize.width, m_frameSize.height / m_designSize.height);
     m_visibleSize = {m_frameSize.width / m_scale, m_frameSize.height / m_scale};
-    m_visibleOrigin = {(m_designSize.width - m_visibleSize.width) / 2, (m_designSize.height - m_visibleSize.height) / 2};
+    m_visibleOrigin = {(m_designSize.width - m_visibleSize.width) / 2,
+                       (m_designSize.height - m_visibleSize.height) / 2};
 }
 
 Vec2 Director::screenToDesign(float px, float py) const {
@@ -104,7 +106,8 @@ Vec2 Director::screenToDesign(float px, float py) const {
 }
 
 Vec2 Director::designToScreen(const Vec2& design) const {
-    return {(design.x - m_visibleOrigin.x) * m_scale, m_frameSize.height - (design.y - m_visibleOrigin.y) * m_scale};
+    return {(design.x - m_visibleOrigin.x) * m_scale,
+            m_frameSize.height - (design.y - m_visibleOrigin.y) * m_scale};
 }
 
 void Director::reset() {

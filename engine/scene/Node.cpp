@@ -10,7 +10,9 @@ namespace rr {
 namespace {
 
 // Intervals arrive as floats (0.7f is 0.69999999); whole microseconds are what callers mean.
-double toSeconds(float interval) { return std::round(static_cast<double>(interval) * 1e6) / 1e6; }
+double toSeconds(float interval) {
+    return std::round(static_cast<double>(interval) * 1e6) / 1e6;
+}
 
 uint64_t nextArrival() {
     static uint64_t counter = 0;
@@ -36,7 +38,9 @@ Node::~Node() {
     }
 }
 
-void Node::setContentSize(const Size& size) { m_contentSize = size; }
+void Node::setContentSize(const Size& size) {
+    m_contentSize = size;
+}
 
 void Node::insertChild(Node* child, int localZOrder) {
     child->m_localZOrder = localZOrder;
@@ -48,7 +52,9 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->m_parent = this;
 }
 
-void Node::addChild(Node* child) { addChild(child, child ? child->m_localZOrder : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->m_localZOrder : 0);
+}
 
 void Node::addChild(Node* child, int localZOrder) {
     if (!child || child == this) {
@@ -199,9 +205,13 @@ AffineTransform Node::getNodeToWorldTransform() const {
     return t;
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    return getWorldToNodeTransform().apply(worldPoint);
+}
 
-Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    return getNodeToWorldTransform().apply(nodePoint);
+}
 
 Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().applyToRect(Rect(0, 0, m_contentSize.width, m_contentSize.height));
@@ -261,19 +271,29 @@ Action* Node::runAction(RefPtr<Action> action) {
     return Director::getInstance()->getActionManager()->addAction(std::move(action), this);
 }
 
-void Node::stopAllActions() { Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+    Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this);
+}
 
-void Node::stopAction(Action* action) { Director::getInstance()->getActionManager()->removeAction(action); }
+void Node::stopAction(Action* action) {
+    Director::getInstance()->getActionManager()->removeAction(action);
+}
 
-void Node::stopActionByTag(int tag) { Director::getInstance()->getActionManager()->removeActionByTag(tag, this); }
+void Node::stopActionByTag(int tag) {
+    Director::getInstance()->getActionManager()->removeActionByTag(tag, this);
+}
 
 size_t Node::getNumberOfRunningActions() const {
     return Director::getInstance()->getActionManager()->numberOfRunningActionsInTarget(this);
 }
 
-void Node::scheduleUpdate() { Director::getInstance()->getScheduler()->scheduleUpdate(this); }
+void Node::scheduleUpdate() {
+    Director::getInstance()->getScheduler()->scheduleUpdate(this);
+}
 
-void Node::unscheduleUpdate() { Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+}
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
     Director::getInstance()->getScheduler()->schedule(this, std::move(callback), toSeconds(interval), key);
@@ -283,12 +303,16 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
     Director::getInstance()->getScheduler()->schedule(this, std::move(callback), toSeconds(delay), key, 0);
 }
 
-void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler()->unschedule(this, key); }
+void Node::unschedule(const std::string& key) {
+    Director::getInstance()->getScheduler()->unschedule(this, key);
+}
 
 bool Node::isScheduled(const std::string& key) const {
     return Director::getInstance()->getScheduler()->isScheduled(this, key);
 }
 
-void Node::unscheduleAllCallbacks() { Director::getInstance()->getScheduler()->unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks() {
+    Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
+}
 
 } // namespace rr

@@ -34,9 +34,12 @@ void Scheduler::scheduleUpdate(Node* target) {
     m_entries.push_back(std::move(entry));
 }
 
-void Scheduler::unscheduleUpdate(Node* target) { unschedule(target, kUpdateKey); }
+void Scheduler::unscheduleUpdate(Node* target) {
+    unschedule(target, kUpdateKey);
+}
 
-void Scheduler::schedule(Node* target, Callback callback, double interval, const std::string& key, int repeat) {
+void Scheduler::schedule(Node* target, Callback callback, double interval, const std::string& key,
+                         int repeat) {
     if (Entry* existing = find(target, key)) {
         existing->interval = interval;
         return;
@@ -58,7 +61,9 @@ void Scheduler::unschedule(Node* target, const std::string& key) {
     compact();
 }
 
-bool Scheduler::isScheduled(const Node* target, const std::string& key) const { return find(target, key); }
+bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
+    return find(target, key);
+}
 
 void Scheduler::unscheduleAllForTarget(Node* target) {
     for (auto& entry : m_entries) {

@@ -6,9 +6,13 @@
 
 namespace rr {
 
-Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+Sprite::Sprite() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
-RefPtr<Sprite> Sprite::create() { return RefPtr<Sprite>(new Sprite); }
+RefPtr<Sprite> Sprite::create() {
+    return RefPtr<Sprite>(new Sprite);
+}
 
 RefPtr<Sprite> Sprite::create(const std::string& file) {
     RefPtr<Sprite> sprite(new Sprite);
@@ -67,8 +71,8 @@ void Sprite::setTexture(Texture* texture) {
         setSpriteFrame(nullptr);
         return;
     }
-    setSpriteFrame(SpriteFrame::create(texture, Rect(0, 0, float(texture->getPixelsWide()),
-                                                     float(texture->getPixelsHigh())))
+    setSpriteFrame(SpriteFrame::create(
+                       texture, Rect(0, 0, float(texture->getPixelsWide()), float(texture->getPixelsHigh())))
                        .get());
 }
 

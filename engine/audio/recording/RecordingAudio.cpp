@@ -9,9 +9,13 @@ int RecordingAudio::playEffect(const std::string& path) {
     return m_nextId++;
 }
 
-void RecordingAudio::setEffectVolume(int, float volume) { m_calls.push_back({"effectVolume", "", volume}); }
+void RecordingAudio::setEffectVolume(int, float volume) {
+    m_calls.push_back({"effectVolume", "", volume});
+}
 
-void RecordingAudio::stopAllEffects() { m_calls.push_back({"stopEffects", "", 0}); }
+void RecordingAudio::stopAllEffects() {
+    m_calls.push_back({"stopEffects", "", 0});
+}
 
 void RecordingAudio::playBackgroundMusic(const std::string& path, bool loop) {
     m_calls.push_back({"music", path, loop ? 1.0f : 0.0f});
@@ -20,7 +24,9 @@ void RecordingAudio::playBackgroundMusic(const std::string& path, bool loop) {
     m_loop = loop;
 }
 
-void RecordingAudio::setBackgroundMusicVolume(float volume) { m_calls.push_back({"musicVolume", "", volume}); }
+void RecordingAudio::setBackgroundMusicVolume(float volume) {
+    m_calls.push_back({"musicVolume", "", volume});
+}
 
 void RecordingAudio::pauseBackgroundMusic() {
     m_calls.push_back({"pause", "", 0});
@@ -42,8 +48,8 @@ void RecordingAudio::stopBackgroundMusic() {
 }
 
 int RecordingAudio::effectCount(const std::string& path) const {
-    return static_cast<int>(
-        std::count_if(m_calls.begin(), m_calls.end(), [&](const Call& c) { return c.what == "effect" && c.path == path; }));
+    return static_cast<int>(std::count_if(
+        m_calls.begin(), m_calls.end(), [&](const Call& c) { return c.what == "effect" && c.path == path; }));
 }
 
 } // namespace rr

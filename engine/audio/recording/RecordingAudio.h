@@ -12,7 +12,8 @@ namespace rr {
 class RecordingAudio : public AudioEngine {
 public:
     struct Call {
-        std::string what; // "effect", "effectVolume", "stopEffects", "music", "musicVolume", "pause", "resume", "stop"
+        std::string what; // "effect", "effectVolume", "stopEffects", "music", "musicVolume", "pause",
+                          // "resume", "stop"
         std::string path;
         float value = 0;
         bool operator==(const Call&) const = default;

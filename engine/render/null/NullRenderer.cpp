@@ -35,7 +35,9 @@ void NullRenderer::submitQuad(Texture* texture, const Quad& quad, float globalZO
     m_queue.addQuad(texture, quad, globalZOrder, blend);
 }
 
-void NullRenderer::addCommand(CustomCommand* command) { m_queue.addCommand(command); }
+void NullRenderer::addCommand(CustomCommand* command) {
+    m_queue.addCommand(command);
+}
 
 void NullRenderer::endFrame() {
     for (const RenderQueue::Batch& batch : m_queue.buildBatches()) {
@@ -50,9 +52,13 @@ void NullRenderer::endFrame() {
     m_drawCalls = m_pendingDrawCalls;
 }
 
-TexturedPositionShader* NullRenderer::texturedPositionShader() { return m_shader.get(); }
+TexturedPositionShader* NullRenderer::texturedPositionShader() {
+    return m_shader.get();
+}
 
-int NullRenderer::stripVertexCount() const { return m_shader->m_vertices; }
+int NullRenderer::stripVertexCount() const {
+    return m_shader->m_vertices;
+}
 
 bool readPngSize(const std::vector<unsigned char>& bytes, int& width, int& height) {
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -61,8 +67,8 @@ bool readPngSize(const std::vector<unsigned char>& bytes, int& width, int& heigh
         return false;
     }
     auto be32 = [&](size_t at) {
-        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
-               uint32_t(bytes[at + 3]);
+        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) |
+               (uint32_t(bytes[at + 2]) << 8) | uint32_t(bytes[at + 3]);
     };
     width = static_cast<int>(be32(16));
     height = static_cast<int>(be32(20));
@@ -87,7 +93,8 @@ RefPtr<Texture> NullRenderer::renderText(const std::string& text, const std::str
         width += length >= 3 ? fontSize : fontSize * 0.56f;
         i += length;
     }
-    return Texture::create("<text>", static_cast<int>(width + 0.5f), static_cast<int>(fontSize * 1.25f + 0.5f));
+    return Texture::create("<text>", static_cast<int>(width + 0.5f),
+                           static_cast<int>(fontSize * 1.25f + 0.5f));
 }
 
 } // namespace rr

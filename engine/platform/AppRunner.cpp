@@ -1,0 +1,306 @@
+#include "engine/platform/AppRunner.h"
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/HttpClient.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/platform/NativeBridge.h"
+#include "engine/platform/WidgetPath.h"
+#include "engine/platform/desktop/DesktopHost.h"
+#include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+namespace rr {
+namespace {
+
+constexpr const char* kTag = "runner";
+constexpr int kKeyTouchIdBase = 900;
+
+bool isDirectory(const std::string& path) {
+    return !path.empty() && access(path.c_str(), R_OK | X_OK) == 0;
+}
+
+std::string executableDir() {
+    char buffer[4096];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) {
+        return ".";
+    }
+    std::string path(buffer, static_cast<size_t>(n));
+    return path.substr(0, path.find_last_of('/'));
+}
+
+} // namespace
+
+AppRunner::AppRunner(Application& app, RunOptions options) : m_app(app), m_options(std::move(options)) {}
+
+AppRunner::~AppRunner() = default;
+
+std::string AppRunner::defaultContentDir() {
+    std::string dir = executableDir();
+    for (const std::string& candidate : {dir + "/content", dir + "/../share/ridgerun/content"}) {
+        if (isDirectory(candidate)) {
+            return candidate;
+        }
+    }
+    return dir + "/content";
+}
+
+bool AppRunner::openBackend(std::string& error) {
+    bool wantsPixels = !m_options.headless || !m_options.screenshotPath.empty();
+    if (wantsPixels && m_windowFactory) {
+        m_backend = m_windowFactory(m_options.headless);
+        if (m_backend && m_backend->open(m_options, error)) {
+            return true;
+        }
+        m_backend.reset();
+        if (!m_options.headless) {
+            return false;
+        }
+        // A headless run only wanted pixels for its screenshot; it goes on without them.
+        Log::warning(kTag, "no offscreen drawing surface (%s); running without pixels", error.c_str());
+        error.clear();
+    } else if (!m_options.headless) {
+        error = "this build has no window support; run with --headless";
+        return false;
+    }
+    m_backend = std::make_unique<HeadlessBackend>();
+    return m_backend->open(m_options, error);
+}
+
+bool AppRunner::setUp(std::string& error) {
+    std::string content = m_options.contentDir.empty() ? defaultContentDir() : m_options.contentDir;
+    if (!isDirectory(content)) {
+        error =
+            "content not found at " + content + " (build the ridgerun_content target or pass --content DIR)";
+        return false;
+    }
+    FileUtils* files = FileUtils::getInstance();
+    files->setResourceRoot(content);
+    if (!m_options.dataDir.empty()) {
+        files->setWritablePath(m_options.dataDir);
+    }
+    std::string settingsPath = files->getWritablePath() + "settings.db";
+    if (!SettingsStore::getInstance()->open(settingsPath)) {
+        error = "cannot open the settings store at " + settingsPath;
+        return false;
+    }
+    Random::seed(m_options.seed);
+    if (!openBackend(error)) {
+        return false;
+    }
+    Director* director = Director::getInstance();
+    director->setRenderer(m_backend->renderer());
+    director->setFrameSize(float(m_options.screenWidth), float(m_options.screenHeight));
+    Audio::set(m_backend->createAudio());
+    m_httpHook = director->addFrameHook([] { HttpClient::getInstance()->dispatchCompleted(); });
+
+    DesktopHostOptions hostOptions;
+    hostOptions.hostLogPath = m_options.hostLogPath;
+    hostOptions.installedPackages = m_options.installedPackages;
+    hostOptions.videoSeconds = m_options.videoSeconds;
+    hostOptions.videoReady = m_options.videoReady;
+    hostOptions.openLinks = m_options.openLinks;
+    hostOptions.settingsPath = settingsPath;
+    auto host = std::make_unique<DesktopHost>(hostOptions);
+    m_host = host.get();
+    NativeBridge::set(std::move(host));
+
+    if (!m_options.scriptPath.empty() && !m_script.loadFile(m_options.scriptPath, error)) {
+        return false;
+    }
+    return !m_beforeLaunch || m_beforeLaunch();
+}
+
+int AppRunner::run() {
+    std::string error;
+    if (!setUp(error)) {
+        std::fprintf(stderr, "ridgerun: %s\n", error.c_str());
+        shutDown();
+        return m_script.isLoaded() || m_options.scriptPath.empty() ? 1 : 2;
+    }
+    m_app.initGLContextAttrs();
+    if (!m_app.applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "ridgerun: the application did not start\n");
+        shutDown();
+        return 1;
+    }
+    if (m_afterLaunch) {
+        m_afterLaunch();
+    }
+    int code = loop();
+    if (code == 0) {
+        settle();
+    }
+    if (!m_options.screenshotPath.empty()) {
+        std::string shotError;
+        if (!screenshot(m_options.screenshotPath, shotError)) {
+            std::fprintf(stderr, "ridgerun: %s\n", shotError.c_str());
+        }
+    }
+    shutDown();
+    return code;
+}
+
+int AppRunner::loop() {
+    Director* director = Director::getInstance();
+    long frames = 0;
+    bool finishing = false;
+    while (!m_quit && !director->isEnding()) {
+        if (m_options.frames >= 0 && frames >= m_options.frames) {
+            break;
+        }
+        m_backend->pollEvents(*this);
+        if (m_quit) {
+            break;
+        }
+        if (m_script.isLoaded() && !finishing) {
+            ScriptDriver::Status status = m_script.step(*this, director->getAnimationInterval());
+            if (status == ScriptDriver::Status::Failed) {
+                std::fprintf(stderr, "ridgerun: %s\n", m_script.error().c_str());
+                return 2;
+            }
+            // One more frame after the last line, so that its effects (a scene change) take place.
+            finishing = status == ScriptDriver::Status::Finished;
+        } else if (finishing) {
+            break;
+        }
+        director->mainLoop(director->getAnimationInterval());
+        if (m_host) {
+            m_host->tick(director->getGameTime());
+        }
+        m_backend->presentFrame();
+        ++frames;
+    }
+    return 0;
+}
+
+void AppRunner::settle() {
+    if (!m_busy || m_backend->isRealTime()) {
+        return;
+    }
+    // Downloads finish in wall time while frames run on the virtual clock: keep stepping, gently.
+    Director* director = Director::getInstance();
+    auto start = std::chrono::steady_clock::now();
+    while (m_busy()) {
+        double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (waited > m_busyMaxSeconds) {
+            Log::warning(kTag, "downloads still in flight after %.0f s; leaving them", waited);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        director->mainLoop(director->getAnimationInterval());
+        if (m_host) {
+            m_host->tick(director->getGameTime());
+        }
+    }
+}
+
+void AppRunner::shutDown() {
+    Director* director = Director::getInstance();
+    director->reset();
+    HttpClient::getInstance()->shutdown();
+    if (m_httpHook) {
+        director->removeFrameHook(m_httpHook);
+    }
+    // Scenes hold textures and sounds of the backend: they go first.
+    Audio::set(nullptr);
+    director->setRenderer(nullptr);
+    NativeBridge::set(nullptr);
+    m_host = nullptr;
+    if (m_backend) {
+        m_backend->close();
+        m_backend.reset();
+    }
+    SettingsStore::getInstance()->close();
+}
+
+void AppRunner::touchBegan(int id, float px, float py) {
+    Director* d = Director::getInstance();
+    d->getEventDispatcher()->dispatchTouchBegan(id, d->screenToDesign(px, py));
+}
+
+void AppRunner::touchMoved(int id, float px, float py) {
+    Director* d = Director::getInstance();
+    d->getEventDispatcher()->dispatchTouchMoved(id, d->screenToDesign(px, py));
+}
+
+void AppRunner::touchEnded(int id, float px, float py) {
+    Director* d = Director::getInstance();
+    d->getEventDispatcher()->dispatchTouchEnded(id, d->screenToDesign(px, py));
+}
+
+void AppRunner::keyPressed(KeyCode code) {
+    Director* d = Director::getInstance();
+    auto binding = m_keyBindings.find(code);
+    if (binding != m_keyBindings.end() && !m_heldKeys.count(code)) {
+        if (Node* widget = findWidgetByPath(d->getRunningScene(), binding->second)) {
+            int id = kKeyTouchIdBase + static_cast<int>(code);
+            m_heldKeys[code] = id;
+            d->getEventDispatcher()->dispatchTouchBegan(id, worldCentreOf(widget));
+            return;
+        }
+    }
+    d->getEventDispatcher()->dispatchKeyPressed(code);
+}
+
+void AppRunner::keyReleased(KeyCode code) {
+    Director* d = Director::getInstance();
+    auto held = m_heldKeys.find(code);
+    if (held != m_heldKeys.end()) {
+        // The touch may already be gone with its scene; ending an unknown touch does nothing.
+        d->getEventDispatcher()->dispatchTouchEnded(held->second, {0, 0});
+        m_heldKeys.erase(held);
+        return;
+    }
+    d->getEventDispatcher()->dispatchKeyReleased(code);
+}
+
+void AppRunner::enteredBackground() {
+    if (m_inBackground) {
+        return;
+    }
+    m_inBackground = true;
+    m_app.applicationDidEnterBackground();
+}
+
+void AppRunner::enteredForeground() {
+    if (!m_inBackground) {
+        return;
+    }
+    m_inBackground = false;
+    m_app.applicationWillEnterForeground();
+}
+
+void AppRunner::screenResized(int width, int height) {
+    Director::getInstance()->setFrameSize(float(width), float(height));
+}
+
+bool AppRunner::hostSet(const std::string& key, const std::string& value, std::string& error) {
+    if (!m_host || !m_host->hostSet(key, value)) {
+        error = "the host could not write " + key;
+        return false;
+    }
+    return true;
+}
+
+bool AppRunner::screenshot(const std::string& path, std::string& error) {
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    if (!renderer || !renderer->saveScreenshot(path)) {
+        error = "could not write the screenshot " + path + " (no drawing surface in this run)";
+        return false;
+    }
+    std::printf("screenshot: %s\n", path.c_str());
+    return true;
+}
+
+} // namespace rr

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/platform/Application.h"
+#include "engine/platform/PlatformBackend.h"
+#include "engine/platform/RunOptions.h"
+#include "engine/platform/ScriptDriver.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rr {
+
+class DesktopHost;
+
+// Runs an application on a platform backend: sets up content, the writable directory, the settings
+// store, the host stand-in, audio and the renderer, launches the app and runs the frame loop until
+// the script ends, the frame limit is reached, the window closes or the game ends itself.
+// Exit codes: 0 normal end, 1 set-up failure, 2 a script line that could not be carried out.
+class AppRunner : public InputSink, public ScriptHost {
+public:
+    using BackendFactory = std::function<std::unique_ptr<PlatformBackend>(bool offscreen)>;
+
+    AppRunner(Application& app, RunOptions options);
+    ~AppRunner() override;
+
+    // The window backend (SDL); without one, every run is headless.
+    void setWindowBackendFactory(BackendFactory factory) { m_windowFactory = std::move(factory); }
+    // While the key is held, the widget at `path` is pressed (when the running scene has one).
+    void bindKeyToWidget(KeyCode key, const std::string& path) { m_keyBindings[key] = path; }
+    // A headless run keeps stepping frames at its end while this answers true (downloads in flight),
+    // bounded by `maxSeconds` of wall time.
+    void setBusyCheck(std::function<bool()> busy, double maxSeconds) {
+        m_busy = std::move(busy);
+        m_busyMaxSeconds = maxSeconds;
+    }
+    // Called after the engine services are set up and before the launch hook.
+    void setBeforeLaunch(std::function<bool()> hook) { m_beforeLaunch = std::move(hook); }
+    // Called right after the launch hook (for example to go straight into a run).
+    void setAfterLaunch(std::function<void()> hook) { m_afterLaunch = std::move(hook); }
+
+    int run();
+
+    // The content directory beside the executable (build tree or install prefix).
+    static std::string defaultContentDir();
+
+private:
+    // InputSink
+    void touchBegan(int id, float px, float py) override;
+    void touchMoved(int id, float px, float py) override;
+    void touchEnded(int id, float px, float py) override;
+    void keyPressed(KeyCode code) override;
+    void keyReleased(KeyCode code) override;
+    void enteredBackground() override;
+    void enteredForeground() override;
+    void screenResized(int width, int height) override;
+    void quitRequested() override { m_quit = true; }
+    // ScriptHost
+    void background() override { enteredBackground(); }
+    void foreground() override { enteredForeground(); }
+    bool hostSet(const std::string& key, const std::string& value, std::string& error) override;
+    bool screenshot(const std::string& path, std::string& error) override;
+
+    bool setUp(std::string& error);
+    bool openBackend(std::string& error);
+    int loop();
+    void settle();
+    void shutDown();
+
+    Application& m_app;
+    RunOptions m_options;
+    BackendFactory m_windowFactory;
+    std::unique_ptr<PlatformBackend> m_backend;
+    DesktopHost* m_host = nullptr; // owned by the NativeBridge slot
+    ScriptDriver m_script;
+    std::map<KeyCode, std::string> m_keyBindings;
+    std::map<KeyCode, int> m_heldKeys;
+    std::function<bool()> m_busy;
+    double m_busyMaxSeconds = 0;
+    std::function<bool()> m_beforeLaunch;
+    std::function<void()> m_afterLaunch;
+    int m_httpHook = 0;
+    bool m_quit = false;
+    bool m_inBackground = false;
+};
+
+} // namespace rr

@@ -1,0 +1,172 @@
+#include "engine/platform/RunOptions.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace rr {
+namespace {
+
+bool parseLong(const char* text, long& out) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (!text[0] || *end != '\0') {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool parseScreen(const std::string& text, int& width, int& height) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) {
+        return false;
+    }
+    long w = 0, h = 0;
+    if (!parseLong(text.substr(0, x).c_str(), w) || !parseLong(text.substr(x + 1).c_str(), h) || w < 16 ||
+        h < 16 || w > 16384 || h > 16384) {
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+std::vector<std::string> splitList(const std::string& text) {
+    std::vector<std::string> items;
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ',')) {
+        if (!item.empty()) {
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+const std::vector<std::string>* RunOptions::findExtra(const std::string& name) const {
+    for (const auto& [key, values] : extra) {
+        if (key == name) {
+            return &values;
+        }
+    }
+    return nullptr;
+}
+
+bool parseRunOptions(int argc, char** argv, const std::vector<std::pair<std::string, int>>& extraOptions,
+                     RunOptions& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char*& out) {
+            if (i + 1 >= argc) {
+                error = "option " + arg + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        long number = 0;
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--video-ready") {
+            o.videoReady = true;
+        } else if (arg == "--open-links") {
+            o.openLinks = true;
+        } else if (arg == "--data-dir" || arg == "--script" || arg == "--lang" || arg == "--host-log" ||
+                   arg == "--screenshot" || arg == "--content") {
+            if (!value(v)) {
+                return false;
+            }
+            std::string& target = arg == "--data-dir"     ? o.dataDir
+                                  : arg == "--script"     ? o.scriptPath
+                                  : arg == "--lang"       ? o.language
+                                  : arg == "--host-log"   ? o.hostLogPath
+                                  : arg == "--screenshot" ? o.screenshotPath
+                                                          : o.contentDir;
+            target = v;
+            if (arg == "--lang" && target != "en" && target != "zh") {
+                error = "--lang takes en or zh";
+                return false;
+            }
+        } else if (arg == "--frames" || arg == "--seed") {
+            if (!value(v) || !parseLong(v, number) || number < 0) {
+                error = arg + " takes a whole number";
+                return false;
+            }
+            if (arg == "--frames") {
+                o.frames = number;
+            } else {
+                o.seed = static_cast<unsigned>(number);
+            }
+        } else if (arg == "--video-seconds") {
+            if (!value(v)) {
+                return false;
+            }
+            char* end = nullptr;
+            o.videoSeconds = std::strtod(v, &end);
+            if (*end != '\0' || o.videoSeconds < 0) {
+                error = "--video-seconds takes a number of seconds";
+                return false;
+            }
+        } else if (arg == "--screen") {
+            if (!value(v) || !parseScreen(v, o.screenWidth, o.screenHeight)) {
+                error = "--screen takes WIDTHxHEIGHT, for example 1024x768";
+                return false;
+            }
+        } else if (arg == "--installed") {
+            if (!value(v)) {
+                return false;
+            }
+            o.installedPackages = splitList(v);
+        } else {
+            bool known = false;
+            for (const auto& [name, count] : extraOptions) {
+                if (arg != "--" + name) {
+                    continue;
+                }
+                if (i + count >= argc) {
+                    error = "option " + arg + " needs " + std::to_string(count) + " value(s)";
+                    return false;
+                }
+                std::vector<std::string> values(argv + i + 1, argv + i + 1 + count);
+                i += count;
+                o.extra.push_back({name, values});
+                known = true;
+                break;
+            }
+            if (!known) {
+                error = "unknown option " + arg + " (see --help)";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string runOptionsUsage(const std::string& program, const std::string& extraUsage) {
+    return "usage: " + program +
+           " [options]\n"
+           "  --headless             run without a window, on the virtual clock (60 frames per second)\n"
+           "  --data-dir DIR         where progress is kept (default $XDG_DATA_HOME/ridgerun)\n"
+           "  --script FILE          drive the game from a script (wait, tap, press, release, drag, key,\n"
+           "                         background, foreground, host-set, screenshot)\n"
+           "  --frames N             stop after N frames\n"
+           "  --screen WxH           screen size in pixels (default 960x540)\n"
+           "  --lang en|zh           language of the texts (default: from the locale)\n"
+           "  --seed N               seed of the pseudo-random source (default 1)\n"
+           "  --screenshot FILE      write a PNG of the last frame at exit\n"
+           "  --content DIR          where the game's content is (default: beside the binary)\n"
+           "  --host-log FILE        log every call to the host as one JSON object per line\n"
+           "  --installed PKG,...    packages the host reports as installed\n"
+           "  --video-seconds S      length of a simulated rewarded video (default 3)\n"
+           "  --video-ready          the host reports a rewarded video as loaded\n"
+           "  --open-links           open store and rating pages in the browser\n" +
+           extraUsage + "  --help                 this text\n";
+}
+
+} // namespace rr

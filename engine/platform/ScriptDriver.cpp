@@ -1,0 +1,249 @@
+#include "engine/platform/ScriptDriver.h"
+
+#include "engine/input/EventDispatcher.h"
+#include "engine/platform/WidgetPath.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace rr {
+namespace {
+
+bool parseNumber(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(out);
+}
+
+struct Shape {
+    const char* command;
+    int minArgs;
+    int maxArgs;
+};
+
+constexpr Shape kShapes[] = {
+    {"wait", 1, 1}, {"tap", 1, 1},        {"press", 1, 1},      {"release", 1, 1},  {"drag", 5, 5},
+    {"key", 1, 1},  {"background", 0, 0}, {"foreground", 0, 0}, {"host-set", 2, 2}, {"screenshot", 1, 1},
+};
+
+EventDispatcher* dispatcher() {
+    return Director::getInstance()->getEventDispatcher();
+}
+
+long framesFor(double seconds, double frameInterval) {
+    return std::max(0L, std::lround(seconds / frameInterval));
+}
+
+} // namespace
+
+bool ScriptDriver::loadFile(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read script " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return loadText(text.str(), path, error);
+}
+
+bool ScriptDriver::loadText(const std::string& text, const std::string& name, std::string& error) {
+    m_name = name;
+    m_lines.clear();
+    std::stringstream stream(text);
+    std::string raw;
+    int number = 0;
+    while (std::getline(stream, raw)) {
+        ++number;
+        Line line;
+        if (!parseLine(raw, number, line, error)) {
+            return false;
+        }
+        if (!line.command.empty()) {
+            m_lines.push_back(std::move(line));
+        }
+    }
+    m_next = 0;
+    m_loaded = true;
+    return true;
+}
+
+bool ScriptDriver::parseLine(const std::string& raw, int number, Line& line, std::string& error) const {
+    std::string content = raw.substr(0, raw.find('#'));
+    std::stringstream words(content);
+    std::string word;
+    while (words >> word) {
+        if (line.command.empty()) {
+            line.command = word;
+        } else {
+            line.args.push_back(word);
+        }
+    }
+    line.number = number;
+    line.text = raw;
+    if (line.command.empty()) {
+        return true;
+    }
+    auto where = [&] { return m_name + ":" + std::to_string(number) + ": \"" + raw + "\": "; };
+    const Shape* shape = nullptr;
+    for (const Shape& s : kShapes) {
+        if (line.command == s.command) {
+            shape = &s;
+        }
+    }
+    if (!shape) {
+        error = where() + "unknown command " + line.command;
+        return false;
+    }
+    int count = static_cast<int>(line.args.size());
+    if (count < shape->minArgs || count > shape->maxArgs) {
+        error = where() + "wrong number of arguments";
+        return false;
+    }
+    double value = 0;
+    if (line.command == "wait" && (!parseNumber(line.args[0], value) || value < 0)) {
+        error = where() + "wait takes a number of seconds";
+        return false;
+    }
+    if (line.command == "drag") {
+        for (const std::string& arg : line.args) {
+            if (!parseNumber(arg, value)) {
+                error = where() + "drag takes X1 Y1 X2 Y2 SECONDS";
+                return false;
+            }
+        }
+    }
+    if (line.command == "key" && line.args[0] != "back" && line.args[0] != "escape" &&
+        line.args[0] != "return" && line.args[0] != "backspace") {
+        error = where() + "key takes back, escape, return or backspace";
+        return false;
+    }
+    return true;
+}
+
+bool ScriptDriver::fail(const Line& line, const std::string& message) {
+    m_error = m_name + ":" + std::to_string(line.number) + ": \"" + line.text + "\": " + message;
+    return false;
+}
+
+bool ScriptDriver::touchWidget(const Line& line, bool press, bool release) {
+    const std::string& path = line.args[0];
+    if (!press) {
+        auto held = m_held.find(path);
+        if (held == m_held.end()) {
+            return fail(line, "release of " + path + " which is not pressed");
+        }
+        dispatcher()->dispatchTouchEnded(held->second.first, held->second.second);
+        m_held.erase(held);
+        return true;
+    }
+    Node* widget = findWidgetByPath(Director::getInstance()->getRunningScene(), path);
+    if (!widget) {
+        return fail(line, "no visible widget " + path);
+    }
+    Vec2 centre = worldCentreOf(widget);
+    int id = m_nextTouchId++;
+    dispatcher()->dispatchTouchBegan(id, centre);
+    if (release) {
+        m_tapPending = true;
+        m_tapId = id;
+        m_tapPoint = centre;
+    } else {
+        m_held[path] = {id, centre};
+    }
+    return true;
+}
+
+void ScriptDriver::continueDrag() {
+    --m_dragFramesLeft;
+    float t = m_dragFrames == 0 ? 1.0f : float(m_dragFrames - m_dragFramesLeft) / float(m_dragFrames);
+    Vec2 at = m_dragFrom + (m_dragTo - m_dragFrom) * t;
+    if (m_dragFramesLeft > 0) {
+        dispatcher()->dispatchTouchMoved(m_dragId, at);
+    } else {
+        dispatcher()->dispatchTouchMoved(m_dragId, m_dragTo);
+        dispatcher()->dispatchTouchEnded(m_dragId, m_dragTo);
+    }
+}
+
+bool ScriptDriver::execute(const Line& line, ScriptHost& host, double frameInterval) {
+    const std::string& c = line.command;
+    std::string error;
+    if (c == "wait") {
+        m_waitFrames = framesFor(std::strtod(line.args[0].c_str(), nullptr), frameInterval);
+    } else if (c == "tap") {
+        return touchWidget(line, true, true);
+    } else if (c == "press") {
+        return touchWidget(line, true, false);
+    } else if (c == "release") {
+        return touchWidget(line, false, true);
+    } else if (c == "drag") {
+        double v[5];
+        for (int i = 0; i < 5; ++i) {
+            v[i] = std::strtod(line.args[i].c_str(), nullptr);
+        }
+        m_dragFrom = {float(v[0]), float(v[1])};
+        m_dragTo = {float(v[2]), float(v[3])};
+        m_dragFrames = m_dragFramesLeft = std::max(1L, framesFor(v[4], frameInterval));
+        m_dragId = m_nextTouchId++;
+        dispatcher()->dispatchTouchBegan(m_dragId, m_dragFrom);
+    } else if (c == "key") {
+        const std::string& k = line.args[0];
+        KeyCode code = k == "return"      ? KeyCode::Return
+                       : k == "backspace" ? KeyCode::Backspace
+                                          : KeyCode::Back;
+        dispatcher()->dispatchKeyPressed(code);
+        dispatcher()->dispatchKeyReleased(code);
+    } else if (c == "background") {
+        host.background();
+    } else if (c == "foreground") {
+        host.foreground();
+    } else if (c == "host-set") {
+        if (!host.hostSet(line.args[0], line.args[1], error)) {
+            return fail(line, error);
+        }
+    } else if (c == "screenshot") {
+        if (!host.screenshot(line.args[0], error)) {
+            return fail(line, error);
+        }
+    }
+    return true;
+}
+
+ScriptDriver::Status ScriptDriver::step(ScriptHost& host, double frameInterval) {
+    if (!m_error.empty()) {
+        return Status::Failed;
+    }
+    if (m_tapPending) {
+        m_tapPending = false;
+        dispatcher()->dispatchTouchEnded(m_tapId, m_tapPoint);
+    }
+    if (m_dragFramesLeft > 0) {
+        continueDrag();
+        return Status::Running;
+    }
+    if (m_waitFrames > 0) {
+        --m_waitFrames;
+        return Status::Running;
+    }
+    while (m_next < m_lines.size()) {
+        const Line& line = m_lines[m_next++];
+        if (!execute(line, host, frameInterval)) {
+            return Status::Failed;
+        }
+        // Lines that take frames hand control back to the frame loop.
+        if (m_tapPending || m_dragFramesLeft > 0 || m_waitFrames > 0) {
+            if (m_waitFrames > 0) {
+                --m_waitFrames;
+            }
+            return Status::Running;
+        }
+    }
+    return Status::Finished;
+}
+
+} // namespace rr
