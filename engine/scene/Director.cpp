@@ -123,6 +123,8 @@ void Director::reset() {
     m_ending = false;
     m_frames = 0;
     m_gameTime = 0;
+    m_scheduler.beginFrame(0);
+    m_actionManager.beginFrame(0);
 }
 
 } // namespace rr
