@@ -1,0 +1,58 @@
+#include "support/RunRidgerun.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::runHeadless;
+using testsupport::runRidgerun;
+
+// The program's contract with scripts and tools: exit codes and messages that name the failing line.
+TEST(CommandLineTest, HeadlessRunForAFixedNumberOfFramesEndsNormally) {
+    std::string dir = testsupport::makeTempDir("frames");
+    auto result = runHeadless(dir, "", {"--frames", "60"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+}
+
+TEST(CommandLineTest, ScriptLinesThatCannotBeCarriedOutExitWithTwoNamingTheLine) {
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"wait 0.2\ntap Panel_Menu/Button_Missing\n",
+         ":2: \"tap Panel_Menu/Button_Missing\": no visible widget"},
+        {"wait soon\n", ":1: \"wait soon\": wait takes a number of seconds"},
+        {"# comment\n\njump 3\n", ":3: \"jump 3\": unknown command jump"},
+        {"release Panel_Menu/Button_Gas\n", "not pressed"},
+        {"drag 1 2 3\n", "wrong number of arguments"},
+    };
+    for (const Case& c : cases) {
+        std::string dir = testsupport::makeTempDir("script");
+        auto result = runHeadless(dir, c.script);
+        EXPECT_EQ(result.exitCode, 2) << c.script << result.output;
+        EXPECT_NE(result.output.find(c.expected), std::string::npos) << c.script << result.output;
+    }
+}
+
+TEST(CommandLineTest, BadOptionsAreRefusedAndHelpDescribesThem) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--bogus"},
+                                          {"--screen", "wide"},
+                                          {"--lang", "fr"},
+                                          {"--frames", "-3"},
+                                          {"--run", "9", "1"}}) {
+        auto result = runRidgerun(args);
+        EXPECT_EQ(result.exitCode, 2) << args[0] << result.output;
+    }
+    auto help = runRidgerun({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option :
+         {"--headless", "--data-dir", "--script", "--frames", "--screen", "--lang", "--seed"}) {
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(CommandLineTest, MissingContentIsASetUpFailure) {
+    std::string dir = testsupport::makeTempDir("nocontent");
+    auto result = runRidgerun({"--headless", "--frames", "1", "--data-dir", dir, "--content", dir + "/none"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.output.find("content not found"), std::string::npos) << result.output;
+}
