@@ -2,6 +2,7 @@
 
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/NativeBridge.h"
+#include "state/SettingsKeys.h"
 
 #ifndef RIDGERUN_HOST_CLASS
 #define RIDGERUN_HOST_CLASS "org/ridgerun/app/AppActivity"
@@ -38,8 +39,8 @@ void PlatfromUtil::goAppStore(int code, std::string packageName) {
 void PlatfromUtil::goSpecificPlatfrom(int code) {
     if (code == kRequestSceneStart) {
         // A reward still pending when a scene starts is dropped without a credit.
-        rr::SettingsStore::getInstance()->setBoolForKey("get_reward", false);
-        rr::SettingsStore::getInstance()->setBoolForKey("close_reward_ad", false);
+        rr::SettingsStore::getInstance()->setBoolForKey(kKeyGetReward, false);
+        rr::SettingsStore::getInstance()->setBoolForKey(kKeyCloseRewardAd, false);
         return;
     }
     rr::NativeBridge::get()->callStaticVoid(kHostClass, "androidPlatfrom", "(I)V", {code});

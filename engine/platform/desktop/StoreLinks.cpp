@@ -1,0 +1,70 @@
+#include "engine/platform/desktop/StoreLinks.h"
+
+#include "engine/base/Log.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace rr {
+
+namespace {
+
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+bool isAndroidPackageName(const std::string& name) {
+    bool segmentStart = true;
+    for (char c : name) {
+        if (segmentStart) {
+            if (!isAsciiLetter(c)) {
+                return false;
+            }
+            segmentStart = false;
+        } else if (c == '.') {
+            segmentStart = true;
+        } else if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '_') {
+            return false;
+        }
+    }
+    return !name.empty() && !segmentStart;
+}
+
+std::string storePageUrl(const std::string& packageName) {
+    return "https://play.google.com/store/apps/details?id=" + packageName;
+}
+
+bool openInBrowser(const std::string& url) {
+    // Everything the child needs is built before fork: only async-signal-safe calls may follow it in a
+    // process that has other threads.
+    std::string program = "xdg-open";
+    std::string argument = url;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t child = fork();
+    if (child < 0) {
+        Log::error("host", "cannot start xdg-open: %s", std::strerror(errno));
+        return false;
+    }
+    if (child == 0) {
+        // The intermediate child exits at once so the browser helper is reparented and reaped by init:
+        // the game never waits for the browser and leaves no zombie behind.
+        if (fork() == 0) {
+            execvp(argv[0], argv);
+            _exit(127);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+} // namespace rr
