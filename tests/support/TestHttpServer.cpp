@@ -157,7 +157,11 @@ void TestHttpServer::removeRoute(const std::string& path) {
 
 std::vector<std::string> TestHttpServer::accessLog() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_accessLog;
+    std::vector<std::string> paths;
+    for (const auto& [sequence, path] : m_accessLog) {
+        paths.push_back(path);
+    }
+    return paths;
 }
 
 void TestHttpServer::clearAccessLog() {
@@ -193,7 +197,8 @@ void TestHttpServer::acceptLoop() {
         timeval receiveLimit{5, 0};
         ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &receiveLimit, sizeof receiveLimit);
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_connections.emplace_back([this, client] { handle(client); });
+        size_t sequence = m_nextSequence++;
+        m_connections.emplace_back([this, client, sequence] { handle(client, sequence); });
     }
 }
 
@@ -223,11 +228,11 @@ bool TestHttpServer::waitForRequests(size_t count) {
     }) && !m_stopping;
 }
 
-void TestHttpServer::handle(int client) {
+void TestHttpServer::handle(int client, size_t sequence) {
     std::string target = requestTarget(readRequestHead(client));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_accessLog.push_back(target);
+        m_accessLog[sequence] = target;
     }
     m_stopSignal.notify_all();
     TestRoute answer;

@@ -55,7 +55,8 @@ public:
     void setRoute(const std::string& path, TestRoute route);
     void removeRoute(const std::string& path);
 
-    // Request targets in order of arrival, e.g. "/android/10_base_conf.json".
+    // Request targets in the order their connections were accepted (the order a client opened them),
+    // e.g. "/android/10_base_conf.json".
     std::vector<std::string> accessLog() const;
     void clearAccessLog();
 
@@ -64,7 +65,7 @@ public:
 
 private:
     void acceptLoop();
-    void handle(int client);
+    void handle(int client, size_t sequence);
     bool findAnswer(const std::string& path, TestRoute& answer) const;
     void waitOrStop(int delayMs);
     bool waitForRequests(size_t count);
@@ -77,7 +78,8 @@ private:
     std::condition_variable m_stopSignal;
     std::map<std::string, TestRoute> m_routes;
     std::string m_directory;
-    std::vector<std::string> m_accessLog;
+    std::map<size_t, std::string> m_accessLog;
+    size_t m_nextSequence = 0;
     std::vector<std::thread> m_connections;
     std::thread m_acceptThread;
 };
