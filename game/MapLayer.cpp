@@ -1,0 +1,249 @@
+#include "game/MapLayer.h"
+
+#include "engine/scene/Director.h"
+#include "state/DataUtil.h"
+#include "state/ReadFileUtil.h"
+
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+// The ground strip reaches down to this y; its texture's top edge lies at kGroundTextureTop.
+constexpr float kGroundFloorY = -262.0f;
+constexpr float kGroundTextureTop = 250.0f;
+constexpr float kGroundTextureScale = 0.001953125f; // 1 / 512
+constexpr float kSurfaceTextureScale = 0.0078125f;  // 1 / 128
+constexpr float kSurfaceDepth = 32.0f;
+constexpr float kGroundBelowCurve = 16.0f;
+// The physical ground lies this far below the drawn curve.
+constexpr float kEdgeBelowCurve = 8.0f;
+
+// Truncation toward zero that stays defined for NaN and out-of-range positions (a car flung far away).
+int truncateToInt(float value) {
+    if (!(value > static_cast<float>(std::numeric_limits<int>::min()))) {
+        return value != value ? 0 : std::numeric_limits<int>::min();
+    }
+    if (value >= static_cast<float>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    return static_cast<int>(value);
+}
+
+// Curve steps of a stretch: floor(width / segment width) in single precision. A wild key point can ask
+// for billions of steps; the loop stops once the arrays are full, so the count only has to stay defined.
+long long stepCount(float stretchWidth, float segmentWidth) {
+    const float n = std::floor(stretchWidth / segmentWidth);
+    if (!(n > 0.0f)) {
+        return 0;
+    }
+    return n > 1e15f ? static_cast<long long>(1e15) : static_cast<long long>(n);
+}
+
+} // namespace
+
+rr::RefPtr<MapLayer> MapLayer::createLayerWithWorld(b2World* world) {
+    rr::RefPtr<MapLayer> layer(new MapLayer);
+    return layer->initWithWorld(world) ? layer : nullptr;
+}
+
+// The ground body belongs to the world, which the scene destroys with everything in it.
+MapLayer::~MapLayer() = default;
+
+bool MapLayer::initWithWorld(b2World* world) {
+    if (!rr::Layer::init()) {
+        return false;
+    }
+    m_pWorld = world;
+    if (rr::Renderer* renderer = rr::Director::getInstance()->getRenderer()) {
+        m_pShader = renderer->texturedPositionShader();
+    }
+    m_drawCommand.callback = [this](const rr::AffineTransform& transform) { onDraw(transform, 0); };
+    m_vecHillKeyPoints = ReadFileUtil::readMapPointsData(DataUtil::iCurrentMapId);
+    resetHillVertices();
+    addCoins();
+    return true;
+}
+
+void MapLayer::setSurface(rr::Sprite* sprite) {
+    if (m_pSurface.get() != sprite) {
+        m_pSurface = sprite;
+    }
+}
+
+void MapLayer::setGround(rr::Sprite* sprite) {
+    if (m_pGround.get() != sprite) {
+        m_pGround = sprite;
+    }
+}
+
+void MapLayer::setOffsetX(const rr::Vec2& v) {
+    const float visibleWidth = rr::Director::getInstance()->getVisibleSize().width;
+    const float scale = getScale();
+    m_iOffsetX = truncateToInt(v.x * kPixelsPerMetre);
+    float y = 200.0f - v.y * kPixelsPerMetre;
+    if (y > 260.0f) {
+        y = 260.0f;
+    }
+    float x = visibleWidth * 0.125f - static_cast<float>(m_iOffsetX) * scale;
+    if (x > 0.0f) {
+        x = 0.0f;
+    }
+    setPosition(x, y);
+    resetHillVertices();
+}
+
+void MapLayer::updateWindow(float visibleWidth, float scale) {
+    m_iFromKeyPointI = 0;
+    m_iToKeyPointI = 0;
+    const int last = static_cast<int>(m_vecHillKeyPoints.size()) - 1;
+    if (last < 0) {
+        return;
+    }
+    const float left = static_cast<float>(m_iOffsetX) - visibleWidth * 0.125f / scale;
+    const float right = static_cast<float>(m_iOffsetX) + visibleWidth * 9.0f * 0.125f / scale;
+    while (m_iFromKeyPointI < last &&
+           static_cast<float>(m_vecHillKeyPoints[m_iFromKeyPointI + 1].first) < left) {
+        ++m_iFromKeyPointI;
+    }
+    while (m_iToKeyPointI < last && static_cast<float>(m_vecHillKeyPoints[m_iToKeyPointI].first) < right) {
+        ++m_iToKeyPointI;
+    }
+}
+
+void MapLayer::resetHillVertices() {
+    updateWindow(rr::Director::getInstance()->getVisibleSize().width, getScale());
+    if (m_iFromKeyPointI == m_iPrevFromKeyPointI && m_iToKeyPointI == m_iPrevToKeyPointI) {
+        return;
+    }
+    ++m_nRebuilds;
+    buildCurve();
+    m_iPrevFromKeyPointI = m_iFromKeyPointI;
+    m_iPrevToKeyPointI = m_iToKeyPointI;
+    resetBox2DBody();
+    placePickUps();
+}
+
+void MapLayer::buildCurve() {
+    m_nHillVertices = 0;
+    m_nBorderVertices = 0;
+    if (m_vecHillKeyPoints.empty()) {
+        return;
+    }
+    m_iHillSegmentWidth = (m_vecHillKeyPoints[m_iToKeyPointI].first / 10000) * 3 + 20;
+    const float segmentWidth = static_cast<float>(m_iHillSegmentWidth);
+    auto keyPoint = [this](int index) {
+        const std::pair<int, int>& p = m_vecHillKeyPoints[index];
+        return rr::Vec2(static_cast<float>(p.first), static_cast<float>(p.second));
+    };
+    rr::Vec2 p0 = keyPoint(m_iFromKeyPointI);
+    for (int k = m_iFromKeyPointI + 1; k <= m_iToKeyPointI; ++k) {
+        const rr::Vec2 p1 = keyPoint(k);
+        if (m_nBorderVertices < kMaxHillVertices) {
+            m_borderVertices[m_nBorderVertices++] = p0;
+        }
+        const long long n = stepCount(p1.x - p0.x, segmentWidth);
+        if (n > 0) {
+            const float dx = (p1.x - p0.x) / static_cast<float>(n);
+            const float da = static_cast<float>(std::numbers::pi / static_cast<double>(n));
+            const float ymid = (p0.y + p1.y) / 2.0f;
+            const float ampl = (p0.y - p1.y) / 2.0f;
+            rr::Vec2 pt0 = p0;
+            for (long long j = 1; j <= n && !isFull(); ++j) {
+                const rr::Vec2 pt1(p0.x + static_cast<float>(j) * dx,
+                                   ymid + ampl * std::cos(da * static_cast<float>(j)));
+                if (m_nBorderVertices < kMaxHillVertices) {
+                    m_borderVertices[m_nBorderVertices++] = pt1;
+                }
+                appendStripStep(pt0, pt1);
+                pt0 = pt1;
+            }
+        }
+        p0 = p1;
+    }
+}
+
+bool MapLayer::isFull() const {
+    return m_nBorderVertices >= kMaxHillVertices && m_nHillVertices + 4 > kMaxHillVertices;
+}
+
+void MapLayer::appendStripStep(const rr::Vec2& pt0, const rr::Vec2& pt1) {
+    // Both strips share one count and take four vertices per step, so they fill up together.
+    if (m_nHillVertices + 4 > kMaxHillVertices) {
+        return;
+    }
+    auto groundTexCoord = [](const rr::Vec2& p) {
+        return rr::Vec2(p.x * kGroundTextureScale, (kGroundTextureTop - p.y) * kGroundTextureScale);
+    };
+    const rr::Vec2 ground[4] = {{pt0.x, kGroundFloorY},
+                                {pt1.x, kGroundFloorY},
+                                {pt0.x, pt0.y - kGroundBelowCurve},
+                                {pt1.x, pt1.y - kGroundBelowCurve}};
+    const rr::Vec2 surface[4] = {{pt0.x, pt0.y - kSurfaceDepth}, {pt1.x, pt1.y - kSurfaceDepth}, pt0, pt1};
+    const rr::Vec2 surfaceTex[4] = {{pt0.x * kSurfaceTextureScale, 1.0f},
+                                    {pt1.x * kSurfaceTextureScale, 1.0f},
+                                    {pt0.x * kSurfaceTextureScale, 0.0f},
+                                    {pt1.x * kSurfaceTextureScale, 0.0f}};
+    for (int i = 0; i < 4; ++i) {
+        m_hillVertices[m_nHillVertices] = ground[i];
+        m_hillTexCoords[m_nHillVertices] = groundTexCoord(ground[i]);
+        m_surfaceVertices[m_nHillVertices] = surface[i];
+        m_surfaceTexCoords[m_nHillVertices] = surfaceTex[i];
+        ++m_nHillVertices;
+    }
+}
+
+void MapLayer::resetBox2DBody() {
+    if (!m_pWorld) {
+        return;
+    }
+    if (m_pGroundBody) {
+        m_pWorld->DestroyBody(m_pGroundBody);
+        m_pGroundBody = nullptr;
+    }
+    b2BodyDef bodyDef;
+    m_pGroundBody = m_pWorld->CreateBody(&bodyDef);
+    b2EdgeShape edge;
+    b2FixtureDef fixtureDef;
+    fixtureDef.shape = &edge;
+    fixtureDef.friction = 1.0f;
+    for (int i = 0; i + 1 < m_nBorderVertices; ++i) {
+        const b2Vec2 v1(m_borderVertices[i].x / kPixelsPerMetre,
+                        (m_borderVertices[i].y - kEdgeBelowCurve) / kPixelsPerMetre);
+        const b2Vec2 v2(m_borderVertices[i + 1].x / kPixelsPerMetre,
+                        (m_borderVertices[i + 1].y - kEdgeBelowCurve) / kPixelsPerMetre);
+        // Each inner key point occurs twice in a row; such zero-length edges only upset the solver.
+        if ((v2 - v1).Length() < b2_linearSlop) {
+            continue;
+        }
+        edge.SetTwoSided(v1, v2);
+        m_pGroundBody->CreateFixture(&fixtureDef);
+    }
+}
+
+void MapLayer::draw(rr::Renderer* renderer, const rr::AffineTransform& transform, uint32_t flags) {
+    rr::Layer::draw(renderer, transform, flags);
+    m_pShader = renderer->texturedPositionShader();
+    m_drawCommand.globalZOrder = getGlobalZOrder();
+    m_drawCommand.transform = transform;
+    renderer->addCommand(&m_drawCommand);
+}
+
+void MapLayer::onDraw(const rr::AffineTransform& transform, uint32_t) {
+    if (!m_pShader || m_nHillVertices == 0) {
+        return;
+    }
+    m_pShader->use(transform);
+    m_pShader->setColor(rr::Color4B{255, 255, 255, 255});
+    if (rr::Texture* ground = m_pGround ? m_pGround->getTexture() : nullptr) {
+        m_pShader->bindTexture(ground);
+        m_pShader->drawTriangleStrip(m_hillVertices, m_hillTexCoords, m_nHillVertices);
+    }
+    if (rr::Texture* surface = m_pSurface ? m_pSurface->getTexture() : nullptr) {
+        m_pShader->bindTexture(surface);
+        m_pShader->drawTriangleStrip(m_surfaceVertices, m_surfaceTexCoords, m_nHillVertices);
+    }
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+
+#include <utility>
+#include <vector>
+
+class b2Body;
+class b2World;
+
+// Capacity of each of the terrain's point arrays; they live inside the layer, so no rebuild allocates.
+constexpr int kMaxHillVertices = 10000;
+
+// Pixels per metre of the driving game.
+constexpr float kPixelsPerMetre = 32.0f;
+
+// The terrain of a run: the map's key points, the visible window of them drawn as a half-cosine hill
+// curve with a deep ground strip and a thin surface strip, a static body of edges 8 px below the curve,
+// and the coins and canisters placed ahead of the car. Everything that scrolls with the road (car,
+// driver, stations, pick-ups) is a child of this layer. Positions are layer pixels.
+class MapLayer : public rr::Layer {
+public:
+    using SpriteList = std::vector<rr::RefPtr<rr::Sprite>>;
+
+    // Null when the base initialisation fails. The world is not owned and must outlive the layer.
+    static rr::RefPtr<MapLayer> createLayerWithWorld(b2World* world);
+    virtual bool initWithWorld(b2World* world);
+
+    // v: (car body x - 6, car body y) in metres, after every physics step. Scrolls the layer so that
+    // terrain x = m_iOffsetX sits at one eighth of the screen width, then rebuilds if the window moved.
+    void setOffsetX(const rr::Vec2& v);
+    // Rebuilds curve, strips and ground body when the window of key points changed, then places
+    // canisters and coins ahead; does nothing for an unchanged window.
+    void resetHillVertices();
+    void resetBox2DBody();
+    void addCoins();
+    void addGasStation();
+
+    // Pick-ups still on the road, by coin kind 1..4 and canisters; the game removes picked items.
+    SpriteList& getCoin1Array() { return m_pCoin1Array; }
+    SpriteList& getCoin2Array() { return m_pCoin2Array; }
+    SpriteList& getCoin3Array() { return m_pCoin3Array; }
+    SpriteList& getCoin4Array() { return m_pCoin4Array; }
+    SpriteList& getGasArray() { return m_pGasArray; }
+
+    // Setting the same sprite again does nothing.
+    virtual rr::Sprite* getSurface() const { return m_pSurface.get(); }
+    virtual void setSurface(rr::Sprite* sprite);
+    virtual rr::Sprite* getGround() const { return m_pGround.get(); }
+    virtual void setGround(rr::Sprite* sprite);
+
+    void draw(rr::Renderer* renderer, const rr::AffineTransform& transform, uint32_t flags) override;
+    void onDraw(const rr::AffineTransform& transform, uint32_t flags);
+
+    // Read access for the game, tests and tools.
+    int getOffsetX() const { return m_iOffsetX; }
+    int getFromKeyPointIndex() const { return m_iFromKeyPointI; }
+    int getToKeyPointIndex() const { return m_iToKeyPointI; }
+    int getHillSegmentWidth() const { return m_iHillSegmentWidth; }
+    int getHillVertexCount() const { return m_nHillVertices; }
+    int getBorderVertexCount() const { return m_nBorderVertices; }
+    const rr::Vec2* getBorderVertices() const { return m_borderVertices; }
+    const rr::Vec2* getHillVertices() const { return m_hillVertices; }
+    const rr::Vec2* getHillTexCoords() const { return m_hillTexCoords; }
+    const rr::Vec2* getSurfaceVertices() const { return m_surfaceVertices; }
+    const rr::Vec2* getSurfaceTexCoords() const { return m_surfaceTexCoords; }
+    float getLastGasX() const { return m_fLastGasX; }
+    float getLastCoinX() const { return m_fLastCoinX; }
+    b2Body* getGroundBody() const { return m_pGroundBody; }
+    const std::vector<std::pair<int, int>>& getHillKeyPoints() const { return m_vecHillKeyPoints; }
+    // Number of rebuilds so far (an unchanged window does not count).
+    int getRebuildCount() const { return m_nRebuilds; }
+
+protected:
+    MapLayer() = default;
+    ~MapLayer() override;
+
+private:
+    void updateWindow(float visibleWidth, float scale);
+    void buildCurve();
+    bool isFull() const;
+    void appendStripStep(const rr::Vec2& pt0, const rr::Vec2& pt1);
+    void placePickUps();
+    SpriteList* coinListOfKind(int kind);
+
+    rr::RefPtr<rr::Sprite> m_pSurface;
+    rr::RefPtr<rr::Sprite> m_pGround;
+    rr::CustomCommand m_drawCommand;
+    rr::TexturedPositionShader* m_pShader = nullptr;
+    b2World* m_pWorld = nullptr;
+    b2Body* m_pGroundBody = nullptr;
+    int m_iOffsetX = 0;
+    int m_iFromKeyPointI = 0;
+    int m_iToKeyPointI = 0;
+    int m_nHillVertices = 0;
+    int m_nBorderVertices = 0;
+    int m_iHillSegmentWidth = 10;
+    int m_iPrevFromKeyPointI = -1;
+    int m_iPrevToKeyPointI = -1;
+    float m_fLastGasX = 0;
+    float m_fLastCoinX = 0;
+    SpriteList m_pCoin1Array;
+    SpriteList m_pCoin2Array;
+    SpriteList m_pCoin3Array;
+    SpriteList m_pCoin4Array;
+    SpriteList m_pGasArray;
+    std::vector<std::pair<int, int>> m_vecHillKeyPoints;
+    rr::Vec2 m_hillVertices[kMaxHillVertices];
+    rr::Vec2 m_hillTexCoords[kMaxHillVertices];
+    rr::Vec2 m_surfaceVertices[kMaxHillVertices];
+    rr::Vec2 m_surfaceTexCoords[kMaxHillVertices];
+    rr::Vec2 m_borderVertices[kMaxHillVertices];
+    int m_nRebuilds = 0;
+};
