@@ -227,8 +227,16 @@ TEST_F(HttpClientTest, ShutdownAbandonsTransfersInFlightAndTheClientCanStartAgai
     EXPECT_FALSE(abandoned.delivered);
 }
 
-TEST(HttpClientSingleton, IsOneInstance) {
+TEST(HttpClientSingleton, IsOneInstanceAndExitsCleanlyWithATransferInFlight) {
     EXPECT_EQ(HttpClient::getInstance(), HttpClient::getInstance());
+    // Left in flight on purpose: at exit the process must end without a hang, a crash or a leak.
+    static TestHttpServer server;
+    server.setRoute("/slow", TestRoute(200, "slow").delayed(500));
+    auto request = rr::makeRef<HttpRequest>();
+    request->setUrl(server.baseUrl() + "slow");
+    request->setResponseCallback([](HttpClient*, HttpResponse*) {});
+    HttpClient::getInstance()->send(request);
+    EXPECT_EQ(HttpClient::getInstance()->pendingCount(), 1u);
 }
 
 } // namespace
