@@ -33,7 +33,7 @@ public:
     void setTitleColor(const Color3B& color);
     Color3B getTitleColor() const;
     void setTitleFontName(const std::string& fontName);
-    Text* getTitleRenderer() const { return m_title; }
+    Text* getTitleRenderer() const { return m_title.get(); }
 
     void setContentSize(const Size& size) override;
     void ignoreContentAdaptWithSize(bool ignore) override;
@@ -42,7 +42,6 @@ public:
 protected:
     Button();
     bool init() override;
-    void onLookChanged() override;
 
 private:
     Text* titleLabel();
@@ -53,7 +52,7 @@ private:
     WidgetImage m_normal;
     WidgetImage m_pressed;
     WidgetImage m_disabled;
-    Text* m_title = nullptr; // child
+    RefPtr<Text> m_title; // also a child, kept here so removing children cannot leave it dangling
 };
 
 } // namespace rr::ui

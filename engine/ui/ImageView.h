@@ -17,7 +17,6 @@ public:
     void loadTexture(const std::string& name, TextureResType type = TextureResType::LOCAL);
     const std::string& getTextureName() const { return m_image.getName(); }
 
-    void setContentSize(const Size& size) override;
     void ignoreContentAdaptWithSize(bool ignore) override;
     void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
 

@@ -22,7 +22,6 @@ public:
     void setDirection(Direction direction) { m_direction = direction; }
     Direction getDirection() const { return m_direction; }
 
-    void setContentSize(const Size& size) override;
     void ignoreContentAdaptWithSize(bool ignore) override;
     void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
 

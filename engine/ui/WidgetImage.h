@@ -36,6 +36,13 @@ private:
     TextureResType m_type = TextureResType::LOCAL;
 };
 
+// Draws the texRect part (pixels, y from the top) of a texture stretched over rect (node coordinates).
+void drawTextureRect(Renderer* renderer, const AffineTransform& transform, Texture* texture,
+                     const Rect& texRect, const Rect& rect, const Color4B& color, float globalZOrder);
+
+// A 1x1 white texture for solid fills, loaded through the given renderer (tinted when drawn).
+Texture* whiteTexture(Renderer* renderer);
+
 // Multiplies a colour's channels by factor/255 (pressed and disabled looks).
 Color3B shade(const Color3B& color, unsigned factor);
 

@@ -1,0 +1,126 @@
+#include "menus/BaseScene.h"
+
+#include "engine/base/Log.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Helper.h"
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/Text.h"
+#include "platform/PlatfromUtil.h"
+#include "state/AudioUtil.h"
+#include "state/DataUtil.h"
+#include "state/SettingsKeys.h"
+
+#include <string>
+
+using rr::ui::Button;
+using rr::ui::Text;
+using TouchType = rr::ui::Widget::TouchEventType;
+using ResType = rr::ui::TextureResType;
+
+namespace {
+
+constexpr int kRewardCoins = 5000;
+constexpr int kLargeTotal = 1000000;
+constexpr int kLargeTotalFontSize = 26;
+constexpr float kCoinPollInterval = 1.0f;
+
+rr::SettingsStore* store() {
+    return rr::SettingsStore::getInstance();
+}
+
+} // namespace
+
+BaseScene::BaseScene()
+    : m_pRootNode(nullptr), m_pMenuPanel(nullptr), m_pSoundButton(nullptr), m_pTotalCoinText(nullptr) {}
+
+BaseScene::~BaseScene() = default;
+
+bool BaseScene::init() {
+    if (!rr::Layer::init()) {
+        return false;
+    }
+    rr::Director* director = rr::Director::getInstance();
+    m_visibleSize = director->getVisibleSize();
+    m_winSize = director->getWinSize();
+    DataUtil::bIsInGame = false;
+    return true;
+}
+
+bool BaseScene::initWithFile(const std::string& path) {
+    rr::RefPtr<rr::Node> root = rr::ui::LayoutReader::createNode(path);
+    if (!root) {
+        // The reader has said why; the screen stays empty.
+        return false;
+    }
+    m_pRootNode = root.get();
+    addChild(m_pRootNode);
+    m_pMenuPanel = m_pRootNode->getChildByName("Panel_Menu");
+    if (!m_pMenuPanel) {
+        rr::Log::error("menus", "layout %s has no \"Panel_Menu\"; nothing wired", path.c_str());
+        return false;
+    }
+    m_pMenuPanel->setContentSize(m_visibleSize);
+    rr::ui::Helper::doLayout(m_pMenuPanel);
+
+    if (rr::Node* coinPanel = m_pMenuPanel->getChildByName("Panel_Coin")) {
+        m_pTotalCoinText = dynamic_cast<Text*>(coinPanel->getChildByName("Text_Coin"));
+        DataUtil::iTotalCoins = store()->getIntegerForKey(kKeyTotalCoins);
+        showTotalCoins();
+        schedule([this](float dt) { updateCoin(dt); }, kCoinPollInterval, "updateCoin");
+    }
+    m_pSoundButton = dynamic_cast<Button*>(m_pMenuPanel->getChildByName("Button_Sound"));
+    if (m_pSoundButton) {
+        m_pSoundButton->addTouchEventListener(
+            [this](rr::Ref* sender, TouchType type) { soundCallBack(sender, type); });
+        bool soundOff = store()->getBoolForKey(kKeySoundSwitch);
+        m_pSoundButton->loadTextureNormal(soundOff ? "sound_off.png" : "sound_on.png", ResType::PLIST);
+    }
+    return true;
+}
+
+void BaseScene::showTotalCoins() {
+    if (!m_pTotalCoinText) {
+        return;
+    }
+    if (DataUtil::iTotalCoins > kLargeTotal) {
+        m_pTotalCoinText->setFontSize(kLargeTotalFontSize);
+    }
+    m_pTotalCoinText->setString(std::to_string(DataUtil::iTotalCoins));
+}
+
+void BaseScene::soundCallBack(rr::Ref*, TouchType type) {
+    if (type != TouchType::ENDED || !m_pSoundButton) {
+        return;
+    }
+    if (store()->getBoolForKey(kKeySoundSwitch)) {
+        m_pSoundButton->loadTextureNormal("sound_on.png", ResType::PLIST);
+        store()->setBoolForKey(kKeySoundSwitch, false);
+        // The switch is cleared first, so this click is heard.
+        AudioUtil::playSound("sound/button.mp3", false);
+    } else {
+        m_pSoundButton->loadTextureNormal("sound_off.png", ResType::PLIST);
+        store()->setBoolForKey(kKeySoundSwitch, true);
+        AudioUtil::stopAllSound();
+    }
+}
+
+void BaseScene::updateCoin(float) {
+    creditRewardIfFinished();
+    showTotalCoins();
+}
+
+void BaseScene::creditRewardIfFinished() {
+    if (!store()->getBoolForKey(kKeyGetReward) || !store()->getBoolForKey(kKeyCloseRewardAd)) {
+        return;
+    }
+    DataUtil::iTotalCoins += kRewardCoins;
+    DataUtil::iTodayVideoTimes += 1;
+    store()->setIntegerForKey(kKeyVideoLastTime, static_cast<int>(DataUtil::getTimeStamp()));
+    store()->setIntegerForKey(kKeyTotalCoins, DataUtil::iTotalCoins);
+    store()->setBoolForKey(kKeyGetReward, false);
+    store()->setBoolForKey(kKeyCloseRewardAd, false);
+    DataUtil::updateTodayVideoTimes(DataUtil::iTodayVideoTimes);
+    PlatfromUtil::umengEvent(10, "reward_coin", std::to_string(DataUtil::iTodayVideoTimes));
+}
