@@ -1,0 +1,99 @@
+#include "menus/PageLook.h"
+
+#include "engine/actions/CompositeActions.h"
+#include "engine/actions/IntervalActions.h"
+#include "engine/base/Log.h"
+#include "menus/CustomPageView.h"
+#include "menus/PageIndicatorLayout.h"
+
+namespace {
+
+constexpr float kSmallScale = 0.6f;
+constexpr int kFadedOpacity = 76;
+constexpr float kPageChangeDuration = 0.15f;
+constexpr float kIndicatorY = 100;
+
+rr::RefPtr<rr::Action> lookAction(float scale, int opacity) {
+    return rr::Spawn::create({rr::FadeTo::create(kPageChangeDuration, static_cast<uint8_t>(opacity)),
+                              rr::ScaleTo::create(kPageChangeDuration, scale)});
+}
+
+} // namespace
+
+PageLook pageLookAt(float centre, float visibleWidth) {
+    float half = visibleWidth * 0.5f;
+    float ratio;
+    if (centre > 0 && centre <= half) {
+        ratio = centre / half;
+    } else if (centre > half && centre < visibleWidth) {
+        ratio = (half - (centre - half)) / half;
+    } else {
+        return {kSmallScale, kFadedOpacity};
+    }
+    return {kSmallScale + 0.4f * ratio, static_cast<int>(255 * (0.3f + 0.7f * ratio))};
+}
+
+CustomPageView* addSelectorPageView(rr::Node* panel, CustomPageViewDelegate* delegate,
+                                    const rr::Size& visibleSize) {
+    if (!panel) {
+        return nullptr;
+    }
+    rr::RefPtr<CustomPageView> view =
+        CustomPageView::create(rr::Size(visibleSize.width, kSelectorPageHeight), delegate);
+    if (!view) {
+        rr::Log::error("menus", "page view could not be created");
+        return nullptr;
+    }
+    view->setDirection(rr::ui::ScrollView::Direction::HORIZONTAL);
+    view->setPosition((visibleSize.width - 450) * 0.5f, (visibleSize.height - 300) * 0.5f);
+    view->setClippingEnabled(false);
+    panel->addChild(view, 0);
+    return view;
+}
+
+void applyPageLook(CustomPageView* view, float visibleWidth) {
+    float half = visibleWidth * 0.5f;
+    float offset = view->getContentOffset().x;
+    for (int i = 0; i < view->getPageCount(); ++i) {
+        rr::Node* page = view->getPageAtIndex(i);
+        if (!page) {
+            continue;
+        }
+        // The view's left edge sits at half - 225 on screen.
+        PageLook look = pageLookAt(offset + page->getPositionX() + half - 225, visibleWidth);
+        page->setScale(look.scale);
+        page->setOpacity(static_cast<uint8_t>(look.opacity));
+    }
+}
+
+void animatePageChange(CustomPageView* view, PageIndicatorLayout* indicator) {
+    if (!view) {
+        return;
+    }
+    int current = view->getCurrentIndex();
+    if (rr::Node* page = view->getPageAtIndex(current)) {
+        page->runAction(lookAction(1.0f, 255));
+    }
+    for (int neighbour : {current - 1, current + 1}) {
+        if (rr::Node* page = view->getPageAtIndex(neighbour)) {
+            page->runAction(lookAction(kSmallScale, kFadedOpacity));
+        }
+    }
+    if (indicator) {
+        indicator->changeIndicator(current);
+    }
+}
+
+PageIndicatorLayout* addSelectorIndicator(rr::Node* panel, int count, const rr::Size& visibleSize) {
+    if (!panel) {
+        return nullptr;
+    }
+    rr::RefPtr<PageIndicatorLayout> indicator(new PageIndicatorLayout());
+    if (!indicator->init()) {
+        return nullptr;
+    }
+    indicator->addIndicator(count);
+    indicator->setPosition((visibleSize.width - indicator->getContentSize().width) * 0.5f, kIndicatorY);
+    panel->addChild(indicator, 1);
+    return indicator;
+}

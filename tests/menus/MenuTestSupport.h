@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/io/FileUtils.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/render/null/NullRenderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "state/DataUtil.h"
+#include "support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+namespace menus_test {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// A headless director on the virtual clock with the build's content, a real settings file and fresh
+// game state, at the 960 x 540 design size (or another screen given in pixels).
+class MenuFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        director()->reset();
+        director()->setRenderer(&m_renderer);
+        director()->setFrameSize(960, 540);
+        director()->setDesignResolutionSize(960, 540);
+        rr::FileUtils* files = rr::FileUtils::getInstance();
+        files->setResourceRoot(RIDGERUN_CONTENT_DIR);
+        files->setSearchPaths({"res", "physics"});
+        files->setWritablePath(m_dir.path());
+        ASSERT_TRUE(store()->open(m_dir.file("settings.db")));
+        DataUtil::resetStateForTesting();
+        DataUtil::setClockForTesting(nullptr);
+    }
+    void TearDown() override {
+        director()->reset();
+        director()->setRenderer(nullptr);
+        DataUtil::setClockForTesting(nullptr);
+        DataUtil::resetStateForTesting();
+        store()->close();
+    }
+
+    static rr::Director* director() { return rr::Director::getInstance(); }
+    static rr::SettingsStore* store() { return rr::SettingsStore::getInstance(); }
+    const rr::test::TempDirectory& dir() const { return m_dir; }
+
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            director()->mainLoop(kFrame);
+        }
+    }
+    void seconds(double duration) { frames(static_cast<int>(duration * 60 + 0.5)); }
+
+    // A finger put down at from, moved to to in steps, lifted there; one frame between events.
+    void drag(const rr::Vec2& from, const rr::Vec2& to, int steps = 4) {
+        rr::EventDispatcher* events = director()->getEventDispatcher();
+        events->dispatchTouchBegan(1, from);
+        frames(1);
+        for (int i = 1; i <= steps; ++i) {
+            events->dispatchTouchMoved(1, from + (to - from) * (static_cast<float>(i) / steps));
+            frames(1);
+        }
+        events->dispatchTouchEnded(1, to);
+        frames(1);
+    }
+    void tap(const rr::Vec2& at) { drag(at, at, 0); }
+
+private:
+    rr::NullRenderer m_renderer;
+    rr::test::TempDirectory m_dir;
+};
+
+} // namespace menus_test
