@@ -1,0 +1,143 @@
+#include "overlays/DialogScene.h"
+
+#include "engine/io/SettingsStore.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "menus/MenuHelpers.h"
+#include "menus/SelectCarScene.h"
+#include "menus/SelectMapScene.h"
+#include "overlays/ModalTouchBlocker.h"
+#include "platform/PlatfromUtil.h"
+#include "state/DataUtil.h"
+#include "state/ReadFileUtil.h"
+#include "state/SettingsKeys.h"
+
+using rr::ui::Button;
+using rr::ui::Text;
+using TouchType = rr::ui::Widget::TouchEventType;
+
+bool DialogScene::init(int type) {
+    if (!BaseScene::init()) {
+        return false;
+    }
+    m_iType = type;
+    blockTouchesBelow(this);
+    initWithFile("res/DialogScene.csb");
+    rr::Node* message = findWidget<rr::Node>(m_pMenuPanel, "Panel_Message");
+    auto* ok = findWidget<Button>(message, "Button_Ok");
+    auto* cancel = findWidget<Button>(message, "Button_Cancel");
+    auto* title = findWidget<Text>(message, "Text_Title");
+    auto* text = findWidget<Text>(message, "Text_Message");
+
+    auto bind = [this](Button* button, void (DialogScene::*handler)(rr::Ref*, TouchType)) {
+        if (button) {
+            button->addTouchEventListener(
+                [this, handler](rr::Ref* s, TouchType t) { (this->*handler)(s, t); });
+        }
+    };
+    bind(ok, &DialogScene::yesCallBack);
+    bind(cancel, &DialogScene::noCallBack);
+    if (ok) {
+        ok->setTitleText(localized("ok"));
+    }
+    if (cancel) {
+        cancel->setTitleText(localized("cancel"));
+    }
+    std::string titleText;
+    bool showMessage = false;
+    switch (type) {
+    case kTypeNotEnoughCoins:
+        titleText = localized("not_enough_coin");
+        if (ok) {
+            ok->setVisible(false);
+        }
+        break;
+    case kTypeUnlockMap:
+        titleText = localized("unlock") + localized(keyWithNumber("map%d", DataUtil::iCurrentMapId));
+        break;
+    case kTypeUnlockCar:
+        titleText = localized("unlock") + localized(keyWithNumber("car%d", DataUtil::iCurrentCarId));
+        break;
+    case kTypeRate:
+        titleText = localized("rate_title");
+        showMessage = true;
+        if (text) {
+            text->setString(localized("rate_content"));
+        }
+        bind(ok, &DialogScene::rateCallBack);
+        break;
+    case kTypeExit:
+        titleText = localized("exit_title");
+        bind(ok, &DialogScene::exitCallBack);
+        break;
+    default:
+        break;
+    }
+    if (title) {
+        title->setString(titleText);
+    }
+    if (text) {
+        text->setVisible(showMessage);
+    }
+    return true;
+}
+
+void DialogScene::unlock(const char* keyFormat, int id, size_t priceIndex) {
+    std::string key = keyWithNumber(keyFormat, id);
+    // The flag is written first, so the rebuilt screen shows the item unlocked.
+    ReadFileUtil::setOneValueForKey(key, 1, 0);
+    int price = ReadFileUtil::intAt(ReadFileUtil::getValueVectorByKey(key), priceIndex);
+    DataUtil::iTotalCoins -= price;
+    rr::SettingsStore::getInstance()->setIntegerForKey(kKeyTotalCoins, DataUtil::iTotalCoins);
+}
+
+void DialogScene::yesCallBack(rr::Ref*, TouchType type) {
+    if (type != TouchType::ENDED) {
+        return;
+    }
+    rr::RefPtr<rr::Node> keepAlive(this);
+    playButtonSound();
+    if (m_iType == kTypeUnlockMap) {
+        unlock(kKeyMapFormat, DataUtil::iCurrentMapId, 2);
+        removeFromParent();
+        rr::Director::getInstance()->replaceScene(SelectMapScene::createScene());
+    } else if (m_iType == kTypeUnlockCar) {
+        unlock(kKeyCarFormat, DataUtil::iCurrentCarId, 6);
+        removeFromParent();
+        rr::Director::getInstance()->replaceScene(SelectCarScene::createScene());
+    }
+}
+
+void DialogScene::noCallBack(rr::Ref*, TouchType type) {
+    if (type != TouchType::ENDED) {
+        return;
+    }
+    rr::RefPtr<rr::Node> keepAlive(this);
+    playButtonSound();
+    removeFromParent();
+    DataUtil::bIsShowExitDialog = false;
+}
+
+void DialogScene::rateCallBack(rr::Ref*, TouchType type) {
+    if (type != TouchType::ENDED) {
+        return;
+    }
+    rr::RefPtr<rr::Node> keepAlive(this);
+    playButtonSound();
+    removeFromParent();
+    PlatfromUtil::goSpecificPlatfrom(9);
+    DataUtil::iTotalCoins += 10000;
+    rr::SettingsStore* store = rr::SettingsStore::getInstance();
+    store->setIntegerForKey(kKeyTotalCoins, DataUtil::iTotalCoins);
+    store->setBoolForKey(kKeyClickRate, true);
+}
+
+void DialogScene::exitCallBack(rr::Ref*, TouchType type) {
+    if (type != TouchType::ENDED) {
+        return;
+    }
+    playButtonSound();
+    rr::Director::getInstance()->end();
+}

@@ -1,0 +1,97 @@
+#include "overlays/OverScene.h"
+
+#include "engine/io/SettingsStore.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "menus/MenuHelpers.h"
+#include "menus/UpgradeCarScene.h"
+#include "overlays/DialogScene.h"
+#include "overlays/ModalTouchBlocker.h"
+#include "state/DataUtil.h"
+#include "state/ReadFileUtil.h"
+#include "state/SettingsKeys.h"
+
+using rr::ui::Button;
+using rr::ui::Text;
+
+const char* OverScene::titleKeyForCode(int code) {
+    switch (code) {
+    case 2:
+        return "driver_down";
+    case 3:
+        return "complete_map";
+    default:
+        return "out_of_fule";
+    }
+}
+
+bool OverScene::init(int code) {
+    if (!BaseScene::init()) {
+        return false;
+    }
+    blockTouchesBelow(this);
+    initWithFile("res/OverScene.csb");
+    showTexts(code);
+    storeResults();
+    rr::SettingsStore* store = rr::SettingsStore::getInstance();
+    int gameCount = store->getIntegerForKey(kKeyGameCount, 0) + 1;
+    store->setIntegerForKey(kKeyGameCount, gameCount);
+    offerRating(gameCount);
+    addOwnAds();
+    return true;
+}
+
+void OverScene::showTexts(int code) {
+    rr::Node* message = findWidget<rr::Node>(m_pMenuPanel, "Panel_Message");
+    rr::Node* title = findWidget<rr::Node>(message, "Panel_Title");
+    if (auto* text = findWidget<Text>(title, "Text_Title")) {
+        text->setString(localized(titleKeyForCode(code)));
+    }
+    if (auto* text = findWidget<Text>(message, "Text_Distance")) {
+        text->setString(localized("distance") + std::to_string(DataUtil::iCurrentDistance) + localized("m"));
+    }
+    if (auto* text = findWidget<Text>(message, "Text_Coin")) {
+        text->setString("+" + std::to_string(DataUtil::iCurrentCoins) + localized("coin"));
+    }
+    if (auto* text = findWidget<Text>(message, "Text_Best")) {
+        text->setString(localized("best_distance") + std::to_string(DataUtil::iCurrentMapBest) +
+                        localized("m"));
+    }
+    if (auto* button = findWidget<Button>(message, "Button_Continue")) {
+        button->setTitleText(localized("touch_continue"));
+        button->addTouchEventListener(
+            [this](rr::Ref* sender, rr::ui::Widget::TouchEventType type) { touchCallBack(sender, type); });
+    }
+}
+
+void OverScene::storeResults() {
+    ReadFileUtil::setOneValueForKey(keyWithNumber(kKeyMapFormat, DataUtil::iCurrentMapId),
+                                    DataUtil::iCurrentMapBest, 1);
+    ReadFileUtil::setOneValueForKey(keyWithNumber(kKeyCarFormat, DataUtil::iCurrentCarId),
+                                    DataUtil::iCurrentCarBest, 1);
+    DataUtil::iTotalCoins += DataUtil::iCurrentCoins;
+    rr::SettingsStore::getInstance()->setIntegerForKey(kKeyTotalCoins, DataUtil::iTotalCoins);
+}
+
+void OverScene::offerRating(int gameCount) {
+    rr::SettingsStore* store = rr::SettingsStore::getInstance();
+    if (gameCount % 5 != 0 || store->getBoolForKey(kKeyClickRate, false) ||
+        store->getIntegerForKey(kKeyShowRate, 0) == 0) {
+        return;
+    }
+    rr::RefPtr<DialogScene> dialog(new DialogScene);
+    dialog->init(DialogScene::kTypeRate);
+    addChild(dialog, 1);
+}
+
+void OverScene::touchCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
+    if (type != rr::ui::Widget::TouchEventType::ENDED) {
+        return;
+    }
+    // Keep this layer alive to the end of the handler: removing it drops the scene's reference.
+    rr::RefPtr<rr::Node> keepAlive(this);
+    removeFromParent();
+    rr::Director::getInstance()->replaceScene(UpgradeCarScene::createScene());
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/ui/Widget.h"
+#include "menus/BaseScene.h"
+
+// The result of a run, laid over the frozen driving scene: why it ended, its distance, coins and the
+// map's best; it stores the run's results, counts the game, offers the rating dialog on every fifth
+// game and leads on to the upgrade screen.
+class OverScene : public BaseScene {
+public:
+    OverScene() = default;
+
+    // Stores the run's results as it shows them. False only when the base layer fails.
+    bool init(int code);
+    void touchCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
+
+    // The language key of the title for a run-end code: 2 driver down, 3 map complete, else no fuel.
+    static const char* titleKeyForCode(int code);
+
+private:
+    using BaseScene::init;
+    void showTexts(int code);
+    void storeResults();
+    void offerRating(int gameCount);
+};

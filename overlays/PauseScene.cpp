@@ -1,0 +1,76 @@
+#include "overlays/PauseScene.h"
+
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#if __has_include("game/GameScene.h")
+#include "game/GameScene.h"
+#define RIDGERUN_HAS_GAME_SCENE 1
+#endif
+#include "menus/MenuHelpers.h"
+#include "menus/UpgradeCarScene.h"
+#include "overlays/ModalTouchBlocker.h"
+#include "state/AudioUtil.h"
+#include "state/DataUtil.h"
+
+using rr::ui::Button;
+using rr::ui::Text;
+using TouchType = rr::ui::Widget::TouchEventType;
+
+bool PauseScene::init() {
+    if (!BaseScene::init()) {
+        return false;
+    }
+    blockTouchesBelow(this);
+    initWithFile("res/PauseScene.csb");
+    if (auto* title = findWidget<Text>(m_pMenuPanel, "Text_Title")) {
+        title->setString(localized("paused"));
+    }
+    auto wire = [this](const char* name, void (PauseScene::*handler)(rr::Ref*, TouchType)) {
+        if (auto* button = findWidget<Button>(m_pMenuPanel, name)) {
+            button->addTouchEventListener(
+                [this, handler](rr::Ref* s, TouchType t) { (this->*handler)(s, t); });
+        }
+    };
+    wire("Button_Menu", &PauseScene::menuCallBack);
+    wire("Button_Restart", &PauseScene::restartCallBack);
+    wire("Button_Resume", &PauseScene::resumeCallBack);
+    addOwnAds();
+    return true;
+}
+
+void PauseScene::resumeCallBack(rr::Ref*, TouchType type) {
+    if (type != TouchType::ENDED) {
+        return;
+    }
+    rr::RefPtr<rr::Node> keepAlive(this);
+    AudioUtil::playSound("sound/button.mp3", false);
+    removeFromParent();
+    DataUtil::bIsPaused = false;
+    AudioUtil::playSound("sound/engine.mp3", true);
+}
+
+void PauseScene::restartCallBack(rr::Ref*, TouchType type) {
+    if (type != TouchType::ENDED) {
+        return;
+    }
+    rr::RefPtr<rr::Node> keepAlive(this);
+    DataUtil::bIsPaused = false;
+    AudioUtil::playSound("sound/button.mp3", false);
+    removeFromParent();
+#ifdef RIDGERUN_HAS_GAME_SCENE
+    rr::Director::getInstance()->replaceScene(GameScene::createScene());
+#endif
+}
+
+void PauseScene::menuCallBack(rr::Ref*, TouchType type) {
+    if (type != TouchType::ENDED) {
+        return;
+    }
+    rr::RefPtr<rr::Node> keepAlive(this);
+    DataUtil::bIsPaused = false;
+    AudioUtil::playSound("sound/button.mp3", false);
+    removeFromParent();
+    rr::Director::getInstance()->replaceScene(UpgradeCarScene::createScene());
+}
