@@ -75,6 +75,12 @@ bool isAcceptableBody(const std::string& name, const std::vector<char>& body) {
     return looksLikePng(body);
 }
 
+bool saveInWritablePath(const std::string& name, const std::vector<char>& body) {
+    rr::FileUtils* files = rr::FileUtils::getInstance();
+    return files->writeDataToFile(std::vector<unsigned char>(body.begin(), body.end()),
+                                  files->getWritablePath() + name);
+}
+
 } // namespace
 
 HttpClientUtil* HttpClientUtil::m_pHttpClientUtil = nullptr;
@@ -138,14 +144,9 @@ void HttpClientUtil::onHttpRequestFileCompleted(rr::HttpClient*, rr::HttpRespons
     if (!acceptable) {
         rr::Log::error(kTag, "%s is not a %s; keeping the earlier copy", name.c_str(),
                        isJsonFile(name) ? "JSON array" : "PNG image");
-    }
-    if (acceptable) {
-        std::vector<unsigned char> bytes(body.begin(), body.end());
-        if (!rr::FileUtils::getInstance()->writeDataToFile(
-                bytes, rr::FileUtils::getInstance()->getWritablePath() + name)) {
-            rr::Log::error(kTag, "%s could not be saved; the chain stops here", name.c_str());
-            return;
-        }
+    } else if (!saveInWritablePath(name, body)) {
+        rr::Log::error(kTag, "%s could not be saved; the chain stops here", name.c_str());
+        return;
     }
     if (name == kBaseConfName) {
         // The settings come from the body; a broken base file falls back to the reader's defaults.
