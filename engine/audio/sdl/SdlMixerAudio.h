@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/audio/AudioEngine.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace rr {
+
+// Sound through SDL_mixer: every effect on a free mixer channel (more channels are added when all are
+// busy), one music stream that loops or plays once. Decoded sounds are kept by path. Where no sound
+// device opens, SDL's dummy driver takes its place, so the same code runs silently.
+class SdlMixerAudio : public AudioEngine {
+public:
+    // Null (with a log line) when even the dummy driver cannot be opened.
+    static std::unique_ptr<SdlMixerAudio> open();
+    ~SdlMixerAudio() override;
+    SdlMixerAudio(const SdlMixerAudio&) = delete;
+    SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
+
+    int playEffect(const std::string& path) override;
+    void setEffectVolume(int id, float volume) override;
+    void stopAllEffects() override;
+    void playBackgroundMusic(const std::string& path, bool loop) override;
+    void setBackgroundMusicVolume(float volume) override;
+    void pauseBackgroundMusic() override;
+    void resumeBackgroundMusic() override;
+    void stopBackgroundMusic() override;
+
+    // The SDL audio driver in use ("dummy" after the fallback).
+    std::string driverName() const;
+    bool isMusicPlaying() const;
+    bool isMusicPaused() const;
+    // Channels playing right now.
+    int playingEffects() const;
+
+    static int toMixerVolume(float volume);
+
+private:
+    SdlMixerAudio() = default;
+    Mix_Chunk* chunkFor(const std::string& path);
+    Mix_Music* musicFor(const std::string& path);
+
+    std::unordered_map<std::string, Mix_Chunk*> m_chunks;
+    std::unordered_map<std::string, Mix_Music*> m_music;
+    std::vector<int> m_channelEffect; // effect id last started on each channel
+    int m_nextEffectId = 1;
+};
+
+} // namespace rr

@@ -1,0 +1,360 @@
+#include "engine/platform/sdl/SdlPlatformBackend.h"
+
+#include "engine/audio/sdl/SdlMixerAudio.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/RunOptions.h"
+#include "engine/scene/Director.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace rr {
+namespace {
+
+constexpr const char* kTag = "sdl";
+constexpr const char* kTitle = "ridgerun";
+constexpr int kMouseTouchId = 0;
+
+bool hasEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// A driver chosen by hand (kmsdrm, ...) may work without either variable.
+bool displayAvailable() {
+    return hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY") || hasEnv("SDL_VIDEODRIVER");
+}
+
+KeyCode toKeyCode(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return KeyCode::Back;
+    case SDLK_BACKSPACE:
+        return KeyCode::Backspace;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return KeyCode::Return;
+    case SDLK_SPACE:
+        return KeyCode::Space;
+    case SDLK_LEFT:
+        return KeyCode::LeftArrow;
+    case SDLK_RIGHT:
+        return KeyCode::RightArrow;
+    case SDLK_UP:
+        return KeyCode::UpArrow;
+    case SDLK_DOWN:
+        return KeyCode::DownArrow;
+    case SDLK_a:
+        return KeyCode::A;
+    case SDLK_d:
+        return KeyCode::D;
+    default:
+        return KeyCode::None;
+    }
+}
+
+void setContextAttributes(const GLContextAttrs& attrs) {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencil);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+}
+
+} // namespace
+
+SdlPlatformBackend::~SdlPlatformBackend() {
+    close();
+}
+
+bool SdlPlatformBackend::open(const RunOptions& options, std::string& error) {
+    if (m_window) {
+        return true;
+    }
+    if (!m_offscreen && !displayAvailable()) {
+        error = "no display: set DISPLAY or run with --headless";
+        return false;
+    }
+    if (!startVideo()) {
+        Log::error(kTag, "cannot start SDL video: %s", SDL_GetError());
+        error = m_offscreen ? std::string("cannot start SDL's offscreen video driver: ") + SDL_GetError()
+                            : "no display: set DISPLAY or run with --headless";
+        return false;
+    }
+    if (!createWindow(options, error)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+// Video and the GL library stay loaded until the process ends, across backends: unloading the GL
+// library makes Mesa unload its driver, whose process-wide allocations then show up as leaks of an
+// unknown module in sanitizer builds. Only a change between offscreen and window restarts video.
+bool SdlPlatformBackend::startVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        const char* current = SDL_GetCurrentVideoDriver();
+        bool currentOffscreen = current && std::string(current) == "offscreen";
+        if (currentOffscreen == m_offscreen) {
+            return true;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    if (m_offscreen) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    } else {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        return false;
+    }
+    // One extra reference, so that destroying the last window does not unload the library.
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        Log::warning(kTag, "cannot load the GL library: %s", SDL_GetError());
+    }
+    return true;
+}
+
+bool SdlPlatformBackend::createWindow(const RunOptions& options, std::string& error) {
+    Uint32 flags = SDL_WINDOW_OPENGL | (m_offscreen ? 0u : SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    GLContextAttrs attrs = Application::getGLContextAttrs();
+    // The asked-for surface first; then the driver's defaults, which every GL ES driver can give.
+    for (int attempt = 0; attempt < 2 && !m_glContext; ++attempt) {
+        if (attempt == 1) {
+            Log::warning(kTag, "no %d/%d/%d/%d depth %d stencil %d surface (%s); using the defaults",
+                         attrs.red, attrs.green, attrs.blue, attrs.alpha, attrs.depth, attrs.stencil,
+                         SDL_GetError());
+            attrs = GLContextAttrs{8, 8, 8, 0, 0, 0};
+        }
+        setContextAttributes(attrs);
+        m_window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    options.screenWidth, options.screenHeight, flags);
+        m_glContext = m_window ? SDL_GL_CreateContext(m_window) : nullptr;
+        if (m_window && !m_glContext) {
+            SDL_DestroyWindow(m_window);
+            m_window = nullptr;
+        }
+    }
+    if (!m_glContext) {
+        error = std::string("cannot create an OpenGL ES 2.0 surface: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(m_window, m_glContext);
+    // Offscreen frames are shown to nobody: waiting for a vertical blank would only slow tests down.
+    if (SDL_GL_SetSwapInterval(m_offscreen ? 0 : 1) != 0 && !m_offscreen) {
+        Log::info(kTag, "no vsync (%s); frames are paced by the clock", SDL_GetError());
+    }
+    Log::info(kTag, "%s: %s, %s", m_offscreen ? "offscreen" : "window",
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    m_renderer = GlRenderer::create(width, height);
+    if (!m_renderer) {
+        error = "cannot draw with OpenGL ES 2.0 on this surface";
+        return false;
+    }
+    m_lastPresent = 0;
+    return true;
+}
+
+std::unique_ptr<AudioEngine> SdlPlatformBackend::createAudio() {
+    return SdlMixerAudio::open();
+}
+
+void SdlPlatformBackend::pollEvents(InputSink& sink) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            sink.quitRequested();
+            break;
+        case SDL_WINDOWEVENT:
+            handleWindowEvent(event.window, sink);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            setBackground(true, sink);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            setBackground(false, sink);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            handleKey(event.key, sink);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // Touch screens also send mouse events; the finger events already carry those touches.
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+                m_mouseDown = true;
+                sink.touchBegan(kMouseTouchId, float(event.button.x), float(event.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (m_mouseDown && event.motion.which != SDL_TOUCH_MOUSEID) {
+                sink.touchMoved(kMouseTouchId, float(event.motion.x), float(event.motion.y));
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (m_mouseDown && event.button.button == SDL_BUTTON_LEFT &&
+                event.button.which != SDL_TOUCH_MOUSEID) {
+                m_mouseDown = false;
+                sink.touchEnded(kMouseTouchId, float(event.button.x), float(event.button.y));
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            handleFinger(event.tfinger, sink);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void SdlPlatformBackend::handleWindowEvent(const SDL_WindowEvent& event, InputSink& sink) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        updateDrawableSize();
+        sink.screenResized(event.data1, event.data2);
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        setBackground(true, sink);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        setBackground(false, sink);
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlPlatformBackend::setBackground(bool background, InputSink& sink) {
+    // Minimising also takes the focus away; the app hears of it once.
+    if (background == m_inBackground) {
+        return;
+    }
+    m_inBackground = background;
+    if (background) {
+        sink.enteredBackground();
+    } else {
+        sink.enteredForeground();
+    }
+}
+
+void SdlPlatformBackend::handleKey(const SDL_KeyboardEvent& event, InputSink& sink) {
+    if (event.repeat) {
+        return;
+    }
+    if (event.keysym.sym == SDLK_F11) {
+        if (event.type == SDL_KEYDOWN) {
+            toggleFullscreen();
+        }
+        return;
+    }
+    KeyCode code = toKeyCode(event.keysym.sym);
+    if (code == KeyCode::None) {
+        return;
+    }
+    if (event.type == SDL_KEYDOWN) {
+        sink.keyPressed(code);
+    } else {
+        sink.keyReleased(code);
+    }
+}
+
+void SdlPlatformBackend::handleFinger(const SDL_TouchFingerEvent& event, InputSink& sink) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_window, &width, &height);
+    float x = event.x * float(width), y = event.y * float(height);
+    if (event.type == SDL_FINGERDOWN) {
+        // Small ids after the mouse's, reused once a finger lifts.
+        auto taken = [this](int id) {
+            return std::any_of(m_fingers.begin(), m_fingers.end(),
+                               [id](const auto& entry) { return entry.second == id; });
+        };
+        int id = kMouseTouchId + 1;
+        while (taken(id)) {
+            ++id;
+        }
+        m_fingers[event.fingerId] = id;
+        sink.touchBegan(id, x, y);
+        return;
+    }
+    auto found = m_fingers.find(event.fingerId);
+    if (found == m_fingers.end()) {
+        return;
+    }
+    if (event.type == SDL_FINGERMOTION) {
+        sink.touchMoved(found->second, x, y);
+    } else {
+        sink.touchEnded(found->second, x, y);
+        m_fingers.erase(found);
+    }
+}
+
+void SdlPlatformBackend::toggleFullscreen() {
+    if (!m_window || m_offscreen) {
+        return;
+    }
+    bool fullscreen = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(m_window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        Log::warning(kTag, "cannot switch full screen: %s", SDL_GetError());
+    }
+}
+
+void SdlPlatformBackend::updateDrawableSize() {
+    if (m_window && m_renderer) {
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(m_window, &width, &height);
+        m_renderer->setDrawableSize(width, height);
+    }
+}
+
+void SdlPlatformBackend::presentFrame() {
+    if (!m_window) {
+        return;
+    }
+    SDL_GL_SwapWindow(m_window);
+    if (m_offscreen) {
+        return;
+    }
+    // With vsync the swap already waited; without it (or with a faster display) wait out the interval.
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const auto interval =
+        static_cast<uint64_t>(Director::getInstance()->getAnimationInterval() * double(frequency));
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (m_lastPresent != 0 && now < m_lastPresent + interval) {
+        SDL_Delay(static_cast<Uint32>((m_lastPresent + interval - now) * 1000 / frequency));
+        now = SDL_GetPerformanceCounter();
+    }
+    m_lastPresent = now;
+}
+
+void SdlPlatformBackend::close() {
+    m_renderer.reset();
+    if (m_glContext) {
+        SDL_GL_DeleteContext(m_glContext);
+        m_glContext = nullptr;
+    }
+    if (m_window) {
+        SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+    }
+    m_fingers.clear();
+    m_mouseDown = false;
+    m_inBackground = false;
+}
+
+} // namespace rr

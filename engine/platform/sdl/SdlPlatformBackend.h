@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/platform/PlatformBackend.h"
+#include "engine/render/gl/GlRenderer.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace rr {
+
+// See createSdlBackend.
+class SdlPlatformBackend : public PlatformBackend {
+public:
+    explicit SdlPlatformBackend(bool offscreen) : m_offscreen(offscreen) {}
+    ~SdlPlatformBackend() override;
+
+    bool open(const RunOptions& options, std::string& error) override;
+    Renderer* renderer() override { return m_renderer.get(); }
+    std::unique_ptr<AudioEngine> createAudio() override;
+    void pollEvents(InputSink& sink) override;
+    void presentFrame() override;
+    bool isRealTime() const override { return !m_offscreen; }
+    void close() override;
+
+private:
+    bool startVideo();
+    bool createWindow(const RunOptions& options, std::string& error);
+    void handleWindowEvent(const SDL_WindowEvent& event, InputSink& sink);
+    void handleKey(const SDL_KeyboardEvent& event, InputSink& sink);
+    void handleFinger(const SDL_TouchFingerEvent& event, InputSink& sink);
+    void setBackground(bool background, InputSink& sink);
+    void toggleFullscreen();
+    void updateDrawableSize();
+
+    bool m_offscreen;
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_glContext = nullptr;
+    std::unique_ptr<GlRenderer> m_renderer;
+    bool m_mouseDown = false;
+    bool m_inBackground = false;
+    std::map<SDL_FingerID, int> m_fingers; // SDL finger -> touch id (the mouse is touch 0)
+    uint64_t m_lastPresent = 0;
+};
+
+} // namespace rr

@@ -1,0 +1,396 @@
+#include "engine/render/gl/GlRenderer.h"
+
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/gl/GlTexturedPositionShader.h"
+#include "engine/scene/Director.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace rr {
+namespace {
+
+constexpr const char* kTag = "render";
+// 16-bit indices reach 65536 vertices: a longer batch goes out in several draws.
+constexpr size_t kMaxQuadsPerDraw = 16384;
+constexpr size_t kTextCacheSize = 64;
+
+const char* kSpriteVertexSource = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+uniform mat4 u_matrix;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+    gl_Position = u_matrix * vec4(a_position, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+    v_color = a_color;
+}
+)";
+
+const char* kSpriteFragmentSource = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+// Text textures are named by what was rendered; the name is not a file.
+constexpr const char* kTextPath = "<text>";
+
+} // namespace
+
+std::unique_ptr<GlRenderer> GlRenderer::create(int drawableWidth, int drawableHeight) {
+    std::unique_ptr<GlRenderer> renderer(new GlRenderer);
+    std::string error;
+    if (!renderer->init(error)) {
+        Log::error(kTag, "cannot set up OpenGL ES drawing: %s", error.c_str());
+        return nullptr;
+    }
+    renderer->setDrawableSize(drawableWidth, drawableHeight);
+    return renderer;
+}
+
+GlRenderer::GlRenderer() : m_context(std::make_shared<GlContextToken>()) {}
+
+GlRenderer::~GlRenderer() {
+    m_textOrder.clear();
+    m_textIndex.clear();
+    GLuint buffers[2] = {m_vertexBuffer, m_indexBuffer};
+    glDeleteBuffers(2, buffers);
+    glDeleteTextures(1, &m_whiteTexture);
+}
+
+bool GlRenderer::init(std::string& error) {
+    if (!m_spriteProgram.build(kSpriteVertexSource, kSpriteFragmentSource, error)) {
+        return false;
+    }
+    m_shader = std::make_unique<GlTexturedPositionShader>(*this);
+    if (!m_shader->build(error)) {
+        return false;
+    }
+    std::vector<GLushort> indices(kMaxQuadsPerDraw * 6);
+    for (size_t q = 0; q < kMaxQuadsPerDraw; ++q) {
+        // Corners come bottom-left, bottom-right, top-left, top-right.
+        const GLushort base = static_cast<GLushort>(q * 4);
+        const GLushort quad[6] = {base,
+                                  GLushort(base + 1),
+                                  GLushort(base + 2),
+                                  GLushort(base + 2),
+                                  GLushort(base + 1),
+                                  GLushort(base + 3)};
+        std::copy(quad, quad + 6, indices.begin() + static_cast<std::ptrdiff_t>(q * 6));
+    }
+    GLuint buffers[2];
+    glGenBuffers(2, buffers);
+    m_vertexBuffer = buffers[0];
+    m_indexBuffer = buffers[1];
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
+                 indices.data(), GL_STATIC_DRAW);
+    m_vertices.reserve(1024);
+
+    const GLubyte white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &m_whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, m_whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    applyTexParams(TexParams{});
+    if (GLenum status = glGetError(); status != GL_NO_ERROR) {
+        error = "GL error " + std::to_string(status);
+        return false;
+    }
+    return true;
+}
+
+void GlRenderer::setDrawableSize(int width, int height) {
+    m_drawableWidth = std::max(width, 1);
+    m_drawableHeight = std::max(height, 1);
+}
+
+void GlRenderer::beginFrame() {
+    m_queue.clear();
+    m_pendingDrawCalls = 0;
+}
+
+void GlRenderer::submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) {
+    m_queue.addQuad(texture, quad, globalZOrder, blend);
+}
+
+void GlRenderer::addCommand(CustomCommand* command) {
+    m_queue.addCommand(command);
+}
+
+TexturedPositionShader* GlRenderer::texturedPositionShader() {
+    return m_shader.get();
+}
+
+void GlRenderer::updateProjection() {
+    Director* director = Director::getInstance();
+    Vec2 origin = director->getVisibleOrigin();
+    Size size = director->getVisibleSize();
+    m_visibleArea = Rect(origin, size);
+    m_projection = orthographic(origin.x, origin.y, size.width, size.height);
+}
+
+void GlRenderer::endFrame() {
+    updateProjection();
+    const std::vector<RenderQueue::Batch>& batches = m_queue.buildBatches();
+    uploadVertices(m_queue.quads());
+
+    glViewport(0, 0, m_drawableWidth, m_drawableHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE); // flipped and mirrored sprites turn their corners the other way round
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    m_blend = BlendMode::Additive;
+    setBlend(BlendMode::Alpha);
+    m_spriteStateBound = false;
+    m_clips.clear();
+
+    for (const RenderQueue::Batch& batch : batches) {
+        if (!batch.command) {
+            drawQuads(batch);
+        } else if (batch.command->callback) {
+            setBlend(BlendMode::Alpha);
+            batch.command->callback(batch.command->transform);
+        }
+    }
+    if (!m_clips.empty()) {
+        Log::warning(kTag, "%zu clip(s) left open at the end of the frame", m_clips.size());
+        m_clips.clear();
+        glDisable(GL_SCISSOR_TEST);
+    }
+    m_drawCalls = m_pendingDrawCalls;
+}
+
+void GlRenderer::uploadVertices(const std::vector<Quad>& quads) {
+    m_vertices.resize(quads.size() * 4);
+    Vertex* out = m_vertices.data();
+    for (const Quad& quad : quads) {
+        for (const QuadVertex& corner : quad.corners) {
+            *out++ = {corner.x,     corner.y,     corner.u,     corner.v,
+                      quad.color.r, quad.color.g, quad.color.b, quad.color.a};
+        }
+    }
+    size_t bytes = m_vertices.size() * sizeof(Vertex);
+    if (bytes == 0) {
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    if (bytes > m_vertexBufferBytes) {
+        m_vertexBufferBytes = std::max(bytes, m_vertexBufferBytes * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertexBufferBytes), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_vertices.data());
+}
+
+void GlRenderer::bindSpriteState() {
+    m_spriteProgram.use();
+    glUniformMatrix4fv(m_spriteProgram.matrixLocation(), 1, GL_FALSE, m_projection.data());
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    glEnableVertexAttribArray(kAttribPosition);
+    glEnableVertexAttribArray(kAttribTexCoord);
+    glEnableVertexAttribArray(kAttribColor);
+    m_spriteStateBound = true;
+}
+
+void GlRenderer::drawQuads(const RenderQueue::Batch& batch) {
+    if (!m_spriteStateBound) {
+        bindSpriteState();
+    }
+    setBlend(batch.blend);
+    bindTexture(batch.texture);
+    for (size_t done = 0; done < batch.quadCount; done += kMaxQuadsPerDraw) {
+        size_t count = std::min(kMaxQuadsPerDraw, batch.quadCount - done);
+        // No base-vertex draws in ES 2.0: the attribute pointers move to the batch's first vertex instead.
+        auto offset = reinterpret_cast<const char*>((batch.firstQuad + done) * 4 * sizeof(Vertex));
+        glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              offset + offsetof(Vertex, x));
+        glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              offset + offsetof(Vertex, u));
+        glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              offset + offsetof(Vertex, r));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
+        countDrawCall();
+    }
+}
+
+void GlRenderer::setBlend(BlendMode blend) {
+    if (blend == m_blend) {
+        return;
+    }
+    m_blend = blend;
+    // The destination alpha stays opaque so that screenshots and compositors see a solid frame.
+    if (blend == BlendMode::Additive) {
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    } else {
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+}
+
+void GlRenderer::bindTexture(Texture* texture) {
+    glActiveTexture(GL_TEXTURE0);
+    if (!texture) {
+        glBindTexture(GL_TEXTURE_2D, m_whiteTexture);
+        return;
+    }
+    auto* data = dynamic_cast<GlTextureData*>(texture->getBackendData());
+    if (!data || !data->belongsTo(m_context)) {
+        // Loaded by another context or by a renderer without pixels: upload it here once, or stand in white.
+        std::string path = texture->getPath() == kTextPath
+                               ? std::string()
+                               : FileUtils::getInstance()->fullPathForFilename(texture->getPath());
+        if (path.empty() || !loadTexture(*texture, FileUtils::getInstance()->getDataFromFile(path))) {
+            texture->setBackendData(std::make_unique<GlTextureData>(m_whiteTexture, m_context, false));
+        }
+        data = static_cast<GlTextureData*>(texture->getBackendData());
+        texture->takeParamsChanged();
+        glBindTexture(GL_TEXTURE_2D, data->name());
+        applyTexParams(texture->getTexParameters());
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, data->name());
+    if (texture->takeParamsChanged()) {
+        applyTexParams(texture->getTexParameters());
+    }
+}
+
+bool GlRenderer::loadTexture(Texture& texture, const std::vector<unsigned char>& fileBytes) {
+    if (fileBytes.empty()) {
+        return false;
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(fileBytes.data(), static_cast<int>(fileBytes.size()));
+    SDL_Surface* surface = stream ? IMG_Load_RW(stream, 1) : nullptr;
+    if (!surface) {
+        Log::error(kTag, "cannot decode image [%s]: %s", texture.getPath().c_str(), IMG_GetError());
+        return false;
+    }
+    bool uploaded = uploadSurface(texture, surface, m_context);
+    SDL_FreeSurface(surface);
+    return uploaded;
+}
+
+RefPtr<Texture> GlRenderer::renderText(const std::string& text, const std::string& fontPath, int fontSize) {
+    std::string key = fontPath + '\x1f' + std::to_string(fontSize) + '\x1f' + text;
+    if (auto found = m_textIndex.find(key); found != m_textIndex.end()) {
+        m_textOrder.splice(m_textOrder.begin(), m_textOrder, found->second);
+        return m_textOrder.front().texture;
+    }
+    RefPtr<Texture> texture;
+    if (text.empty()) {
+        // Nothing to draw, but a label still has its line height.
+        texture = Texture::create(kTextPath, 0, m_text.lineHeight(fontPath, fontSize));
+    } else {
+        SDL_Surface* surface = m_text.render(text, fontPath, fontSize);
+        if (!surface) {
+            return nullptr;
+        }
+        texture = Texture::create(kTextPath, 0, 0);
+        bool uploaded = uploadSurface(*texture, surface, m_context);
+        SDL_FreeSurface(surface);
+        if (!uploaded) {
+            return nullptr;
+        }
+    }
+    m_textOrder.push_front({key, texture});
+    m_textIndex[key] = m_textOrder.begin();
+    if (m_textOrder.size() > kTextCacheSize) {
+        m_textIndex.erase(m_textOrder.back().key);
+        m_textOrder.pop_back();
+    }
+    return texture;
+}
+
+bool GlRenderer::saveScreenshot(const std::string& path) {
+    const int width = m_drawableWidth, height = m_drawableHeight;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<unsigned char> pixels(rowBytes * static_cast<size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows start at the bottom, PNG rows at the top.
+    std::vector<unsigned char> row(rowBytes);
+    for (int y = 0; y < height / 2; ++y) {
+        unsigned char* top = pixels.data() + static_cast<size_t>(y) * rowBytes;
+        unsigned char* bottom = pixels.data() + static_cast<size_t>(height - 1 - y) * rowBytes;
+        std::memcpy(row.data(), top, rowBytes);
+        std::memcpy(top, bottom, rowBytes);
+        std::memcpy(bottom, row.data(), rowBytes);
+    }
+    for (size_t i = 3; i < pixels.size(); i += 4) {
+        pixels[i] = 255;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels.data(), width, height, 32, static_cast<int>(rowBytes), SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Log::error(kTag, "cannot save screenshot [%s]: %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    // Written beside the target and renamed over it, so a reader never sees half a file.
+    std::string partial = path + ".part";
+    bool saved = IMG_SavePNG(surface, partial.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    if (!saved || std::rename(partial.c_str(), path.c_str()) != 0) {
+        Log::error(kTag, "cannot save screenshot [%s]: %s", path.c_str(),
+                   saved ? "rename failed" : IMG_GetError());
+        std::remove(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
+GlRenderer::ScissorBox GlRenderer::toScissorBox(const Rect& worldRect) const {
+    float sx = m_drawableWidth / m_visibleArea.size.width;
+    float sy = m_drawableHeight / m_visibleArea.size.height;
+    auto x0 = static_cast<GLint>(std::lround((worldRect.getMinX() - m_visibleArea.getMinX()) * sx));
+    auto x1 = static_cast<GLint>(std::lround((worldRect.getMaxX() - m_visibleArea.getMinX()) * sx));
+    auto y0 = static_cast<GLint>(std::lround((worldRect.getMinY() - m_visibleArea.getMinY()) * sy));
+    auto y1 = static_cast<GLint>(std::lround((worldRect.getMaxY() - m_visibleArea.getMinY()) * sy));
+    return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+void GlRenderer::pushClip(const Rect& worldRect) {
+    ScissorBox box = toScissorBox(worldRect);
+    if (!m_clips.empty()) {
+        const ScissorBox& outer = m_clips.back();
+        GLint x0 = std::max(box.x, outer.x), y0 = std::max(box.y, outer.y);
+        GLint x1 = std::min(box.x + box.width, outer.x + outer.width);
+        GLint y1 = std::min(box.y + box.height, outer.y + outer.height);
+        box = {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+    }
+    m_clips.push_back(box);
+    applyClip();
+}
+
+void GlRenderer::popClip() {
+    if (m_clips.empty()) {
+        Log::warning(kTag, "clip popped without a push");
+        return;
+    }
+    m_clips.pop_back();
+    applyClip();
+}
+
+void GlRenderer::applyClip() {
+    if (m_clips.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const ScissorBox& box = m_clips.back();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.x, box.y, box.width, box.height);
+}
+
+} // namespace rr

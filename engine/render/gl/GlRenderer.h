@@ -1,0 +1,100 @@
+#pragma once
+
+#include "engine/render/RenderQueue.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/GlTexture.h"
+#include "engine/render/gl/TextRasterizer.h"
+
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace rr {
+
+class GlTexturedPositionShader;
+
+// OpenGL ES 2.0 renderer for the current context. The design area is projected with the no-border
+// transform: the visible origin lands on the drawable's bottom-left corner and the visible size fills
+// it. Quads of one batch (same texture and blend mode, see RenderQueue) go out in one draw call from a
+// single vertex buffer that only grows. A texture without GL pixels draws as opaque white, tinted by
+// the quad colour (solid panels).
+class GlRenderer : public Renderer, public ClipTarget {
+public:
+    // Null (with a log line) when the shaders do not build in the current context.
+    static std::unique_ptr<GlRenderer> create(int drawableWidth, int drawableHeight);
+    ~GlRenderer() override;
+
+    void setDrawableSize(int width, int height);
+
+    void beginFrame() override;
+    void submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) override;
+    void addCommand(CustomCommand* command) override;
+    void endFrame() override;
+    int drawCallCount() const override { return m_drawCalls; }
+    TexturedPositionShader* texturedPositionShader() override;
+    bool loadTexture(Texture& texture, const std::vector<unsigned char>& fileBytes) override;
+    RefPtr<Texture> renderText(const std::string& text, const std::string& fontPath, int fontSize) override;
+    // Reads the frame from the back buffer: call it after endFrame and before the frame is presented.
+    bool saveScreenshot(const std::string& path) override;
+
+    void pushClip(const Rect& worldRect) override;
+    void popClip() override;
+
+    // For the textured-position shader.
+    const GlMatrix& projection() const { return m_projection; }
+    void bindTexture(Texture* texture);
+    void countDrawCall() { ++m_pendingDrawCalls; }
+    void leaveSpriteState() { m_spriteStateBound = false; }
+
+private:
+    struct Vertex {
+        GLfloat x, y, u, v;
+        GLubyte r, g, b, a;
+    };
+    struct ScissorBox {
+        GLint x, y;
+        GLsizei width, height;
+    };
+    struct CachedText {
+        std::string key;
+        RefPtr<Texture> texture;
+    };
+
+    GlRenderer();
+    bool init(std::string& error);
+    void updateProjection();
+    void uploadVertices(const std::vector<Quad>& quads);
+    void bindSpriteState();
+    void drawQuads(const RenderQueue::Batch& batch);
+    void setBlend(BlendMode blend);
+    ScissorBox toScissorBox(const Rect& worldRect) const;
+    void applyClip();
+
+    std::shared_ptr<GlContextToken> m_context;
+    GlProgram m_spriteProgram;
+    std::unique_ptr<GlTexturedPositionShader> m_shader;
+    RenderQueue m_queue;
+    std::vector<Vertex> m_vertices;
+    GLuint m_vertexBuffer = 0;
+    GLuint m_indexBuffer = 0;
+    size_t m_vertexBufferBytes = 0;
+    GLuint m_whiteTexture = 0;
+    GlMatrix m_projection{};
+    Rect m_visibleArea;
+    int m_drawableWidth = 0;
+    int m_drawableHeight = 0;
+    bool m_spriteStateBound = false;
+    BlendMode m_blend = BlendMode::Alpha;
+    std::vector<ScissorBox> m_clips;
+    int m_drawCalls = 0;
+    int m_pendingDrawCalls = 0;
+
+    TextRasterizer m_text;
+    std::list<CachedText> m_textOrder; // most recently used first
+    std::unordered_map<std::string, std::list<CachedText>::iterator> m_textIndex;
+};
+
+} // namespace rr

@@ -1,0 +1,72 @@
+#include "engine/render/gl/GlTexturedPositionShader.h"
+
+#include "engine/render/gl/GlRenderer.h"
+
+namespace rr {
+namespace {
+
+const char* kVertexSource = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+uniform mat4 u_matrix;
+varying vec2 v_texCoord;
+void main() {
+    gl_Position = u_matrix * vec4(a_position, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* kFragmentSource = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+uniform vec4 u_color;
+varying vec2 v_texCoord;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord) * u_color;
+}
+)";
+
+} // namespace
+
+bool GlTexturedPositionShader::build(std::string& error) {
+    if (!m_program.build(kVertexSource, kFragmentSource, error)) {
+        return false;
+    }
+    glUniform4f(m_program.colorLocation(), 1, 1, 1, 1);
+    return true;
+}
+
+void GlTexturedPositionShader::use(const AffineTransform& modelToWorld) {
+    m_renderer.leaveSpriteState();
+    m_program.use();
+    GlMatrix matrix = multiply(m_renderer.projection(), modelToWorld);
+    glUniformMatrix4fv(m_program.matrixLocation(), 1, GL_FALSE, matrix.data());
+}
+
+void GlTexturedPositionShader::setColor(const Color4B& color) {
+    m_program.use();
+    glUniform4f(m_program.colorLocation(), color.r / 255.0f, color.g / 255.0f, color.b / 255.0f,
+                color.a / 255.0f);
+}
+
+void GlTexturedPositionShader::bindTexture(Texture* texture) {
+    m_renderer.bindTexture(texture);
+}
+
+void GlTexturedPositionShader::drawTriangleStrip(const Vec2* positions, const Vec2* texCoords, int count) {
+    // Counted even when empty, as the headless renderer does, so both report the same numbers.
+    m_renderer.countDrawCall();
+    if (count < 3 || !positions || !texCoords) {
+        return;
+    }
+    m_renderer.leaveSpriteState();
+    m_program.use();
+    glEnableVertexAttribArray(kAttribPosition);
+    glEnableVertexAttribArray(kAttribTexCoord);
+    glDisableVertexAttribArray(kAttribColor);
+    glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), positions);
+    glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), texCoords);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
+}
+
+} // namespace rr

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/render/Renderer.h"
+#include "engine/render/gl/GlProgram.h"
+
+namespace rr {
+
+class GlRenderer;
+
+// Positions and texture coordinates straight from the caller's arrays (client-side vertex arrays, no
+// copy), one colour for the whole draw.
+class GlTexturedPositionShader : public TexturedPositionShader {
+public:
+    explicit GlTexturedPositionShader(GlRenderer& renderer) : m_renderer(renderer) {}
+    bool build(std::string& error);
+
+    void use(const AffineTransform& modelToWorld) override;
+    void setColor(const Color4B& color) override;
+    void bindTexture(Texture* texture) override;
+    void drawTriangleStrip(const Vec2* positions, const Vec2* texCoords, int count) override;
+
+private:
+    GlRenderer& m_renderer;
+    GlProgram m_program;
+};
+
+} // namespace rr

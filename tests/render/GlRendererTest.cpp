@@ -1,0 +1,415 @@
+#include "OffscreenFixture.h"
+
+#include "engine/render/null/NullRenderer.h"
+#include "support/LogCapture.h"
+
+#include <array>
+
+namespace rr::test {
+namespace {
+
+struct Probe {
+    const char* what;
+    Vec2 design;
+    Color4B expected;
+};
+
+class GlRendererTest : public OffscreenFixture {
+protected:
+    void expectProbes(const Image& image, const std::vector<Probe>& probes) {
+        for (const Probe& probe : probes) {
+            Vec2 screen = director()->designToScreen(probe.design);
+            Color4B seen = image.at(static_cast<int>(screen.x), static_cast<int>(screen.y));
+            EXPECT_TRUE(near(seen, probe.expected))
+                << probe.what << ": " << describe(seen) << " instead of " << describe(probe.expected);
+        }
+    }
+};
+
+TEST_F(GlRendererTest, SpritesAppearWhereTheyStandAndHiddenOnesDoNot) {
+    addSprite(solidPng("red.png", kRed), {200, 300});
+    RefPtr<Sprite> hidden = addSprite(solidPng("blue.png", kBlue), {400, 300});
+    hidden->setVisible(false);
+    RefPtr<Node> parent = Node::create();
+    parent->setPosition(600, 300);
+    parent->setScale(2);
+    m_scene->addChild(parent.get());
+    addSprite(solidPng("green.png", kGreen), {0, 0}, parent.get());
+    RefPtr<Sprite> faded = addSprite("red.png", {100, 100});
+    faded->setOpacity(128);
+    RefPtr<Sprite> under = addSprite("red.png", {800, 100});
+    RefPtr<Sprite> over = addSprite("blue.png", {810, 100});
+    over->setLocalZOrder(-1);
+    over->setGlobalZOrder(1);
+
+    Image image = drawFrame();
+
+    ASSERT_EQ(image.width, 960);
+    ASSERT_EQ(image.height, 540);
+    expectProbes(image, {
+                            {"sprite centre", {200, 300}, kRed},
+                            {"sprite corner inside", {181, 281}, kRed},
+                            {"just outside the sprite", {178, 300}, kBlack},
+                            {"hidden sprite", {400, 300}, kBlack},
+                            {"child scaled by its parent", {600 + 38, 300 - 38}, kGreen},
+                            {"beyond the unscaled size", {600 + 42, 300}, kBlack},
+                            {"half opacity", {100, 100}, {128, 0, 0, 255}},
+                            {"global z-order above a later sibling", {805, 100}, kBlue},
+                            {"lower global z-order shows beside", {785, 100}, kRed},
+                        });
+}
+
+TEST_F(GlRendererTest, RotationTurnsClockwiseAboutTheAnchor) {
+    std::string path = m_dir->file("bar.png");
+    writePng(path, 80, 10, [](int, int) { return kGreen; });
+    RefPtr<Sprite> bar = addSprite(path, {480, 270});
+    bar->setAnchorPoint({0, 0.5f});
+    bar->setRotation(90);
+
+    Image image = drawFrame();
+
+    expectProbes(image, {
+                            {"below the anchor after a quarter turn", {480, 270 - 60}, kGreen},
+                            {"where the bar lay unturned", {480 + 60, 270}, kBlack},
+                            {"above the anchor", {480, 270 + 20}, kBlack},
+                        });
+}
+
+TEST_F(GlRendererTest, ImageRowsKeepTheirOrder) {
+    std::string path = m_dir->file("halves.png");
+    writePng(path, 20, 20, [](int, int y) { return y < 10 ? kRed : kBlue; });
+    addSprite(path, {300, 300});
+
+    Image image = drawFrame();
+
+    expectProbes(image, {{"top half of the image on top", {300, 305}, kRed},
+                         {"bottom half below", {300, 295}, kBlue}});
+}
+
+TEST_F(GlRendererTest, TextRendersPixels) {
+    RefPtr<Texture> text = m_renderer->renderText("Ridgerun 123", "fonts/DejaVuSans.ttf", 32);
+    ASSERT_NE(text, nullptr);
+    EXPECT_GT(text->getPixelsWide(), 100);
+    RefPtr<Sprite> label = Sprite::createWithTexture(text.get());
+    label->setPosition(480, 100);
+    m_scene->addChild(label.get());
+
+    Image image = drawFrame();
+
+    Vec2 topLeft =
+        director()->designToScreen({480 - text->getPixelsWide() / 2.0f, 100 + text->getPixelsHigh() / 2.0f});
+    int lit = image.countNot(kBlack, int(topLeft.x), int(topLeft.y), int(topLeft.x) + text->getPixelsWide(),
+                             int(topLeft.y) + text->getPixelsHigh());
+    EXPECT_GT(lit, 200);
+    EXPECT_EQ(image.countNot(kBlack, 0, 0, 960, int(topLeft.y)), 0) << "nothing drawn above the label";
+}
+
+TEST_F(GlRendererTest, ChineseTextUsesTheCjkFont) {
+    // DejaVu has no Chinese glyphs: its placeholder boxes are about half an em wide, CJK glyphs a full em.
+    RefPtr<Texture> chinese = m_renderer->renderText("你好世界", "fonts/DejaVuSans.ttf", 32);
+    RefPtr<Texture> latin = m_renderer->renderText("abcd", "fonts/DejaVuSans.ttf", 32);
+    ASSERT_NE(chinese, nullptr);
+    ASSERT_NE(latin, nullptr);
+    EXPECT_GE(chinese->getPixelsWide(), 4 * 30);
+    EXPECT_LT(latin->getPixelsWide(), 4 * 25);
+    RefPtr<Sprite> label = Sprite::createWithTexture(chinese.get());
+    label->setPosition(480, 270);
+    m_scene->addChild(label.get());
+
+    Image image = drawFrame();
+
+    EXPECT_GT(image.countNot(kBlack, 480 - 64, 270 - 20, 480 + 64, 270 + 20), 300);
+}
+
+TEST_F(GlRendererTest, EmptyTextHasALineHeightAndNoWidth) {
+    RefPtr<Texture> empty = m_renderer->renderText("", "", 24);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getPixelsWide(), 0);
+    EXPECT_GT(empty->getPixelsHigh(), 20);
+}
+
+// Draws one textured quad through the shader for custom drawing, as the terrain does.
+class StripNode : public Node {
+public:
+    static RefPtr<StripNode> create(Texture* texture) {
+        RefPtr<StripNode> node(new StripNode);
+        node->m_texture = texture;
+        node->m_command.callback = [raw = node.get()](const AffineTransform& t) { raw->onDraw(t); };
+        return node;
+    }
+    void draw(Renderer* renderer, const AffineTransform& transform, uint32_t) override {
+        m_command.transform = transform;
+        renderer->addCommand(&m_command);
+        m_renderer = renderer;
+    }
+
+    std::array<Vec2, 4> positions{Vec2{0, 0}, Vec2{200, 0}, Vec2{0, 100}, Vec2{200, 100}};
+    std::array<Vec2, 4> texCoords{Vec2{0, 1}, Vec2{2, 1}, Vec2{0, 0}, Vec2{2, 0}};
+
+private:
+    void onDraw(const AffineTransform& transform) {
+        TexturedPositionShader* shader = m_renderer->texturedPositionShader();
+        shader->use(transform);
+        shader->bindTexture(m_texture);
+        shader->setColor({255, 255, 255, 255});
+        shader->drawTriangleStrip(positions.data(), texCoords.data(), 4);
+    }
+    Texture* m_texture = nullptr;
+    Renderer* m_renderer = nullptr;
+    CustomCommand m_command;
+};
+
+TEST_F(GlRendererTest, CustomStripFollowsTheTextureWrapParameters) {
+    std::string path = m_dir->file("split.png");
+    writePng(path, 2, 2, [](int x, int) { return x == 0 ? kRed : kGreen; });
+    RefPtr<Texture> texture = TextureCache::getInstance()->addImage(path);
+    ASSERT_NE(texture, nullptr);
+    TexParams params{TextureFilter::Nearest, TextureFilter::Nearest, TextureWrap::Repeat,
+                     TextureWrap::Repeat};
+    texture->setTexParameters(params);
+    RefPtr<StripNode> strip = StripNode::create(texture.get());
+    strip->setPosition(100, 100);
+    m_scene->addChild(strip.get());
+
+    // u runs 0..2 over 200 pixels: at x = 225 (u = 1.25) a repeating texture is back on its left (red)
+    // half, a clamped one stays on its last (green) column.
+    Image repeated = drawFrame();
+    EXPECT_EQ(m_renderer->drawCallCount(), 1);
+    params.wrapS = TextureWrap::ClampToEdge;
+    texture->setTexParameters(params);
+    Image clamped = drawFrame();
+
+    Vec2 probe = director()->designToScreen({225, 150});
+    Vec2 start = director()->designToScreen({125, 150});
+    EXPECT_TRUE(near(repeated.at(int(probe.x), int(probe.y)), kRed))
+        << describe(repeated.at(int(probe.x), int(probe.y)));
+    EXPECT_TRUE(near(clamped.at(int(probe.x), int(probe.y)), kGreen))
+        << describe(clamped.at(int(probe.x), int(probe.y)));
+    EXPECT_TRUE(near(clamped.at(int(start.x), int(start.y)), kRed));
+}
+
+// Cuts its children to a rectangle through the renderer's ClipTarget, from commands around them.
+class ClipNode : public Node {
+public:
+    static RefPtr<ClipNode> create(const Rect& rect) {
+        RefPtr<ClipNode> node(new ClipNode);
+        node->m_begin.callback = [rect, raw = node.get()](const AffineTransform&) {
+            if (auto* target = dynamic_cast<ClipTarget*>(raw->m_renderer)) {
+                target->pushClip(rect);
+            }
+        };
+        node->m_end.callback = [raw = node.get()](const AffineTransform&) {
+            if (auto* target = dynamic_cast<ClipTarget*>(raw->m_renderer)) {
+                target->popClip();
+            }
+        };
+        return node;
+    }
+    void visit(Renderer* renderer, const AffineTransform& parent, uint8_t opacity) override {
+        m_renderer = renderer;
+        renderer->addCommand(&m_begin);
+        Node::visit(renderer, parent, opacity);
+        renderer->addCommand(&m_end);
+    }
+
+private:
+    Renderer* m_renderer = nullptr;
+    CustomCommand m_begin;
+    CustomCommand m_end;
+};
+
+TEST_F(GlRendererTest, ClipsNestAndEndWithTheirCommands) {
+    RefPtr<ClipNode> outer = ClipNode::create(Rect(100, 100, 200, 200));
+    RefPtr<ClipNode> inner = ClipNode::create(Rect(250, 100, 200, 200));
+    m_scene->addChild(outer.get());
+    RefPtr<Sprite> clipped = addSprite(solidPng("red.png", kRed, 400, 400), {200, 200}, outer.get());
+    outer->addChild(inner.get());
+    RefPtr<Sprite> nested = addSprite(solidPng("green.png", kGreen, 400, 400), {300, 200}, inner.get());
+    addSprite(solidPng("blue.png", kBlue), {700, 200});
+
+    Image image = drawFrame();
+
+    expectProbes(image, {
+                            {"inside the clip", {150, 150}, kRed},
+                            {"left of the clip", {90, 150}, kBlack},
+                            {"above the clip", {150, 310}, kBlack},
+                            {"inside both clips", {275, 150}, kGreen},
+                            {"inside the inner clip only", {320, 150}, kBlack},
+                            {"after the clip ended", {700, 200}, kBlue},
+                        });
+}
+
+TEST_F(GlRendererTest, TextureLoadedWithoutPixelsIsUploadedWhenDrawn) {
+    std::string path = solidPng("red.png", kRed);
+    NullRenderer headless;
+    director()->setRenderer(&headless);
+    RefPtr<Sprite> sprite = addSprite(path, {480, 270});
+    director()->setRenderer(m_renderer);
+
+    Image image = drawFrame();
+
+    expectProbes(image, {{"uploaded on first use", {480, 270}, kRed}});
+}
+
+TEST_F(GlRendererTest, TextureWithoutAnImageDrawsAsItsTint) {
+    RefPtr<Texture> blank = Texture::create("<solid>", 1, 1);
+    RefPtr<Sprite> panel = Sprite::createWithTexture(blank.get());
+    panel->setScale(50);
+    panel->setColor({0, 0, 255});
+    panel->setPosition(480, 270);
+    m_scene->addChild(panel.get());
+
+    Image image = drawFrame();
+
+    expectProbes(image, {{"tinted white stand-in", {480, 270}, kBlue}});
+}
+
+TEST_F(GlRendererTest, BrokenImageIsRefusedWithALogLine) {
+    std::string path = m_dir->file("broken.png");
+    FileUtils::getInstance()->writeStringToFile("\x89PNG\r\n\x1a\n not really", path);
+    LogCapture log;
+    EXPECT_EQ(TextureCache::getInstance()->addImage(path), nullptr);
+    EXPECT_TRUE(log.contains("cannot decode image"));
+}
+
+TEST_F(GlRendererTest, ScreenshotIntoAMissingDirectoryFailsCleanly) {
+    drawFrame();
+    LogCapture log;
+    std::string path = m_dir->file("no/such/dir/shot.png");
+    EXPECT_FALSE(m_renderer->saveScreenshot(path));
+    EXPECT_TRUE(log.contains("cannot save screenshot"));
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+}
+
+// Sprites of one sheet share a texture; how many draw calls a frame takes depends only on the order of
+// textures and blend modes, and the headless renderer counts the same.
+struct BatchCase {
+    const char* name;
+    int sprites;
+    int expectedCalls;
+    std::function<void(Sprite&, int index, RefPtr<SpriteFrame> sheetFrames[4], RefPtr<SpriteFrame>& other)>
+        arrange;
+};
+
+class BatchingTest : public OffscreenFixture, public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(BatchingTest, DrawCallsMatchTheHeadlessCount) {
+    const BatchCase& c = GetParam();
+    std::string sheet = m_dir->file("sheet.png");
+    writePng(sheet, 64, 64,
+             [](int x, int y) { return x < 32 ? (y < 32 ? kRed : kGreen) : (y < 32 ? kBlue : kBlack); });
+    RefPtr<Texture> atlas = TextureCache::getInstance()->addImage(sheet);
+    RefPtr<Texture> single = TextureCache::getInstance()->addImage(solidPng("single.png", kGreen, 8, 8));
+    ASSERT_NE(atlas, nullptr);
+    RefPtr<SpriteFrame> frames[4] = {
+        SpriteFrame::create(atlas, Rect(0, 0, 32, 32)), SpriteFrame::create(atlas, Rect(32, 0, 32, 32)),
+        SpriteFrame::create(atlas, Rect(0, 32, 32, 32)), SpriteFrame::create(atlas, Rect(32, 32, 32, 32))};
+    RefPtr<SpriteFrame> other = SpriteFrame::create(single, Rect(0, 0, 8, 8));
+    for (int i = 0; i < c.sprites; ++i) {
+        RefPtr<Sprite> sprite = Sprite::createWithSpriteFrame(frames[i % 4].get());
+        sprite->setPosition(float(20 + (i * 37) % 920), float(20 + (i * 53) % 500));
+        c.arrange(*sprite, i, frames, other);
+        m_scene->addChild(sprite.get());
+    }
+
+    drawFrame();
+    int glCalls = m_renderer->drawCallCount();
+    NullRenderer headless;
+    director()->setRenderer(&headless);
+    director()->mainLoop(1.0 / 60.0);
+    director()->setRenderer(m_renderer);
+
+    EXPECT_EQ(glCalls, c.expectedCalls);
+    EXPECT_EQ(headless.drawCallCount(), glCalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, BatchingTest,
+    ::testing::Values(BatchCase{"OneSheet", 300, 1,
+                                [](Sprite&, int, RefPtr<SpriteFrame>*, RefPtr<SpriteFrame>&) {}},
+                      BatchCase{"RotatedScaledAndFaded", 300, 1,
+                                [](Sprite& s, int i, RefPtr<SpriteFrame>*, RefPtr<SpriteFrame>&) {
+                                    s.setRotation(float(i * 7));
+                                    s.setScale(0.5f + float(i % 3));
+                                    s.setOpacity(static_cast<uint8_t>(i % 256));
+                                }},
+                      BatchCase{"OtherTextureInTheMiddle", 9, 3,
+                                [](Sprite& s, int i, RefPtr<SpriteFrame>*, RefPtr<SpriteFrame>& other) {
+                                    if (i == 4) {
+                                        s.setSpriteFrame(other.get());
+                                    }
+                                }},
+                      BatchCase{"AdditiveInTheMiddle", 9, 3,
+                                [](Sprite& s, int i, RefPtr<SpriteFrame>*, RefPtr<SpriteFrame>&) {
+                                    if (i == 4) {
+                                        s.setBlendMode(BlendMode::Additive);
+                                    }
+                                }},
+                      BatchCase{"AlternatingTexturesSortedApartByGlobalZ", 10, 2,
+                                [](Sprite& s, int i, RefPtr<SpriteFrame>*, RefPtr<SpriteFrame>& other) {
+                                    if (i % 2) {
+                                        s.setSpriteFrame(other.get());
+                                        s.setGlobalZOrder(1);
+                                    }
+                                }}),
+    [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GlRendererTest, BatchLongerThanSixteenBitIndicesReachIsDrawnWhole) {
+    std::string path = solidPng("white.png", {255, 255, 255, 255}, 4, 4);
+    for (int i = 0; i < 19999; ++i) {
+        addSprite(path, {100, 100})->setColor({255, 0, 0});
+    }
+    addSprite(path, {700, 400})->setColor({0, 255, 0});
+
+    Image image = drawFrame();
+
+    expectProbes(image, {{"first quads", {100, 100}, kRed}, {"the batch's last quad", {700, 400}, kGreen}});
+    EXPECT_EQ(m_renderer->drawCallCount(), 2);
+}
+
+// The no-border transform: one scale covers the screen, the overflow is cut equally on two sides.
+struct ScreenCase {
+    const char* name;
+    Size screen;
+    Vec2 visibleOrigin;
+};
+
+class NoBorderTest : public OffscreenFixture, public ::testing::WithParamInterface<ScreenCase> {
+protected:
+    Size screenSize() const override { return GetParam().screen; }
+};
+
+TEST_P(NoBorderTest, VisibleOriginLandsOnTheBottomLeftCorner) {
+    const ScreenCase& c = GetParam();
+    ASSERT_EQ(director()->getVisibleOrigin(), c.visibleOrigin);
+    std::string path = solidPng("red.png", kRed, 20, 20);
+    RefPtr<Sprite> corner = addSprite(path, c.visibleOrigin + Vec2(10, 10));
+    Vec2 far =
+        c.visibleOrigin + Vec2(director()->getVisibleSize().width, director()->getVisibleSize().height);
+    RefPtr<Sprite> opposite = addSprite(path, far - Vec2(10, 10));
+    RefPtr<Sprite> cutOff = addSprite(solidPng("green.png", kGreen, 20, 20), c.visibleOrigin - Vec2(11, 0));
+
+    Image image = drawFrame();
+
+    ASSERT_EQ(image.width, int(c.screen.width));
+    ASSERT_EQ(image.height, int(c.screen.height));
+    EXPECT_TRUE(near(image.at(1, image.height - 2), kRed)) << describe(image.at(1, image.height - 2));
+    EXPECT_TRUE(near(image.at(image.width - 2, 1), kRed)) << describe(image.at(image.width - 2, 1));
+    float scale = director()->getContentScale();
+    int sprite = int(20 * scale);
+    EXPECT_TRUE(near(image.at(sprite + 2, image.height - 2), kBlack)) << "sprite scaled by the content scale";
+    EXPECT_TRUE(near(image.at(sprite - 2, image.height - 2), kRed)) << "sprite scaled by the content scale";
+    EXPECT_EQ(image.countNot(kGreen, 0, 0, image.width, image.height), image.width * image.height)
+        << "a sprite left of the visible area is cut off";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, NoBorderTest,
+                         ::testing::Values(ScreenCase{"Design", {960, 540}, {0, 0}},
+                                           ScreenCase{"FourByThree", {1024, 768}, {120, 0}},
+                                           ScreenCase{"Wide", {1440, 720}, {0, 30}}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+} // namespace rr::test
