@@ -1,0 +1,193 @@
+#include "menus/SelectMapScene.h"
+
+#include "engine/input/EventListener.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/LayoutReader.h"
+#include "menus/MenuHelpers.h"
+#include "menus/MenuOverlayFactory.h"
+#include "menus/PageLook.h"
+#include "menus/SelectCarScene.h"
+#include "platform/PlatfromUtil.h"
+#include "state/DataUtil.h"
+#include "state/DesignTables.h"
+#include "state/ReadFileUtil.h"
+#include "state/SettingsKeys.h"
+
+namespace {
+
+const char* const kLayoutFile = "res/SelectMapScene.csb";
+const char* const kPageLayoutFile = "res/MapNode.csb";
+constexpr int kRateRequest = 9;
+constexpr int kClearRewardFlagsRequest = 13;
+constexpr int kNotEnoughCoinsDialog = 1;
+constexpr int kUnlockMapDialog = 2;
+constexpr int kExitDialog = 5;
+
+} // namespace
+
+rr::RefPtr<rr::Scene> SelectMapScene::createScene() {
+    rr::RefPtr<rr::Scene> scene = rr::Scene::create();
+    rr::RefPtr<SelectMapScene> layer(new SelectMapScene());
+    if (scene && layer->init()) {
+        scene->addChild(layer);
+    }
+    return scene;
+}
+
+SelectMapScene::SelectMapScene() = default;
+
+SelectMapScene::~SelectMapScene() = default;
+
+bool SelectMapScene::init() {
+    if (!BaseScene::init()) {
+        return false;
+    }
+    initWithFile(kLayoutFile);
+    if (!DataUtil::bIsStart) {
+        runFirstStart();
+    }
+
+    rr::RefPtr<rr::EventListenerKeyboard> keys = rr::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](rr::KeyCode code, rr::Event* event) { onKeyReleased(code, event); };
+    rr::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+    if (auto* go = findWidget<rr::ui::Button>(m_pMenuPanel, "Button_Go")) {
+        go->addTouchEventListener(
+            [this](rr::Ref* sender, rr::ui::Widget::TouchEventType type) { goCallBack(sender, type); });
+    }
+    m_pRateButton = findWidget<rr::ui::Button>(m_pMenuPanel, "Button_Rate");
+    if (m_pRateButton) {
+        m_pRateButton->addTouchEventListener(
+            [this](rr::Ref* sender, rr::ui::Widget::TouchEventType type) { rateCallBack(sender, type); });
+    }
+
+    m_pPageView = addSelectorPageView(m_pMenuPanel, this, m_visibleSize);
+    if (m_pPageView) {
+        m_pPageView->m_pageChangedCallback = [this](CustomPageView* view) { adjustCallback(view); };
+        m_pPageView->m_pageTappedCallback = [this](CustomPageView* view) { selectItemCallback(view); };
+    }
+    if (auto* title = findWidget<rr::ui::Text>(m_pMenuPanel, "Text_Title")) {
+        title->setString(localized("select_map"));
+    }
+    m_pRewardButton = findWidget<rr::ui::Button>(m_pMenuPanel, "Button_Reward");
+    setUpRewardOffer();
+
+    addPages();
+    addOwnAds();
+    PlatfromUtil::goSpecificPlatfrom(kClearRewardFlagsRequest);
+    DataUtil::bIsShowExitDialog = false;
+    return true;
+}
+
+void SelectMapScene::onEnter() {
+    BaseScene::onEnter();
+    if (m_pPageView) {
+        adjustCallback(m_pPageView);
+    }
+}
+
+void SelectMapScene::addPages() {
+    for (int n = 1; n <= kMapCount; ++n) {
+        rr::RefPtr<rr::Node> page =
+            m_pPageView ? rr::ui::LayoutReader::createNode(kPageLayoutFile) : rr::RefPtr<rr::Node>();
+        if (!page) {
+            continue;
+        }
+        page->setPosition(kSelectorPageCentre);
+        m_pPageView->addPage(page);
+
+        if (auto* picture = findWidget<rr::ui::ImageView>(page, "Image_Map")) {
+            picture->loadTexture(keyWithNumber("map%d.png", n), rr::ui::TextureResType::PLIST);
+        }
+        if (auto* name = findWidget<rr::ui::Text>(page, "Text_Name")) {
+            name->setString(localized(keyWithNumber("map%d", n)));
+        }
+        // A damaged record shows what can be read: missing elements as 0, so an unreadable flag as locked.
+        rr::ValueVector record = ReadFileUtil::getValueVectorByKey(keyWithNumber(kKeyMapFormat, n));
+        auto* desc = findWidget<rr::ui::Text>(page, "Text_Desc");
+        auto* unlock = findWidget<rr::ui::Text>(page, "Text_Unlock");
+        if (ReadFileUtil::intAt(record, 0) == 1) {
+            if (desc) {
+                desc->setString(localized("best") + ":" + std::to_string(ReadFileUtil::intAt(record, 1)) +
+                                localized("m"));
+            }
+            if (rr::Node* lock = findWidget<rr::Node>(page, "Panel_Lock")) {
+                lock->setVisible(false);
+            }
+            if (unlock) {
+                unlock->setVisible(false);
+            }
+        } else {
+            if (desc) {
+                desc->setString(localized("cost") + ":" + std::to_string(ReadFileUtil::intAt(record, 2)) +
+                                localized("coin"));
+            }
+            if (unlock) {
+                unlock->setString(localized("unlock_map"));
+            }
+        }
+    }
+    m_pIndicator = addSelectorIndicator(m_pMenuPanel, kMapCount, m_visibleSize);
+}
+
+rr::Size SelectMapScene::sizeForPerPage() {
+    return rr::Size(kSelectorPageWidth, kSelectorPageHeight);
+}
+
+void SelectMapScene::pageViewDidScroll(CustomPageView* view) {
+    applyPageLook(view, m_visibleSize.width);
+}
+
+void SelectMapScene::adjustCallback(CustomPageView* view) {
+    animatePageChange(view, m_pIndicator);
+}
+
+void SelectMapScene::selectItemCallback(CustomPageView* view) {
+    (void)view;
+    goNextScene();
+}
+
+void SelectMapScene::goCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type) {
+    (void)sender;
+    if (type == rr::ui::Widget::TouchEventType::ENDED) {
+        goNextScene();
+    }
+}
+
+void SelectMapScene::goNextScene() {
+    playButtonSound();
+    int index = m_pPageView ? m_pPageView->getCurrentIndex() : 0;
+    DataUtil::iCurrentMapId = index + 1;
+    rr::ValueVector record = ReadFileUtil::getValueVectorByKey(keyWithNumber(kKeyMapFormat, index + 1));
+    if (ReadFileUtil::intAt(record, 0) == 1) {
+        rr::Director::getInstance()->replaceScene(SelectCarScene::createScene());
+        return;
+    }
+    int price = ReadFileUtil::intAt(record, 2);
+    int type = price > DataUtil::iTotalCoins ? kNotEnoughCoinsDialog : kUnlockMapDialog;
+    if (rr::RefPtr<rr::Node> dialog = createDialogOverlay(type)) {
+        addChild(dialog, 1);
+    }
+}
+
+void SelectMapScene::rateCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type) {
+    (void)sender;
+    if (type != rr::ui::Widget::TouchEventType::ENDED) {
+        return;
+    }
+    playButtonSound();
+    PlatfromUtil::goSpecificPlatfrom(kRateRequest);
+}
+
+void SelectMapScene::onKeyReleased(rr::KeyCode keyCode, rr::Event* event) {
+    (void)event;
+    if (!isMenuBackKey(keyCode) || DataUtil::bIsShowExitDialog) {
+        return;
+    }
+    DataUtil::bIsShowExitDialog = true;
+    if (rr::RefPtr<rr::Node> dialog = createDialogOverlay(kExitDialog)) {
+        addChild(dialog, 1);
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/input/KeyCode.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "menus/BaseScene.h"
+#include "menus/CustomPageView.h"
+#include "menus/CustomPageViewDelegate.h"
+#include "menus/PageIndicatorLayout.h"
+
+// The first screen and hub of the menus: six swipeable map pages, the reward offer or the rating
+// button, and the exit dialog on the back key. The first one of a process also does the start-up work
+// (default records and their migration, language, animations, remote configuration).
+class SelectMapScene : public BaseScene, public CustomPageViewDelegate {
+public:
+    // A scene holding a new map selection (an empty scene when its set-up fails).
+    static rr::RefPtr<rr::Scene> createScene();
+
+    SelectMapScene();
+    ~SelectMapScene() override;
+
+    bool init() override;
+    void onEnter() override;
+    virtual void onKeyReleased(rr::KeyCode keyCode, rr::Event* event);
+
+    rr::Size sizeForPerPage() override;
+    void pageViewDidScroll(CustomPageView* view) override;
+
+    void addPages();
+    void adjustCallback(CustomPageView* view);
+    void selectItemCallback(CustomPageView* view);
+    void goCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
+    void goNextScene();
+    void rateCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
+    void rewardCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type, int rewardType);
+    void downTime(float dt);
+
+    // The record migrations of the first start: each runs when its data version is not the current one,
+    // keeps earned progress (unlocks, best distances, part levels above 1), takes everything else and
+    // every price from the design tables, and stores the current version.
+    static void migrateMapRecords();
+    static void migrateCarRecords();
+
+    CustomPageView* getPageView() const { return m_pPageView; }
+    PageIndicatorLayout* getIndicator() const { return m_pIndicator; }
+
+private:
+    void runFirstStart();
+    void setUpRewardOffer();
+    void showRewardCountdown();
+    void showRateButton();
+
+    rr::ui::Button* m_pRateButton = nullptr;
+    rr::ui::Button* m_pRewardButton = nullptr;
+    rr::ui::Text* m_pRewardText = nullptr;
+    float m_fRewardCountdown = 0;
+    CustomPageView* m_pPageView = nullptr;
+    PageIndicatorLayout* m_pIndicator = nullptr;
+};

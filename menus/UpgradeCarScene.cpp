@@ -1,0 +1,240 @@
+#include "menus/UpgradeCarScene.h"
+
+#include "engine/input/EventListener.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/scene/Director.h"
+#include "menus/MenuHelpers.h"
+#include "menus/MenuOverlayFactory.h"
+#include "menus/SelectCarScene.h"
+#include "state/DataUtil.h"
+#include "state/DesignTables.h"
+#include "state/ReadFileUtil.h"
+#include "state/SettingsKeys.h"
+
+#if __has_include("game/GameScene.h")
+#include "game/GameScene.h"
+#define RIDGERUN_HAS_GAME_SCENE 1
+#endif
+
+namespace {
+
+const char* const kLayoutFile = "res/UpgradeCarScene.csb";
+constexpr int kNotEnoughCoinsDialog = 1;
+
+struct PartTexts {
+    const char* name;
+    const char* description;
+};
+constexpr PartTexts kPartTexts[kCarPartCount] = {
+    {"upgrade_engine", "upgrade_engine_desc"},
+    {"upgrade_tires", "upgrade_tires_desc"},
+    {"upgrade_tank", "upgrade_tank_desc"},
+    {"upgrade_suspension", "upgrade_suspension_desc"},
+};
+
+bool isValidPart(int part) {
+    return part >= 1 && part <= kCarPartCount;
+}
+bool isValidCar(int car) {
+    return car >= 1 && car <= kCarCount;
+}
+
+// The car record element holding the level of part (1..4).
+size_t levelElement(int part) {
+    return static_cast<size_t>(part + 1);
+}
+
+int maxLevel(int car, int part) {
+    return isValidCar(car) && isValidPart(part) ? arrCarMaxLevel[(car - 1) * kCarPartCount + (part - 1)] : 0;
+}
+
+rr::ValueVector currentCarRecord() {
+    return ReadFileUtil::getValueVectorByKey(keyWithNumber(kKeyCarFormat, DataUtil::iCurrentCarId));
+}
+
+} // namespace
+
+rr::RefPtr<rr::Scene> UpgradeCarScene::createScene() {
+    rr::RefPtr<rr::Scene> scene = rr::Scene::create();
+    rr::RefPtr<UpgradeCarScene> layer(new UpgradeCarScene());
+    if (scene && layer->init()) {
+        scene->addChild(layer);
+    }
+    return scene;
+}
+
+UpgradeCarScene::UpgradeCarScene() = default;
+
+UpgradeCarScene::~UpgradeCarScene() = default;
+
+bool UpgradeCarScene::init() {
+    if (!BaseScene::init()) {
+        return false;
+    }
+    initWithFile(kLayoutFile);
+    DataUtil::iTotalCoins = rr::SettingsStore::getInstance()->getIntegerForKey(kKeyTotalCoins);
+
+    rr::RefPtr<rr::EventListenerKeyboard> keys = rr::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](rr::KeyCode code, rr::Event* event) { onKeyReleased(code, event); };
+    rr::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+    using TouchEventType = rr::ui::Widget::TouchEventType;
+    if (auto* go = findWidget<rr::ui::Button>(m_pMenuPanel, "Button_Go")) {
+        go->addTouchEventListener([this](rr::Ref* sender, TouchEventType type) { goCallBack(sender, type); });
+    }
+    if (auto* back = findWidget<rr::ui::Button>(m_pMenuPanel, "Button_Back")) {
+        back->addTouchEventListener(
+            [this](rr::Ref* sender, TouchEventType type) { backCallBack(sender, type); });
+    }
+    if (auto* title = findWidget<rr::ui::Text>(m_pMenuPanel, "Text_Title")) {
+        title->setString(localized("upgrade_car"));
+    }
+
+    rr::ui::Button** partButtons[kCarPartCount] = {&m_pPartButton1, &m_pPartButton2, &m_pPartButton3,
+                                                   &m_pPartButton4};
+    rr::ui::Text** levelTexts[kCarPartCount] = {&m_pLevelText1, &m_pLevelText2, &m_pLevelText3,
+                                                &m_pLevelText4};
+    for (int part = 1; part <= kCarPartCount; ++part) {
+        rr::ui::Button* button =
+            findWidget<rr::ui::Button>(m_pRootNode, keyWithNumber("Button_Part%d", part).c_str());
+        *partButtons[part - 1] = button;
+        if (!button) {
+            continue;
+        }
+        button->addTouchEventListener(
+            [this, part](rr::Ref* sender, TouchEventType type) { partCallBack(sender, type, part); });
+        *levelTexts[part - 1] = findWidget<rr::ui::Text>(button, "Text_Level");
+    }
+
+    rr::Node* descPanel = findWidget<rr::Node>(m_pRootNode, "Panel_Desc");
+    m_pPartText = findWidget<rr::ui::Text>(descPanel, "Text_Part");
+    m_pDescText = findWidget<rr::ui::Text>(descPanel, "Text_Desc");
+    m_pUpgradeButton = findWidget<rr::ui::Button>(descPanel, "Button_Upgrade");
+    if (m_pUpgradeButton) {
+        m_pUpgradeButton->addTouchEventListener(
+            [this](rr::Ref* sender, TouchEventType type) { upgradeCallBack(sender, type); });
+        m_pCostText = findWidget<rr::ui::Text>(m_pUpgradeButton, "Text_Cost");
+    }
+
+    addOwnAds();
+    refreshUI();
+    return true;
+}
+
+void UpgradeCarScene::refreshUI() {
+    int car = DataUtil::iCurrentCarId;
+    int part = DataUtil::iCurrentPartId;
+    rr::ValueVector record = currentCarRecord();
+    if (m_pUpgradeButton) {
+        m_pUpgradeButton->setVisible(true);
+    }
+
+    rr::ui::Button* partButtons[kCarPartCount] = {m_pPartButton1, m_pPartButton2, m_pPartButton3,
+                                                  m_pPartButton4};
+    if (isValidPart(part)) {
+        for (int k = 1; k <= kCarPartCount; ++k) {
+            if (partButtons[k - 1]) {
+                partButtons[k - 1]->setBright(k != part);
+            }
+        }
+        if (m_pPartText) {
+            m_pPartText->setString(localized(kPartTexts[part - 1].name));
+        }
+        if (m_pDescText) {
+            m_pDescText->setString(localized(kPartTexts[part - 1].description));
+        }
+        int level = ReadFileUtil::intAt(record, levelElement(part));
+        // At (or, in a damaged store, past) the maximum there is nothing more to sell.
+        if (level >= maxLevel(car, part)) {
+            if (m_pUpgradeButton) {
+                m_pUpgradeButton->setVisible(false);
+            }
+        } else if (m_pCostText) {
+            m_pCostText->setString(std::to_string(getPartUpgradePrice(part, level, car)));
+        }
+    }
+
+    rr::ui::Text* levelTexts[kCarPartCount] = {m_pLevelText1, m_pLevelText2, m_pLevelText3, m_pLevelText4};
+    for (int k = 1; k <= kCarPartCount; ++k) {
+        if (levelTexts[k - 1]) {
+            levelTexts[k - 1]->setString(localized("level") + ReadFileUtil::textAt(record, levelElement(k)) +
+                                         "/" + std::to_string(maxLevel(car, k)));
+        }
+    }
+    if (m_pTotalCoinText) {
+        m_pTotalCoinText->setString(std::to_string(DataUtil::iTotalCoins));
+    }
+}
+
+void UpgradeCarScene::partCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type, int part) {
+    (void)sender;
+    if (type != rr::ui::Widget::TouchEventType::ENDED) {
+        return;
+    }
+    playButtonSound();
+    if (part != DataUtil::iCurrentPartId) {
+        DataUtil::iCurrentPartId = part;
+        refreshUI();
+    }
+}
+
+void UpgradeCarScene::upgradeCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type) {
+    (void)sender;
+    if (type != rr::ui::Widget::TouchEventType::ENDED) {
+        return;
+    }
+    playButtonSound();
+    int car = DataUtil::iCurrentCarId;
+    int part = DataUtil::iCurrentPartId;
+    if (!isValidPart(part) || !isValidCar(car)) {
+        return;
+    }
+    std::string key = keyWithNumber(kKeyCarFormat, car);
+    rr::ValueVector record = ReadFileUtil::getValueVectorByKey(key);
+    int level = ReadFileUtil::intAt(record, levelElement(part));
+    int price = getPartUpgradePrice(part, level, car);
+    if (price > DataUtil::iTotalCoins) {
+        if (rr::RefPtr<rr::Node> dialog = createDialogOverlay(kNotEnoughCoinsDialog)) {
+            addChild(dialog, 1);
+        }
+        return;
+    }
+    // A record too short to hold the level cannot take the new one: no sale, so no coins are lost.
+    if (record.size() <= levelElement(part)) {
+        rr::Log::error("menus", "car record \"%s\" is damaged; upgrade not sold", key.c_str());
+        return;
+    }
+    ReadFileUtil::setOneValueForKey(key, rr::Value(level + 1), static_cast<int>(levelElement(part)));
+    DataUtil::iTotalCoins -= price;
+    rr::SettingsStore::getInstance()->setIntegerForKey(kKeyTotalCoins, DataUtil::iTotalCoins);
+    refreshUI();
+}
+
+void UpgradeCarScene::goCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type) {
+    (void)sender;
+    if (type != rr::ui::Widget::TouchEventType::ENDED) {
+        return;
+    }
+    playButtonSound();
+#ifdef RIDGERUN_HAS_GAME_SCENE
+    rr::Director::getInstance()->replaceScene(GameScene::createScene());
+#else
+    rr::Log::warning("menus", "the driving scene is not built yet");
+#endif
+}
+
+void UpgradeCarScene::backCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type) {
+    (void)sender;
+    if (type != rr::ui::Widget::TouchEventType::ENDED) {
+        return;
+    }
+    playButtonSound();
+    rr::Director::getInstance()->replaceScene(SelectCarScene::createScene());
+}
+
+void UpgradeCarScene::onKeyReleased(rr::KeyCode keyCode, rr::Event* event) {
+    (void)event;
+    if (isMenuBackKey(keyCode)) {
+        rr::Director::getInstance()->replaceScene(SelectCarScene::createScene());
+    }
+}
