@@ -1,0 +1,131 @@
+#include "SpriteSheet.h"
+
+#include "PlistWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace contentgen {
+
+namespace {
+
+constexpr int kGap = 2;
+
+int nextPowerOfTwo(int v) {
+    int p = 1;
+    while (p < v) {
+        p *= 2;
+    }
+    return p;
+}
+
+} // namespace
+
+SpriteSheet::~SpriteSheet() {
+    for (auto& e : m_entries) {
+        cairo_surface_destroy(e.surface);
+    }
+}
+
+void SpriteSheet::add(const std::string& name, cairo_surface_t* picture) {
+    cairo_surface_flush(picture);
+    m_entries.push_back({name, picture, 0, 0, cairo_image_surface_get_width(picture),
+                         cairo_image_surface_get_height(picture)});
+}
+
+const std::vector<std::string> SpriteSheet::names() const {
+    std::vector<std::string> out;
+    for (const auto& e : m_entries) {
+        out.push_back(e.name);
+    }
+    return out;
+}
+
+// Shelf packing, tallest first; returns the used height.
+int SpriteSheet::pack(int width) {
+    std::vector<Entry*> order;
+    for (auto& e : m_entries) {
+        order.push_back(&e);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->h > b->h; });
+    int x = kGap, y = kGap, shelf = 0;
+    for (Entry* e : order) {
+        if (x + e->w + kGap > width) {
+            x = kGap;
+            y += shelf + kGap;
+            shelf = 0;
+        }
+        e->x = x;
+        e->y = y;
+        x += e->w + kGap;
+        shelf = std::max(shelf, e->h);
+    }
+    return y + shelf + kGap;
+}
+
+bool SpriteSheet::write(const std::string& dir, const std::string& base) {
+    int widest = 0;
+    long long area = 0;
+    for (const auto& e : m_entries) {
+        widest = std::max(widest, e.w + 2 * kGap);
+        area += static_cast<long long>(e.w + kGap) * (e.h + kGap);
+    }
+    // Try square-ish power-of-two widths and keep the one with the smallest atlas.
+    int bestW = 0, bestH = 0;
+    for (int w = nextPowerOfTwo(widest); w <= 4096; w *= 2) {
+        int h = nextPowerOfTwo(pack(w));
+        long long a = static_cast<long long>(w) * h, best = static_cast<long long>(bestW) * bestH;
+        bool squarer = std::abs(w - h) < std::abs(bestW - bestH);
+        if (bestW == 0 || a < best || (a == best && squarer)) {
+            bestW = w;
+            bestH = h;
+        }
+    }
+    pack(bestW);
+
+    cairo_surface_t* atlas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bestW, bestH);
+    cairo_t* cr = cairo_create(atlas);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    for (const auto& e : m_entries) {
+        cairo_set_source_surface(cr, e.surface, e.x, e.y);
+        cairo_rectangle(cr, e.x, e.y, e.w, e.h);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    std::string png = base + ".png";
+    bool ok = cairo_surface_write_to_png(atlas, (dir + "/" + png).c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(atlas);
+
+    PlistWriter w;
+    w.beginDict();
+    w.key("frames");
+    w.beginDict();
+    for (const auto& e : m_entries) {
+        w.key(e.name);
+        w.beginDict();
+        w.key("x");
+        w.integer(e.x);
+        w.key("y");
+        w.integer(e.y);
+        w.key("width");
+        w.integer(e.w);
+        w.key("height");
+        w.integer(e.h);
+        w.endDict();
+    }
+    w.endDict();
+    w.key("metadata");
+    w.beginDict();
+    w.key("texture");
+    w.string(png);
+    w.endDict();
+    w.endDict();
+    ok = writeTextFile(dir + "/" + base + ".plist", w.finish()) && ok;
+    if (!ok) {
+        std::fprintf(stderr, "contentgen: cannot write sheet %s/%s\n", dir.c_str(), base.c_str());
+    }
+    return ok;
+}
+
+} // namespace contentgen
