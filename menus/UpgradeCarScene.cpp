@@ -3,6 +3,7 @@
 #include "engine/input/EventListener.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"
+#include "game/GameScene.h"
 #include "menus/MenuHelpers.h"
 #include "menus/MenuOverlayFactory.h"
 #include "menus/SelectCarScene.h"
@@ -10,11 +11,6 @@
 #include "state/DesignTables.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
-
-#if __has_include("game/GameScene.h")
-#include "game/GameScene.h"
-#define RIDGERUN_HAS_GAME_SCENE 1
-#endif
 
 namespace {
 
@@ -216,11 +212,7 @@ void UpgradeCarScene::goCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType
         return;
     }
     playButtonSound();
-#ifdef RIDGERUN_HAS_GAME_SCENE
     rr::Director::getInstance()->replaceScene(GameScene::createScene());
-#else
-    rr::Log::warning("menus", "the driving scene is not built yet");
-#endif
 }
 
 void UpgradeCarScene::backCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type) {
