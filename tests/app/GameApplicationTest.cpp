@@ -12,6 +12,12 @@
 #include "support/LogCapture.h"
 #include "support/TempDirectory.h"
 
+#if __has_include("platform/HttpClientUtil.h")
+#include "platform/HttpClientUtil.h"
+#define RIDGERUN_TEST_HAS_REMOTE_CONFIG 1
+#endif
+
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -31,6 +37,15 @@ class GameApplicationTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(store()->open(m_dir.file("settings.db")));
+        // The first scene reads content and saves downloads: keep both inside the test.
+        rr::FileUtils::getInstance()->setWritablePath(m_dir.file("writable"));
+        if (std::filesystem::exists(RIDGERUN_CONTENT_DIR)) {
+            rr::FileUtils::getInstance()->setResourceRoot(RIDGERUN_CONTENT_DIR);
+        }
+#ifdef RIDGERUN_TEST_HAS_REMOTE_CONFIG
+        m_configUrl = HttpClientUtil::getBaseUrl();
+        HttpClientUtil::setBaseUrl("");
+#endif
         auto audio = std::make_unique<rr::RecordingAudio>();
         m_audio = audio.get();
         rr::Audio::set(std::move(audio));
@@ -42,6 +57,10 @@ protected:
         director()->reset();
         DataUtil::resetStateForTesting();
         store()->close();
+        rr::FileUtils::getInstance()->setWritablePath("");
+#ifdef RIDGERUN_TEST_HAS_REMOTE_CONFIG
+        HttpClientUtil::setBaseUrl(m_configUrl);
+#endif
     }
     void runFrames(int count) {
         for (int i = 0; i < count; ++i) {
@@ -50,6 +69,7 @@ protected:
     }
 
     rr::test::TempDirectory m_dir;
+    std::string m_configUrl;
     rr::RecordingAudio* m_audio = nullptr;
     GameApplication m_application;
 };
@@ -96,12 +116,13 @@ TEST_F(GameApplicationTest, RewardFlaggedBeforeLaunchIsClearedWithoutCredit) {
     store()->setBoolForKey(kKeyCloseRewardAd, true);
     store()->setIntegerForKey(kKeyTotalCoins, 700);
     m_application.applicationDidFinishLaunching();
-    runFrames(120);
     EXPECT_FALSE(store()->getBoolForKey(kKeyGetReward, true));
     EXPECT_FALSE(store()->getBoolForKey(kKeyCloseRewardAd, true));
+    runFrames(180); // past several one-second reward polls
     EXPECT_EQ(store()->getIntegerForKey(kKeyTotalCoins), 700);
     EXPECT_EQ(store()->getIntegerForKey(kKeyVideoLastTime), 0);
-    EXPECT_EQ(store()->getStringForKey(kKeyTodayVideoTimes, "unwritten"), "unwritten");
+    EXPECT_LE(DataUtil::iTotalCoins, 700);
+    EXPECT_EQ(DataUtil::iTodayVideoTimes, 0);
 }
 
 struct BackgroundCase {
