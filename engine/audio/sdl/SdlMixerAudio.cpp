@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace rr {
 namespace {
@@ -26,6 +27,21 @@ bool openDevice() {
     return true;
 }
 
+bool exists(const std::string& path) {
+    return !path.empty() && std::filesystem::exists(path);
+}
+
+// Probing ALSA without a sound card fills stderr with the library's complaints; when there is plainly
+// nothing to open (no card, no sound server, no driver asked for) the probe is skipped.
+bool soundOutputLikely() {
+    if (SDL_getenv("SDL_AUDIODRIVER") || SDL_getenv("PULSE_SERVER") || exists("/dev/snd")) {
+        return true;
+    }
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    std::string dir = runtime ? runtime : "";
+    return !dir.empty() && (exists(dir + "/pulse/native") || exists(dir + "/pipewire-0"));
+}
+
 } // namespace
 
 int SdlMixerAudio::toMixerVolume(float volume) {
@@ -33,8 +49,10 @@ int SdlMixerAudio::toMixerVolume(float volume) {
 }
 
 std::unique_ptr<SdlMixerAudio> SdlMixerAudio::open() {
-    if (!openDevice()) {
-        Log::info(kTag, "no sound device (%s); using SDL's dummy audio driver", SDL_GetError());
+    bool likely = soundOutputLikely();
+    if (!likely || !openDevice()) {
+        Log::info(kTag, "no sound device (%s); using SDL's dummy audio driver",
+                  likely ? SDL_GetError() : "none found");
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (!openDevice()) {
             Log::error(kTag, "cannot open audio, not even the dummy driver: %s", Mix_GetError());
