@@ -37,7 +37,8 @@ public:
     TexturedPositionShader* texturedPositionShader() override;
     bool loadTexture(Texture& texture, const std::vector<unsigned char>& fileBytes) override;
     RefPtr<Texture> renderText(const std::string& text, const std::string& fontPath, int fontSize) override;
-    // Reads the frame from the back buffer: call it after endFrame and before the frame is presented.
+    // Reads the last frame from the back buffer. Mesa's offscreen and X11 surfaces keep it after the
+    // swap too, so a runner may also call this after presenting.
     bool saveScreenshot(const std::string& path) override;
 
     void pushClip(const Rect& worldRect) override;
