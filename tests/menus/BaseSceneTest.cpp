@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,10 @@ struct RewardFlags {
     bool credited;
 };
 
+void PrintTo(const RewardFlags& value, std::ostream* out) {
+    *out << value.what;
+}
+
 class RewardPollTest : public BaseSceneTest, public ::testing::WithParamInterface<RewardFlags> {};
 
 TEST_P(RewardPollTest, CreditsAFinishedVideoOnceBothFlagsAreSet) {
@@ -348,6 +353,10 @@ struct BrokenLayout {
     const char* path;
     const char* logged;
 };
+
+void PrintTo(const BrokenLayout& value, std::ostream* out) {
+    *out << value.what;
+}
 
 class BrokenLayoutTest : public BaseSceneTest, public ::testing::WithParamInterface<BrokenLayout> {};
 

@@ -5,6 +5,8 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutReader.h"
 
+#include <ostream>
+
 using namespace rr;
 using namespace rr::ui;
 
@@ -30,6 +32,10 @@ struct Screen {
     float frameWidth, frameHeight;
     float visibleWidth, visibleHeight;
 };
+
+void PrintTo(const Screen& value, std::ostream* out) {
+    *out << value.frameWidth << "x" << value.frameHeight;
+}
 
 } // namespace
 

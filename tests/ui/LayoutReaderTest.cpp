@@ -8,6 +8,8 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 
+#include <ostream>
+
 using namespace rr;
 using namespace rr::ui;
 
@@ -150,6 +152,10 @@ struct BadLayout {
     const char* json;
     const char* expected; // the one logged line must contain it (besides the file name)
 };
+
+void PrintTo(const BadLayout& value, std::ostream* out) {
+    *out << value.what;
+}
 
 class BadLayoutTest : public LayoutReaderTest, public ::testing::WithParamInterface<BadLayout> {};
 

@@ -2,6 +2,8 @@
 
 #include "engine/ui/Menu.h"
 
+#include <ostream>
+
 using namespace rr;
 using namespace rr::ui;
 
@@ -45,6 +47,10 @@ struct MenuGesture {
     Vec2 up;
     std::vector<int> fired;
 };
+
+void PrintTo(const MenuGesture& value, std::ostream* out) {
+    *out << value.what;
+}
 
 class MenuGestureTest : public MenuTest, public ::testing::WithParamInterface<MenuGesture> {};
 

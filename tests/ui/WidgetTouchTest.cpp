@@ -3,6 +3,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 
+#include <ostream>
+
 using namespace rr;
 using namespace rr::ui;
 using TouchType = Widget::TouchEventType;
@@ -54,6 +56,10 @@ struct Gesture {
     std::vector<std::string> events;
 };
 
+void PrintTo(const Gesture& value, std::ostream* out) {
+    *out << value.what;
+}
+
 class GestureTest : public WidgetTouchTest, public ::testing::WithParamInterface<Gesture> {};
 
 TEST_P(GestureTest, ReportsEndedOnlyWhenReleasedInside) {
@@ -96,6 +102,10 @@ struct Blocked {
     Vec2 at;
     bool claimed;
 };
+
+void PrintTo(const Blocked& value, std::ostream* out) {
+    *out << value.what;
+}
 
 class ClaimTest : public WidgetTouchTest, public ::testing::WithParamInterface<Blocked> {};
 

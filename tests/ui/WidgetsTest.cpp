@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 using namespace rr;
 using namespace rr::ui;
@@ -36,6 +37,10 @@ struct PercentCase {
     float set;
     float expected;
 };
+
+void PrintTo(const PercentCase& value, std::ostream* out) {
+    *out << value.set;
+}
 
 class LoadingBarPercentTest : public WidgetsTest, public ::testing::WithParamInterface<PercentCase> {};
 
