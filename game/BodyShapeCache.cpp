@@ -116,20 +116,22 @@ bool BodyShapeCache::readFixture(const std::string& name, const rr::ValueMap& fi
     if (const rr::Value* v = find(fixture, "filter_groupIndex")) {
         data.filter.groupIndex = static_cast<int16>(v->asInt());
     }
+    // A fixture is a circle when it has one (or says so); otherwise it is made of polygons.
     const rr::Value* type = find(fixture, "fixture_type");
-    const std::string typeName = type ? type->asString() : "POLYGON";
+    const std::string typeName = type ? type->asString() : (find(fixture, "circle") ? "CIRCLE" : "POLYGON");
     if (typeName == "CIRCLE") {
-        const rr::ValueMap& circle =
-            find(fixture, "circle") ? find(fixture, "circle")->asValueMap() : rr::ValueMap();
-        const rr::Value* position = find(circle, "position");
+        const rr::Value* circleValue = find(fixture, "circle");
+        const rr::ValueMap& circle = circleValue ? circleValue->asValueMap() : rr::ValueMap();
         data.isCircle = true;
         data.radius = floatOr(circle, "radius", 0.0f) / ptmRatio;
-        if (position && !readPoint(*position, data.center)) {
+        data.center.Set(floatOr(circle, "x", 0.0f), floatOr(circle, "y", 0.0f));
+        if (const rr::Value* position = find(circle, "position");
+            position && !readPoint(*position, data.center)) {
             rr::Log::error(kTag, "shape %s: a circle's position is unreadable", name.c_str());
             return false;
         }
         data.center *= 1.0f / ptmRatio;
-        if (!(data.radius > b2_linearSlop) || !std::isfinite(data.radius)) {
+        if (!(data.radius > b2_linearSlop) || !std::isfinite(data.radius) || !data.center.IsValid()) {
             rr::Log::error(kTag, "shape %s: a circle's radius is not positive", name.c_str());
             return false;
         }
@@ -176,6 +178,8 @@ bool BodyShapeCache::readShape(const std::string& name, const rr::ValueMap& body
             return false;
         }
         shape.anchorPoint = {p.x, p.y};
+    } else if (find(body, "anchorX") && find(body, "anchorY")) {
+        shape.anchorPoint = {floatOr(body, "anchorX", 0.5f), floatOr(body, "anchorY", 0.5f)};
     }
     const rr::Value* fixtures = find(body, "fixtures");
     if (!fixtures || fixtures->asValueVector().empty()) {

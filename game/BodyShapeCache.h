@@ -15,11 +15,9 @@
 // process on a polygon of more than 8 vertices or with collinear or nearly coincident points; a shape
 // with one bad fixture is rejected as a whole, with a log line naming it.
 //
-// File layout: "metadata" {"ptm_ratio": pixels per metre}, "bodies" {name: {"anchorpoint": "{x,y}",
-// "fixtures": [{"density", "friction", "restitution", "isSensor", "filter_categoryBits",
-// "filter_maskBits", "filter_groupIndex", "fixture_type": "POLYGON" | "CIRCLE",
-// "polygons": [["{x,y}", ...], ...] | "circle": {"radius", "position": "{x,y}"}}]}}, with positions in
-// pixels relative to the anchor point, y up.
+// The file's layout is in docs/content-formats.md: "bodies" maps names to an "anchorpoint" ("{x,y}")
+// and "fixtures", each with its physical values and either "polygons" (arrays of "{x,y}") or a
+// "circle" (x, y, radius), in pixels relative to the anchor, y up; "metadata"/"ptm_ratio" converts them.
 class BodyShapeCache {
 public:
     // Created on the first call, never destroyed.

@@ -1,0 +1,225 @@
+#include "game/GameScene.h"
+
+#include "engine/base/Log.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/Button.h"
+#include "game/ContactListener.h"
+#include "game/MapLayer.h"
+#include "game/OverlayFactory.h"
+#include "platform/PlatfromUtil.h"
+#include "state/AudioUtil.h"
+#include "state/DataUtil.h"
+#include "state/DesignTables.h"
+#include "state/ReadFileUtil.h"
+#include "state/SettingsKeys.h"
+
+#include <box2d/box2d.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kTag = "GameScene";
+constexpr float kPedalRampInterval = 0.2f;
+
+template <class T> T* findWidget(rr::Node* parent, const char* name) {
+    rr::Node* node = parent ? parent->getChildByName(name) : nullptr;
+    T* widget = dynamic_cast<T*>(node);
+    if (!widget) {
+        rr::Log::error(kTag, "widget %s is missing from res/GameScene.csb", name);
+    }
+    return widget;
+}
+
+std::string formatted(const char* format, int value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// Map tables hold six entries; an id outside them falls back to map 1's values.
+int mapIndex() {
+    const int index = DataUtil::iCurrentMapId - 1;
+    return index >= 0 && index < kMapCount ? index : 0;
+}
+
+} // namespace
+
+rr::RefPtr<rr::Scene> GameScene::createScene() {
+    rr::RefPtr<rr::Scene> scene = rr::Scene::create();
+    if (rr::RefPtr<GameScene> layer = create()) {
+        scene->addChild(layer);
+    }
+    return scene;
+}
+
+rr::RefPtr<GameScene> GameScene::create() {
+    rr::RefPtr<GameScene> layer(new GameScene);
+    return layer->init() ? layer : nullptr;
+}
+
+GameScene::GameScene() = default;
+
+GameScene::~GameScene() {
+    // Everything in the world (bodies, fixtures, joints) goes with it; the layer's sprites stay with the
+    // node tree, which is torn down after this.
+    m_pWorld.reset();
+    m_pContactListener.reset();
+}
+
+bool GameScene::init() {
+    if (!BaseScene::init()) {
+        return false;
+    }
+    initWithFile("res/GameScene.csb");
+    DataUtil::iCurrentCoins = 0;
+    DataUtil::bIsGameStart = false;
+    const rr::ValueVector mapRecord =
+        ReadFileUtil::getValueVectorByKey(formatted(kKeyMapFormat, DataUtil::iCurrentMapId));
+    const rr::ValueVector carRecord =
+        ReadFileUtil::getValueVectorByKey(formatted(kKeyCarFormat, DataUtil::iCurrentCarId));
+    DataUtil::iCurrentMapBest = ReadFileUtil::intAt(mapRecord, 1);
+    DataUtil::iCurrentCarBest = ReadFileUtil::intAt(carRecord, 1);
+    m_strMetre = DataUtil::getInstance()->getStringByKey("m");
+    showBackground();
+    wireMenuPanel();
+    showTaskTips();
+    if (m_pMenuPanel) {
+        m_pMenuPanel->setLocalZOrder(2);
+    }
+    initPhysics();
+    initMap();
+    initCar();
+    scheduleUpdate();
+    PlatfromUtil::goSpecificPlatfrom(12);
+    PlatfromUtil::goSpecificPlatfrom(13);
+    return true;
+}
+
+void GameScene::showBackground() {
+    const int shown =
+        DataUtil::iCurrentMapId >= 1 && DataUtil::iCurrentMapId <= kMapCount ? DataUtil::iCurrentMapId : 1;
+    for (int i = 1; i <= kMapCount; ++i) {
+        const std::string name = formatted("Image_Bg%d", i);
+        if (rr::Node* image = findWidget<rr::Node>(m_pRootNode, name.c_str())) {
+            image->setVisible(i == shown);
+        }
+    }
+}
+
+void GameScene::wireMenuPanel() {
+    if (auto* gas = findWidget<rr::ui::Widget>(m_pMenuPanel, "Button_Gas")) {
+        gas->addTouchEventListener(
+            [this](rr::Ref* sender, rr::ui::Widget::TouchEventType type) { gasCallBack(sender, type); });
+    }
+    if (auto* brake = findWidget<rr::ui::Widget>(m_pMenuPanel, "Button_Brake")) {
+        brake->addTouchEventListener(
+            [this](rr::Ref* sender, rr::ui::Widget::TouchEventType type) { brakeCallBack(sender, type); });
+    }
+    if (auto* pause = findWidget<rr::ui::Widget>(m_pMenuPanel, "Button_Pause")) {
+        pause->addTouchEventListener(
+            [this](rr::Ref* sender, rr::ui::Widget::TouchEventType type) { pauseCallBack(sender, type); });
+    }
+    if ((m_pFuelBar = findWidget<rr::ui::LoadingBar>(m_pMenuPanel, "LoadingBar_Fuel"))) {
+        m_pFuelBar->setPercent(m_fFuel);
+    }
+    if ((m_pFuelWarning = findWidget<rr::Sprite>(m_pMenuPanel, "Sprite_FuelWarning"))) {
+        m_pFuelWarning->setVisible(false);
+    }
+    if ((m_pCoinText = findWidget<rr::ui::Text>(m_pMenuPanel, "Text_GameCoin"))) {
+        m_pCoinText->setString("0");
+        m_iShownCoins = 0;
+    }
+    m_pDistanceText = findWidget<rr::ui::Text>(m_pMenuPanel, "Text_Distance");
+    m_pBestText = findWidget<rr::ui::Text>(m_pMenuPanel, "Text_Best");
+    m_iTaskIndex = DataUtil::iCurrentMapBest / 500 + 1;
+    m_pTaskText = findWidget<rr::ui::Text>(m_pMenuPanel, "Text_Task");
+    m_pRewardText = findWidget<rr::ui::Text>(m_pMenuPanel, "Text_Reward");
+}
+
+void GameScene::initPhysics() {
+    m_pWorld = std::make_unique<b2World>(b2Vec2(0.0f, arrMapGravity[mapIndex()]));
+    m_pWorld->SetAllowSleeping(true);
+    m_pContactListener = std::make_unique<ContactListener>();
+    m_pWorld->SetContactListener(m_pContactListener.get());
+
+    b2BodyDef wallsDef;
+    b2Body* walls = m_pWorld->CreateBody(&wallsDef);
+    const float top = m_visibleSize.height / kPixelsPerMetre;
+    const float right = 500.0f * static_cast<float>(DataUtil::iCurrentMapId) + 1080.0f;
+    b2EdgeShape edge;
+    b2FixtureDef fixtureDef;
+    fixtureDef.shape = &edge;
+    edge.SetTwoSided(b2Vec2(2.0f, -2.0f), b2Vec2(2.0f, top));
+    walls->CreateFixture(&fixtureDef);
+    edge.SetTwoSided(b2Vec2(right, -2.0f), b2Vec2(right, top));
+    walls->CreateFixture(&fixtureDef);
+}
+
+void GameScene::initMap() {
+    rr::RefPtr<MapLayer> layer = MapLayer::createLayerWithWorld(m_pWorld.get());
+    if (!layer) {
+        rr::Log::error(kTag, "the terrain layer could not be created");
+        return;
+    }
+    m_pMapLayer = layer.get();
+    (m_pRootNode ? m_pRootNode : static_cast<rr::Node*>(this))->addChild(layer, 1);
+
+    // The strips repeat their textures along x and stretch them across the band in y.
+    const rr::TexParams params{rr::TextureFilter::Linear, rr::TextureFilter::Linear, rr::TextureWrap::Repeat,
+                               rr::TextureWrap::ClampToEdge};
+    const int map = DataUtil::iCurrentMapId;
+    if (rr::RefPtr<rr::Sprite> surface = rr::Sprite::create(formatted("scence/surface%d.png", map))) {
+        surface->getTexture()->setTexParameters(params);
+        m_pMapLayer->setSurface(surface);
+    }
+    if (rr::RefPtr<rr::Sprite> ground = rr::Sprite::create(formatted("scence/terrain%d.png", map))) {
+        ground->getTexture()->setTexParameters(params);
+        m_pMapLayer->setGround(ground);
+    }
+    if (rr::RefPtr<rr::Sprite> start = rr::Sprite::createWithSpriteFrameName("station_start.png")) {
+        start->setPosition(150, 50);
+        m_pMapLayer->addChild(start, -3);
+    }
+    if (rr::RefPtr<rr::Sprite> end = rr::Sprite::createWithSpriteFrameName("station_end.png")) {
+        end->setPosition(16000.0f * static_cast<float>(map) + 34100.0f, 50);
+        m_pMapLayer->addChild(end, -3);
+    }
+}
+
+void GameScene::gasCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
+    using Type = rr::ui::Widget::TouchEventType;
+    if (type == Type::BEGAN) {
+        setWheelEnableMotor(true);
+        speedUp(0.5f);
+        schedule([this](float dt) { speedUp(dt); }, kPedalRampInterval, "speedUp");
+    } else if (type == Type::ENDED || type == Type::CANCELED) {
+        setWheelEnableMotor(false);
+        unschedule("speedUp");
+    }
+}
+
+void GameScene::brakeCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
+    using Type = rr::ui::Widget::TouchEventType;
+    if (type == Type::BEGAN) {
+        setWheelEnableMotor(true);
+        speedDown(0.5f);
+        schedule([this](float dt) { speedDown(dt); }, kPedalRampInterval, "speedDown");
+    } else if (type == Type::ENDED || type == Type::CANCELED) {
+        setWheelEnableMotor(false);
+        unschedule("speedDown");
+    }
+}
+
+void GameScene::pauseCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
+    if (type != rr::ui::Widget::TouchEventType::ENDED) {
+        return;
+    }
+    AudioUtil::playSound("sound/button.mp3", false);
+    AudioUtil::stopAllSound();
+    DataUtil::bIsPaused = true;
+    if (rr::RefPtr<rr::Node> overlay = createPauseOverlay()) {
+        addChild(overlay, 1);
+    }
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
+#include "menus/BaseScene.h"
+
+#include <memory>
+#include <string>
+
+class b2Body;
+class b2WheelJoint;
+class b2World;
+class ContactListener;
+class MapLayer;
+
+// Sprite tags of the car's parts; the head's tag is how the crash test recognises the driver's head.
+constexpr int kTagFrontWheel = 20001;
+constexpr int kTagRearWheel = 20002;
+constexpr int kTagDriverHead = 54321;
+
+// The driving scene: one run of one car on one map. It owns the physics world (gravity of the map, two
+// boundary walls), the terrain layer with the car on it, the HUD of "res/GameScene.csb" and the run's
+// timers: the per-frame update, the pedal ramps, the fuel use and the engine sound. The run ends once,
+// by lack of fuel (code 1), the driver's head touching a static body (2) or the end of the map (3).
+class GameScene : public BaseScene {
+public:
+    // A scene holding a new GameScene as its only child; empty when the layer's init fails.
+    static rr::RefPtr<rr::Scene> createScene();
+    static rr::RefPtr<GameScene> create();
+
+    void update(float dt) override;
+    bool init() override;
+
+    void initPhysics();
+    void initMap();
+    void initCar();
+
+    void gasCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
+    void brakeCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
+    void pauseCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
+
+    // Motors on (a pedal pressed) or off (released); the first press of a run starts its timers.
+    void setWheelEnableMotor(bool on);
+    void speedUp(float dt);
+    void speedDown(float dt);
+    void consumFuel(float dt);
+    void playEnginSound(float dt);
+    void gameOver(int code);
+    void showTaskTips();
+
+    // Read access for tests, tools and benchmarks.
+    b2World* getWorld() const { return m_pWorld.get(); }
+    b2Body* getCarBody() const { return m_pCarBody; }
+    b2WheelJoint* getRearWheelJoint() const { return m_pRearWheelJoint; }
+    b2WheelJoint* getFrontWheelJoint() const { return m_pFrontWheelJoint; }
+    ContactListener* getContactListener() const { return m_pContactListener.get(); }
+    MapLayer* getMapLayer() const { return m_pMapLayer; }
+    rr::Sprite* getCarSprite() const { return m_pCarSprite; }
+    int getTaskIndex() const { return m_iTaskIndex; }
+    float getMotorSpeed() const { return m_fMotorSpeed; }
+    float getFuel() const { return m_fFuel; }
+    bool isFuelWarning() const { return m_bFuelWarning; }
+    bool isRunOver() const { return m_bRunOver; }
+    // The code gameOver was called with; 0 while the run goes on.
+    int getRunEndCode() const { return m_iRunEndCode; }
+    int getEngineLevel() const { return m_iEngineLevel; }
+    int getTiresLevel() const { return m_iTiresLevel; }
+    int getTankLevel() const { return m_iTankLevel; }
+    int getSuspensionLevel() const { return m_iSuspensionLevel; }
+
+protected:
+    GameScene();
+    ~GameScene() override;
+
+private:
+    // Set-up pieces.
+    void showBackground();
+    void wireMenuPanel();
+    rr::RefPtr<rr::Sprite> addCarSprite(const std::string& frame, const rr::Vec2& position, int z, int tag);
+    b2Body* createPartBody(rr::Sprite* sprite, bool damped);
+    void readCarLevels();
+    b2Body* createFrontWeight(b2Body* carBody);
+    b2WheelJoint* createWheel(b2Body* carBody, const rr::Vec2& offset, int tag, float radius, float density,
+                              float maxTorque);
+    b2Body* createDriverPart(const std::string& name, const rr::Vec2& offset, int z, int tag);
+    void weld(b2Body* bodyA, b2Body* bodyB, const rr::Vec2& anchorPixels, float frequencyHz);
+
+    // Frame pieces (in update's order).
+    void stepPhysics(float dt);
+    void syncSprites();
+    void checkCrash();
+    void updateDistance();
+    void updateHud();
+    void checkTask();
+    void pickUpGas();
+    void pickUpCoins();
+    void setMotorSpeeds(float rear, float front);
+
+    // Blinks a label three times (6 s), ending transparent.
+    static rr::RefPtr<rr::Action> createBlink();
+    std::string rewardText() const;
+    void showUnlockReward();
+
+    int m_iEngineLevel = 1;
+    int m_iTiresLevel = 1;
+    int m_iTankLevel = 1;
+    int m_iSuspensionLevel = 1;
+    int m_iTaskIndex = 1;
+    float m_fMotorSpeed = 0;
+    float m_fFuel = 100;
+    bool m_bFuelWarning = false;
+    bool m_bRunOver = false;
+    std::unique_ptr<b2World> m_pWorld;
+    b2Body* m_pCarBody = nullptr;
+    b2WheelJoint* m_pRearWheelJoint = nullptr;
+    b2WheelJoint* m_pFrontWheelJoint = nullptr;
+    std::unique_ptr<ContactListener> m_pContactListener;
+    MapLayer* m_pMapLayer = nullptr;
+    rr::Sprite* m_pCarSprite = nullptr;
+    rr::Sprite* m_pFuelWarning = nullptr;
+    rr::ui::LoadingBar* m_pFuelBar = nullptr;
+    rr::ui::Text* m_pCoinText = nullptr;
+    rr::ui::Text* m_pDistanceText = nullptr;
+    rr::ui::Text* m_pBestText = nullptr;
+    rr::ui::Text* m_pTaskText = nullptr;
+    rr::ui::Text* m_pRewardText = nullptr;
+
+    // What the HUD shows now, so a frame rebuilds a text only when its number changed.
+    int m_iShownCoins = -1;
+    int m_iShownBest = -1;
+    int m_iShownDistance = -1;
+    int m_iShownTarget = -1;
+    std::string m_strMetre;
+    int m_iRunEndCode = 0;
+};

@@ -1,0 +1,260 @@
+#include "engine/actions/CompositeActions.h"
+#include "engine/actions/IntervalActions.h"
+#include "game/CarUpgrades.h"
+#include "game/ContactListener.h"
+#include "game/GameScene.h"
+#include "game/MapLayer.h"
+#include "game/PhysicsClock.h"
+#include "state/AnimationUtil.h"
+#include "state/AudioUtil.h"
+#include "state/DataUtil.h"
+#include "state/DesignTables.h"
+
+#include <box2d/box2d.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kVelocityIterations = 3;
+constexpr int kPositionIterations = 2;
+constexpr float kDegreesPerRadian = 57.29578f;
+// The car body's x (m) minus this is the distance; the terrain offset trails the body by kOffsetLag.
+constexpr int kDistanceStart = 8;
+constexpr float kOffsetLag = 6.0f;
+constexpr float kFuelWarningLevel = 10.0f;
+constexpr float kPickUpTime = 0.5f;
+
+rr::Sprite* spriteOf(b2Body* body) {
+    return reinterpret_cast<rr::Sprite*>(body->GetUserData().pointer);
+}
+
+int carIndex() {
+    const int index = DataUtil::iCurrentCarId - 1;
+    return index >= 0 && index < kCarCount ? index : 0;
+}
+
+int mapEndDistance() {
+    return 500 * DataUtil::iCurrentMapId + 1054;
+}
+
+} // namespace
+
+void GameScene::update(float dt) {
+    if (DataUtil::bIsPaused) {
+        return;
+    }
+    stepPhysics(dt);
+    checkCrash();
+    updateDistance();
+    updateHud();
+    if (DataUtil::iCurrentDistance > DataUtil::iCurrentMapBest) {
+        DataUtil::iCurrentMapBest = DataUtil::iCurrentDistance;
+    }
+    if (DataUtil::iCurrentDistance > DataUtil::iCurrentCarBest) {
+        DataUtil::iCurrentCarBest = DataUtil::iCurrentDistance;
+    }
+    if (DataUtil::iCurrentDistance > mapEndDistance() && !m_bRunOver) {
+        m_bRunOver = true;
+        gameOver(3);
+    }
+    // The distance text reads the task index before this frame's task check may advance it.
+    const int target = 500 * m_iTaskIndex;
+    const bool taskOpen = 500 * DataUtil::iCurrentMapId + 1049 >= target;
+    if (m_pDistanceText &&
+        (DataUtil::iCurrentDistance != m_iShownDistance || (taskOpen ? target : 0) != m_iShownTarget)) {
+        m_iShownDistance = DataUtil::iCurrentDistance;
+        m_iShownTarget = taskOpen ? target : 0;
+        std::string text = std::to_string(m_iShownDistance) + m_strMetre;
+        if (taskOpen) {
+            text += "/" + std::to_string(target) + m_strMetre;
+        }
+        m_pDistanceText->setString(text);
+    }
+    checkTask();
+    pickUpGas();
+    pickUpCoins();
+}
+
+void GameScene::stepPhysics(float dt) {
+    if (!m_pWorld || !m_pCarBody) {
+        return;
+    }
+    for (int steps = PhysicsClock::takeSteps(dt); steps > 0; --steps) {
+        m_pWorld->Step(PhysicsClock::kStep, kVelocityIterations, kPositionIterations);
+        m_pWorld->ClearForces();
+        syncSprites();
+        if (m_pMapLayer) {
+            const b2Vec2 car = m_pCarBody->GetPosition();
+            m_pMapLayer->setOffsetX({car.x - kOffsetLag, car.y});
+        }
+    }
+}
+
+void GameScene::syncSprites() {
+    for (b2Body* body = m_pWorld->GetBodyList(); body; body = body->GetNext()) {
+        if (rr::Sprite* sprite = spriteOf(body)) {
+            const b2Vec2 position = body->GetPosition();
+            sprite->setPosition(position.x * kPixelsPerMetre, position.y * kPixelsPerMetre);
+            sprite->setRotation(-body->GetAngle() * kDegreesPerRadian);
+        }
+    }
+}
+
+void GameScene::checkCrash() {
+    if (!m_pContactListener) {
+        return;
+    }
+    // gameOver runs no physics, so the list does not change while it is walked.
+    for (const Box2dContact& contact : m_pContactListener->m_vecContacts) {
+        b2Body* a = contact.fixtureA->GetBody();
+        b2Body* b = contact.fixtureB->GetBody();
+        rr::Sprite* spriteA = spriteOf(a);
+        rr::Sprite* spriteB = spriteOf(b);
+        if ((spriteA != nullptr) == (spriteB != nullptr)) {
+            continue;
+        }
+        rr::Sprite* sprite = spriteA ? spriteA : spriteB;
+        const b2Body* other = spriteA ? b : a;
+        if (sprite->getTag() == kTagDriverHead && other->GetMass() == 0.0f && !m_bRunOver) {
+            m_bRunOver = true;
+            AudioUtil::playSound("sound/crack.mp3", false);
+            gameOver(2);
+        }
+    }
+}
+
+void GameScene::updateDistance() {
+    const float x = m_pCarBody ? m_pCarBody->GetPosition().x : 0.0f;
+    // Truncation toward zero, kept defined for a body flung out of range.
+    const int metres = x > -1e9f && x < 1e9f ? static_cast<int>(x) : 0;
+    DataUtil::iCurrentDistance = metres - kDistanceStart < 0 ? 0 : metres - kDistanceStart;
+}
+
+void GameScene::updateHud() {
+    if (m_pCoinText && DataUtil::iCurrentCoins != m_iShownCoins) {
+        m_iShownCoins = DataUtil::iCurrentCoins;
+        m_pCoinText->setString(std::to_string(m_iShownCoins));
+    }
+    // The best shown is the one before this frame raises it.
+    if (m_pBestText && DataUtil::iCurrentMapBest != m_iShownBest) {
+        m_iShownBest = DataUtil::iCurrentMapBest;
+        m_pBestText->setString(std::to_string(m_iShownBest) + m_strMetre);
+    }
+}
+
+void GameScene::pickUpGas() {
+    if (!m_pMapLayer || !m_pCarSprite) {
+        return;
+    }
+    const rr::Rect car = m_pCarSprite->getBoundingBox();
+    MapLayer::SpriteList& cans = m_pMapLayer->getGasArray();
+    for (size_t i = cans.size(); i-- > 0;) {
+        rr::Sprite* can = cans[i].get();
+        if (!(m_fFuel > 0.0f) || !can->getBoundingBox().intersectsRect(car)) {
+            continue;
+        }
+        can->runAction(
+            rr::Sequence::create({rr::Spawn::create({rr::MoveBy::create(kPickUpTime, rr::Vec2(50, 100)),
+                                                     rr::FadeIn::create(kPickUpTime)}),
+                                  rr::CallFunc::create([this, can] {
+                                      m_fFuel = 100.0f;
+                                      can->removeFromParent();
+                                  })}));
+        AudioUtil::playSound("sound/pick_fuel.mp3", false);
+        cans.erase(cans.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void GameScene::pickUpCoins() {
+    if (!m_pMapLayer || !m_pCarSprite) {
+        return;
+    }
+    const rr::Rect car = m_pCarSprite->getBoundingBox();
+    MapLayer::SpriteList* lists[kCoinKindCount] = {
+        &m_pMapLayer->getCoin1Array(), &m_pMapLayer->getCoin2Array(), &m_pMapLayer->getCoin3Array(),
+        &m_pMapLayer->getCoin4Array()};
+    for (int kind = 1; kind <= kCoinKindCount; ++kind) {
+        MapLayer::SpriteList& coins = *lists[kind - 1];
+        for (size_t i = coins.size(); i-- > 0;) {
+            rr::Sprite* coin = coins[i].get();
+            if (!coin->getBoundingBox().intersectsRect(car)) {
+                continue;
+            }
+            const int value = arrCoin[kind - 1];
+            // The value is credited when the sparkle ends; without a cached animation, after the same time.
+            rr::RefPtr<rr::Action> sparkle =
+                AnimationUtil::getAnimationInstance()->createAnimate(AnimationCoin);
+            if (!sparkle) {
+                sparkle = rr::DelayTime::create(kPickUpTime);
+            }
+            coin->runAction(rr::Sequence::create({sparkle, rr::CallFunc::create([coin, value] {
+                                                      DataUtil::iCurrentCoins += value;
+                                                      coin->removeFromParent();
+                                                  })}));
+            coin->setScale(2.0f);
+            AudioUtil::playSound("sound/coin.mp3", false);
+            coins.erase(coins.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+void GameScene::setMotorSpeeds(float rear, float front) {
+    if (m_pRearWheelJoint && m_pFrontWheelJoint) {
+        m_pRearWheelJoint->SetMotorSpeed(rear);
+        m_pFrontWheelJoint->SetMotorSpeed(front);
+    }
+}
+
+void GameScene::speedUp(float) {
+    float s = CarUpgrades::forwardRampStep(m_fMotorSpeed, m_iEngineLevel, m_iTankLevel, m_iSuspensionLevel);
+    // Near the end of the map the car only creeps on, to the station.
+    if (m_pCarBody &&
+        m_pCarBody->GetPosition().x > 500.0f * static_cast<float>(DataUtil::iCurrentMapId) + 1040.0f) {
+        s = -10.0f;
+    }
+    m_fMotorSpeed = s;
+    setMotorSpeeds(s / arrCarFrontSpeedPar[carIndex()], s);
+}
+
+void GameScene::speedDown(float) {
+    const float s =
+        CarUpgrades::brakeRampStep(m_fMotorSpeed, m_iEngineLevel, m_iTankLevel, m_iSuspensionLevel);
+    m_fMotorSpeed = s;
+    setMotorSpeeds(s, s * 0.5f);
+}
+
+void GameScene::consumFuel(float) {
+    if (DataUtil::bIsPaused) {
+        return;
+    }
+    DataUtil::bIsInGame = true;
+    m_fFuel = static_cast<float>(static_cast<double>(m_fFuel) - CarUpgrades::fuelUse(m_iTankLevel));
+    if (m_fFuel < 0.0f && !m_bRunOver) {
+        m_bRunOver = true;
+        gameOver(1);
+    } else if (m_fFuel >= kFuelWarningLevel) {
+        m_bFuelWarning = false;
+        if (m_pFuelWarning) {
+            m_pFuelWarning->setVisible(false);
+        }
+    } else if (!m_bFuelWarning) {
+        AudioUtil::playSound("sound/warning.mp3", false);
+        m_bFuelWarning = true;
+        if (m_pFuelWarning) {
+            m_pFuelWarning->setVisible(true);
+            m_pFuelWarning->runAction(rr::Sequence::create({rr::FadeIn::create(1), rr::FadeOut::create(1),
+                                                            rr::FadeIn::create(1), rr::FadeOut::create(1),
+                                                            rr::FadeIn::create(1), rr::FadeOut::create(1)}));
+        }
+    }
+    if (m_pFuelBar) {
+        m_pFuelBar->setPercent(m_fFuel);
+    }
+}
+
+void GameScene::playEnginSound(float) {
+    if (!DataUtil::bIsPaused) {
+        AudioUtil::playSound("sound/engine.mp3", false);
+    }
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "engine/audio/recording/RecordingAudio.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/platform/NativeBridge.h"
+#include "engine/platform/WidgetPath.h"
+#include "engine/render/null/NullRenderer.h"
+#include "engine/scene/Director.h"
+#include "game/GameScene.h"
+#include "game/RunStarter.h"
+#include "state/DataUtil.h"
+#include "state/ReadFileUtil.h"
+#include "support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace game_test {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// Remembers every host call; answers false.
+class RecordingBridge : public rr::NativeBridge {
+public:
+    struct Call {
+        std::string method;
+        std::vector<rr::BridgeArg> args;
+    };
+    bool callStaticBoolean(const std::string&, const std::string& method, const std::string&,
+                           const std::vector<rr::BridgeArg>& args) override {
+        calls.push_back({method, args});
+        return false;
+    }
+    void callStaticVoid(const std::string&, const std::string& method, const std::string&,
+                        const std::vector<rr::BridgeArg>& args) override {
+        calls.push_back({method, args});
+    }
+    // The analytics events as "id=value".
+    std::vector<std::string> events() const {
+        std::vector<std::string> out;
+        for (const Call& call : calls) {
+            if (call.method == "umengEvent" && call.args.size() == 3 && call.args[1].isString()) {
+                out.push_back(call.args[1].asString() + "=" + call.args[2].asString());
+            }
+        }
+        return out;
+    }
+    std::vector<Call> calls;
+};
+
+// A headless director on the virtual clock with the build's content, a real settings file, fresh game
+// state, recording audio and a recording host bridge.
+class GameSceneFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        director()->reset();
+        director()->setRenderer(&m_renderer);
+        director()->setFrameSize(960, 540);
+        director()->setDesignResolutionSize(960, 540);
+        rr::FileUtils* files = rr::FileUtils::getInstance();
+        files->setResourceRoot(RIDGERUN_CONTENT_DIR);
+        files->setSearchPaths({"res", "physics"});
+        files->setWritablePath(m_dir.path());
+        ASSERT_TRUE(rr::SettingsStore::getInstance()->open(m_dir.file("settings.db")));
+        DataUtil::resetStateForTesting();
+        DataUtil::getInstance()->initLanguage();
+        auto audio = std::make_unique<rr::RecordingAudio>();
+        m_audio = audio.get();
+        rr::Audio::set(std::move(audio));
+        auto bridge = std::make_unique<RecordingBridge>();
+        m_bridge = bridge.get();
+        m_previousBridge = rr::NativeBridge::set(std::move(bridge));
+    }
+    void TearDown() override {
+        director()->reset();
+        director()->setRenderer(nullptr);
+        rr::NativeBridge::set(std::move(m_previousBridge));
+        DataUtil::resetStateForTesting();
+        rr::SettingsStore::getInstance()->close();
+    }
+
+    static rr::Director* director() { return rr::Director::getInstance(); }
+
+    // Stores a car record with these levels (unlocked, best 0, price 0).
+    static void storeCar(int car, int engine, int tires, int tank, int suspension, int best = 0) {
+        ReadFileUtil::setValueVectorForKey(
+            "car" + std::to_string(car), {rr::Value(1), rr::Value(best), rr::Value(engine), rr::Value(tires),
+                                          rr::Value(tank), rr::Value(suspension), rr::Value(0)});
+    }
+    static void storeMapBest(int map, int best) {
+        ReadFileUtil::setValueVectorForKey("map" + std::to_string(map),
+                                           {rr::Value(map == 1 ? 1 : 0), rr::Value(best), rr::Value(0)});
+    }
+
+    // Starts a run and returns its scene's layer (running from the first frame on).
+    GameScene* start(int map, int car) {
+        m_scene = startRun(map, car);
+        if (!m_scene || m_scene->getChildren().empty()) {
+            return nullptr;
+        }
+        return dynamic_cast<GameScene*>(m_scene->getChildren().front().get());
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            director()->mainLoop(kFrame);
+        }
+    }
+    void seconds(double duration) { frames(static_cast<int>(duration * 60 + 0.5)); }
+
+    static rr::Node* widget(const std::string& path) {
+        return rr::findWidgetByPath(director()->getRunningScene(), path);
+    }
+    // A finger put down on the widget's centre (and later lifted there), as a player does.
+    void press(const std::string& path, int id = 1) {
+        rr::Node* node = widget(path);
+        ASSERT_NE(node, nullptr) << path;
+        director()->getEventDispatcher()->dispatchTouchBegan(id, rr::worldCentreOf(node));
+    }
+    void release(const std::string& path, int id = 1) {
+        rr::Node* node = widget(path);
+        ASSERT_NE(node, nullptr) << path;
+        director()->getEventDispatcher()->dispatchTouchEnded(id, rr::worldCentreOf(node));
+    }
+
+    rr::NullRenderer m_renderer;
+    rr::test::TempDirectory m_dir;
+    rr::RecordingAudio* m_audio = nullptr;
+    RecordingBridge* m_bridge = nullptr;
+    std::unique_ptr<rr::NativeBridge> m_previousBridge;
+    rr::RefPtr<rr::Scene> m_scene;
+};
+
+} // namespace game_test
