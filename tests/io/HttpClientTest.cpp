@@ -105,6 +105,11 @@ struct FailureCase {
     const char* errorPart;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class HttpClientFailureTest : public HttpClientTest, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(HttpClientFailureTest, IsReportedAsAFailureWithAReason) {

@@ -233,6 +233,11 @@ void scribbleOverPages(const std::string& path) {
     file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
 }
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SettingsDamageTest : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(SettingsDamageTest, MovesTheFileAsideAndStartsFresh) {

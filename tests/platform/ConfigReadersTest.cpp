@@ -17,6 +17,11 @@ struct BaseConfCase {
     std::vector<int> expected;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BaseConfCase& c, std::ostream* out) {
+    *out << c.text;
+}
+
 class BaseConfTest : public testing::TestWithParam<BaseConfCase> {};
 
 TEST_P(BaseConfTest, ReadsTheLastElementOrFallsBack) {

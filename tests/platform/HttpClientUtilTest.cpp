@@ -178,6 +178,11 @@ void answerLate(TestHttpServer& server, const char* path) {
     server.setRoute(path, TestRoute(200, "[[0, 0, 1, 1]]").delayed(5000));
 }
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ChainFailureTest : public HttpClientUtilTest, public testing::WithParamInterface<FailureCase> {
 protected:
     void saveEarlierSet() {
