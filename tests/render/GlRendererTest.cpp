@@ -167,6 +167,8 @@ TEST_F(GlRendererTest, CustomStripFollowsTheTextureWrapParameters) {
     TexParams params{TextureFilter::Nearest, TextureFilter::Nearest, TextureWrap::Repeat,
                      TextureWrap::Repeat};
     texture->setTexParameters(params);
+    // A sprite first, so that the sprites' vertex buffer is bound when the strip's arrays come.
+    addSprite(solidPng("blue.png", kBlue), {600, 400});
     RefPtr<StripNode> strip = StripNode::create(texture.get());
     strip->setPosition(100, 100);
     m_scene->addChild(strip.get());
@@ -174,7 +176,7 @@ TEST_F(GlRendererTest, CustomStripFollowsTheTextureWrapParameters) {
     // u runs 0..2 over 200 pixels: at x = 225 (u = 1.25) a repeating texture is back on its left (red)
     // half, a clamped one stays on its last (green) column.
     Image repeated = drawFrame();
-    EXPECT_EQ(m_renderer->drawCallCount(), 1);
+    EXPECT_EQ(m_renderer->drawCallCount(), 2);
     params.wrapS = TextureWrap::ClampToEdge;
     texture->setTexParameters(params);
     Image clamped = drawFrame();

@@ -61,6 +61,8 @@ void GlTexturedPositionShader::drawTriangleStrip(const Vec2* positions, const Ve
     }
     m_renderer.leaveSpriteState();
     m_program.use();
+    // Client-side arrays: with a buffer bound the pointers would be read as offsets into it.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnableVertexAttribArray(kAttribPosition);
     glEnableVertexAttribArray(kAttribTexCoord);
     glDisableVertexAttribArray(kAttribColor);
