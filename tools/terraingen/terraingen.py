@@ -38,23 +38,27 @@ def end_station_x(map_id):
 
 
 def hills(rng, map_id, x0, x1, y0, y_end):
-    """Key points from (x0, y0) up to x1 (exclusive), arriving near y_end."""
+    """Key points after (x0, y0), the last one exactly (x1, y_end)."""
     slope0, slope1, lo, hi, (step_lo, step_hi) = MAPS[map_id]
     points = []
     x, y = x0, y0
     going_up = True
-    while True:
-        dx = rng.randint(step_lo, step_hi)
-        if x + dx >= x1:
-            break
+    while x < x1:
+        remaining = x1 - x
+        if remaining <= step_hi:
+            dx = remaining
+        elif remaining < step_hi + step_lo:
+            dx = remaining // 2
+        else:
+            dx = rng.randint(step_lo, step_hi)
         progress = (x - x0) / max(1, x1 - x0)
         slope = math.radians(slope0 + (slope1 - slope0) * progress)
         max_dy = (2 / math.pi) * dx * math.tan(slope)
-        # the last few stretches head back to the finish height
-        remaining = x1 - (x + dx)
-        if remaining < 3 * step_hi:
-            target = y_end
-            dy = max(-max_dy, min(max_dy, target - y))
+        if x + dx >= x1:
+            y = y_end
+        elif remaining < 6 * step_hi:
+            # head back to the flat area's height
+            y = int(round(y + max(-max_dy, min(max_dy, y_end - y))))
         else:
             if rng.random() > 0.62:
                 going_up = not going_up
@@ -62,8 +66,8 @@ def hills(rng, map_id, x0, x1, y0, y_end):
             if y + dy > hi or y + dy < lo:
                 going_up = not going_up
                 dy = -dy
+            y = int(round(max(lo, min(hi, y + dy))))
         x += dx
-        y = int(round(max(lo, min(hi, y + dy))))
         points.append([x, y])
     return points
 
@@ -73,11 +77,9 @@ def map_points(map_id, seed):
     station = end_station_x(map_id)
     last_x = right_wall_px(map_id) + 3200
     points = [[-600, FLAT_Y], [-150, FLAT_Y], [300, FLAT_Y], [700, FLAT_Y]]
-    points += hills(rng, map_id, 700, station - 900, FLAT_Y, FLAT_Y)
-    points += [[station - 800, FLAT_Y], [station - 300, FLAT_Y], [station + 300, FLAT_Y],
-               [station + 800, FLAT_Y]]
+    points += hills(rng, map_id, 700, station - 800, FLAT_Y, FLAT_Y)
+    points += [[station - 300, FLAT_Y], [station + 300, FLAT_Y], [station + 800, FLAT_Y]]
     points += hills(rng, map_id, station + 800, last_x, FLAT_Y, FLAT_Y)
-    points.append([max(points[-1][0] + 300, last_x), FLAT_Y])
     return points
 
 
