@@ -1,14 +1,20 @@
 #pragma once
 
+#include "FakeMenuOverlays.h"
+#include "engine/audio/recording/RecordingAudio.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
+#include "engine/platform/WidgetPath.h"
 #include "engine/render/null/NullRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "platform/HttpClientUtil.h"
 #include "state/DataUtil.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace menus_test {
 
@@ -30,6 +36,12 @@ protected:
         ASSERT_TRUE(store()->open(m_dir.file("settings.db")));
         DataUtil::resetStateForTesting();
         DataUtil::setClockForTesting(nullptr);
+        // No remote configuration in these tests.
+        HttpClientUtil::setBaseUrl("");
+        auto audio = std::make_unique<rr::RecordingAudio>();
+        m_audio = audio.get();
+        rr::Audio::set(std::move(audio));
+        openedOverlays().clear();
     }
     void TearDown() override {
         director()->reset();
@@ -64,9 +76,44 @@ protected:
     }
     void tap(const rr::Vec2& at) { drag(at, at, 0); }
 
-private:
+    // The running scene's widget at a path like "Panel_Menu/Button_Go" (null when there is none).
+    static rr::Node* widget(const std::string& path) {
+        return rr::findWidgetByPath(director()->getRunningScene(), path);
+    }
+    // A finger tap at the centre of the widget, as a player would do it.
+    void tapWidget(const std::string& path) {
+        rr::Node* node = widget(path);
+        ASSERT_NE(node, nullptr) << path;
+        tap(rr::worldCentreOf(node));
+    }
+    void pressKey(rr::KeyCode code) {
+        director()->getEventDispatcher()->dispatchKeyReleased(code);
+        frames(1);
+    }
+    // The layer of the running screen, as its class.
+    template <class T> static T* runningLayer() {
+        rr::Scene* scene = director()->getRunningScene();
+        if (!scene || scene->getChildren().empty()) {
+            return nullptr;
+        }
+        return dynamic_cast<T*>(scene->getChildren().front().get());
+    }
+    // Starts the screen made by create() and runs its first frame.
+    template <class Create> void start(Create create) {
+        if (director()->getRunningScene()) {
+            director()->replaceScene(create());
+            frames(2);
+            return;
+        }
+        director()->runWithScene(create());
+        frames(1);
+    }
+    int clicks() const { return m_audio->effectCount("sound/button.mp3"); }
+
+protected:
     rr::NullRenderer m_renderer;
     rr::test::TempDirectory m_dir;
+    rr::RecordingAudio* m_audio = nullptr;
 };
 
 } // namespace menus_test
