@@ -8,6 +8,7 @@
 #include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
+#include "engine/render/TextureCache.h"
 #include "engine/ui/Menu.h"
 #include "platform/PlatfromUtil.h"
 #include "state/ReadFileUtil.h"
@@ -96,6 +97,8 @@ private:
             return;
         }
         std::string package = packageOf(ad.id);
+        // Each build shows the icon as saved now: a download may have replaced it since the last one.
+        rr::TextureCache::getInstance()->removeTexture(icon);
         auto item = rr::ui::MenuItemImage::create(
             icon, icon, [package](rr::Ref*) { PlatfromUtil::goAppStore(kStoreCodePromotedApp, package); });
         if (!item) {

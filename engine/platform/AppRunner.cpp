@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 #include <unistd.h>
 
@@ -78,7 +79,13 @@ bool AppRunner::openBackend(std::string& error) {
 }
 
 bool AppRunner::setUp(std::string& error) {
+    // Relative directories are taken from where the program was started, once, before anything joins them.
+    std::error_code ignored;
     std::string content = m_options.contentDir.empty() ? defaultContentDir() : m_options.contentDir;
+    content = std::filesystem::absolute(content, ignored).string();
+    if (!m_options.dataDir.empty()) {
+        m_options.dataDir = std::filesystem::absolute(m_options.dataDir, ignored).string();
+    }
     if (!isDirectory(content)) {
         error =
             "content not found at " + content + " (build the ridgerun_content target or pass --content DIR)";

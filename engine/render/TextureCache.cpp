@@ -31,4 +31,9 @@ RefPtr<Texture> TextureCache::addImage(const std::string& name) {
     return texture;
 }
 
+void TextureCache::removeTexture(const std::string& name) {
+    std::string path = FileUtils::getInstance()->fullPathForFilename(name);
+    m_textures.erase(path.empty() ? name : path);
+}
+
 } // namespace rr

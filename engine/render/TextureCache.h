@@ -14,6 +14,8 @@ public:
 
     // Resolves the name through the file search; null (and a log line) when missing or unreadable.
     RefPtr<Texture> addImage(const std::string& name);
+    // Forgets one texture, so the next addImage reads the file again (it changed on disk).
+    void removeTexture(const std::string& name);
     void removeAllTextures() { m_textures.clear(); }
 
 private:

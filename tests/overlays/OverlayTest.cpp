@@ -136,6 +136,8 @@ TEST_F(OverlayTest, UnlockConfirmDebitsThePriceReadBackFromTheRecord) {
     };
     for (const Case& c : cases) {
         ReadFileUtil::setValueVectorForKey(c.key, c.record);
+        // The start-up work (record migration) ran when the menus first opened.
+        DataUtil::bIsStart = true;
         DataUtil::iCurrentMapId = 3;
         DataUtil::iCurrentCarId = 2;
         DataUtil::iTotalCoins = 5000;
