@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/io/HttpClient.h"
 #include "engine/platform/AppRunner.h"
+#include "engine/scene/Director.h"
 #include "state/DataUtil.h"
 
 #if __has_include("engine/platform/sdl/SdlBackend.h")
@@ -68,6 +69,14 @@ int main(int argc, char** argv) {
     }
 #endif
 
+    if (options.headless) {
+        // Headless time follows the game clock from the moment of launch, so cooldowns pass with `wait`
+        // lines and a scripted session repeats the same way.
+        int64_t launchedAt = DataUtil::getTimeStamp();
+        DataUtil::setClockForTesting([launchedAt] {
+            return launchedAt + static_cast<int64_t>(rr::Director::getInstance()->getGameTime());
+        });
+    }
     GameApplication* app = ridgerunEntry();
     rr::AppRunner runner(*app, options);
 #ifdef RIDGERUN_HAS_WINDOW
