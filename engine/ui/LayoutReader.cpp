@@ -30,6 +30,9 @@ struct LayoutError {
     std::string message;
 };
 
+// Deeper trees are surely broken files; the limit keeps the recursive build's stack small.
+constexpr int kMaxDepth = 64;
+
 enum class Kind { Node, Layer, Panel, ScrollView, Button, Text, ImageView, LoadingBar, Sprite };
 
 struct TypeInfo {
@@ -201,7 +204,7 @@ class TreeReader {
 public:
     explicit TreeReader(const std::string& file) : m_file(file) {}
 
-    RefPtr<Node> read(const Json& object, const std::string& path);
+    RefPtr<Node> read(const Json& object, const std::string& path, int depth = 0);
 
 private:
     const TypeInfo& typeOf(const Fields& f) const;
@@ -211,7 +214,7 @@ private:
     void applyWidget(Widget* widget, const Fields& f) const;
     void applyPanel(Layout* panel, const Fields& f) const;
     void applyImageSize(Widget* widget, const Fields& f) const;
-    void readChildren(Node* parent, const Fields& f, const std::string& path);
+    void readChildren(Node* parent, const Fields& f, const std::string& path, int depth);
 
     const std::string& m_file;
 };
@@ -225,10 +228,13 @@ std::string optionalString(const Fields& f, const char* key) {
     return f.has(key) ? f.string(key) : "";
 }
 
-RefPtr<Node> TreeReader::read(const Json& object, const std::string& path) {
+RefPtr<Node> TreeReader::read(const Json& object, const std::string& path, int depth) {
     Fields f(m_file, object, path);
     if (!object.IsObject()) {
         f.fail("a widget must be a JSON object");
+    }
+    if (depth > kMaxDepth) {
+        f.fail("widgets nested deeper than " + std::to_string(kMaxDepth) + " levels");
     }
     if (f.has("name")) {
         f.setWhere(path + " \"" + f.string("name") + "\"");
@@ -248,7 +254,7 @@ RefPtr<Node> TreeReader::read(const Json& object, const std::string& path) {
     if (auto* widget = dynamic_cast<Widget*>(node.get())) {
         applyWidget(widget, f);
     }
-    readChildren(node.get(), f, path);
+    readChildren(node.get(), f, path, depth);
     return node;
 }
 
@@ -483,7 +489,7 @@ void TreeReader::applyWidget(Widget* widget, const Fields& f) const {
     }
 }
 
-void TreeReader::readChildren(Node* parent, const Fields& f, const std::string& path) {
+void TreeReader::readChildren(Node* parent, const Fields& f, const std::string& path, int depth) {
     if (!f.has("children")) {
         return;
     }
@@ -495,7 +501,7 @@ void TreeReader::readChildren(Node* parent, const Fields& f, const std::string& 
     auto* scroll = dynamic_cast<ScrollView*>(parent);
     Node* holder = scroll ? scroll->getInnerContainer() : parent;
     for (rapidjson::SizeType i = 0; i < children.Size(); ++i) {
-        RefPtr<Node> child = read(children[i], path + ".children[" + std::to_string(i) + "]");
+        RefPtr<Node> child = read(children[i], path + ".children[" + std::to_string(i) + "]", depth + 1);
         holder->addChild(child.get());
     }
 }
@@ -548,7 +554,8 @@ RefPtr<Node> LayoutReader::createNode(const std::string& path) {
 
 RefPtr<Node> LayoutReader::createNodeFromString(const std::string& json, const std::string& path) {
     rapidjson::Document document;
-    document.Parse(json.c_str(), json.size());
+    // Iterative parsing: a file of deeply nested brackets cannot exhaust the stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
     if (document.HasParseError()) {
         Log::error("ui", "layout %s: malformed JSON at offset %zu: %s", path.c_str(),
                    document.GetErrorOffset(), rapidjson::GetParseError_En(document.GetParseError()));

@@ -140,6 +140,20 @@ TEST_F(LayoutReaderTest, AMissingSheetIsLoggedAndTheTreeStillLoads) {
     EXPECT_TRUE(log.contains("nothing.png"));
 }
 
+TEST_F(LayoutReaderTest, AbsurdNestingIsRejectedWithoutExhaustingTheStack) {
+    std::string brackets = std::string(200000, '[') + std::string(200000, ']');
+    std::string widgets = R"({"type": "Node"})";
+    for (int i = 0; i < 100; ++i) {
+        widgets = R"({"type": "Node", "children": [)" + widgets + "]}";
+    }
+    test::LogCapture log;
+    EXPECT_FALSE(LayoutReader::createNodeFromString(brackets, "res/Deep.csb"));
+    EXPECT_FALSE(LayoutReader::createNodeFromString(R"({"root": )" + widgets + "}", "res/Deep.csb"));
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_NE(log.lines()[0].find("top level"), std::string::npos);
+    EXPECT_NE(log.lines()[1].find("nested deeper than 64 levels"), std::string::npos);
+}
+
 TEST_F(LayoutReaderTest, AMissingFileGivesNoTreeAndOneLine) {
     test::LogCapture log;
     EXPECT_FALSE(LayoutReader::createNode("res/Nowhere.csb"));
