@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -270,6 +271,34 @@ INSTANTIATE_TEST_SUITE_P(Damage, SettingsDamageTest,
                                          DamageCase{"Truncated", truncateRealDatabase},
                                          DamageCase{"Scribbled", scribbleOverPages}),
                          [](const testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
+
+// Another writer breaks the file while the store is open: the damage shows on a later call, not at open.
+TEST(SettingsDamageLater, IsMovedAsideOnTheNextCallAndAFreshStoreGoesOn) {
+    TempDirectory dir;
+    std::string path = dir.file("settings.db");
+    SettingsStore store;
+    ASSERT_TRUE(store.open(path));
+    store.setIntegerForKey("total_coins", 5);
+
+    sqlite3* foreign = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &foreign), SQLITE_OK);
+    // Pointing the table at a page that does not exist, and bumping the schema cookie so that every
+    // other connection reloads the schema.
+    ASSERT_EQ(sqlite3_exec(foreign,
+                           "PRAGMA writable_schema=ON;"
+                           "UPDATE sqlite_schema SET rootpage=9999 WHERE name='settings';"
+                           "PRAGMA schema_version=1000;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(foreign);
+
+    LogCapture log;
+    EXPECT_EQ(store.getIntegerForKey("total_coins", -1), -1);
+    EXPECT_TRUE(log.contains("damaged settings file"));
+    EXPECT_EQ(damagedCopies(dir).size(), 1u);
+    store.setIntegerForKey("total_coins", 6);
+    EXPECT_EQ(store.getIntegerForKey("total_coins"), 6);
+}
 
 TEST(SettingsStoreLazyOpen, UsesTheWritablePathWhenNotOpened) {
     TempDirectory dir;
