@@ -65,7 +65,11 @@ int main(int argc, char** argv) {
     }
 #ifdef RIDGERUN_HAS_REMOTE_CONFIG
     if (const auto* url = options.findExtra("config-url")) {
-        HttpClientUtil::setBaseUrl((*url)[0]);
+        if (!HttpClientUtil::setBaseUrl((*url)[0])) {
+            std::fprintf(stderr,
+                         "ridgerun: --config-url takes an http(s) URL ending with / (or \"\" for none)\n");
+            return 2;
+        }
     }
 #endif
 

@@ -8,9 +8,13 @@ GLContextAttrs g_attrs;
 
 } // namespace
 
-Application* Application::getInstance() { return g_instance; }
+Application* Application::getInstance() {
+    return g_instance;
+}
 
-Application::Application() { g_instance = this; }
+Application::Application() {
+    g_instance = this;
+}
 
 Application::~Application() {
     if (g_instance == this) {
@@ -18,8 +22,12 @@ Application::~Application() {
     }
 }
 
-void Application::setGLContextAttrs(const GLContextAttrs& attrs) { g_attrs = attrs; }
+void Application::setGLContextAttrs(const GLContextAttrs& attrs) {
+    g_attrs = attrs;
+}
 
-GLContextAttrs Application::getGLContextAttrs() { return g_attrs; }
+GLContextAttrs Application::getGLContextAttrs() {
+    return g_attrs;
+}
 
 } // namespace rr
