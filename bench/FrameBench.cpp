@@ -1,0 +1,225 @@
+// Frames of the game drawn offscreen on Mesa's llvmpipe, beside a bare SDL program that only clears and
+// swaps a surface of the same size. Run: ridgerun_bench (figures per frame; draw_calls is per frame).
+#include "engine/audio/AudioEngine.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/platform/RunOptions.h"
+#include "engine/platform/sdl/SdlBackend.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "game/RunStarter.h"
+#include "menus/SelectMapScene.h"
+#include "platform/HttpClientUtil.h"
+#include "state/DataUtil.h"
+
+#include <GLES2/gl2.h>
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 540;
+constexpr double kFrame = 1.0 / 60.0;
+
+class IgnoreInput : public rr::InputSink {
+public:
+    void touchBegan(int, float, float) override {}
+    void touchMoved(int, float, float) override {}
+    void touchEnded(int, float, float) override {}
+    void keyPressed(rr::KeyCode) override {}
+    void keyReleased(rr::KeyCode) override {}
+    void enteredBackground() override {}
+    void enteredForeground() override {}
+    void screenResized(int, int) override {}
+    void quitRequested() override {}
+};
+
+// The game's engine set up as the desktop runner does, on the offscreen surface, with downloads off and
+// a settings store of its own.
+class OffscreenGame {
+public:
+    OffscreenGame() {
+        std::string data =
+            std::filesystem::temp_directory_path() / ("ridgerun-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(data);
+        rr::FileUtils* files = rr::FileUtils::getInstance();
+        files->setResourceRoot(RIDGERUN_CONTENT_DIR);
+        files->setWritablePath(data);
+        files->setSearchPaths({"res", "physics"});
+        rr::SettingsStore::getInstance()->open(files->getWritablePath() + "settings.db");
+        HttpClientUtil::setBaseUrl("");
+        rr::RunOptions options;
+        options.headless = true;
+        m_backend = rr::createSdlBackend(true);
+        std::string error;
+        if (!m_backend->open(options, error)) {
+            m_error = error;
+            return;
+        }
+        rr::Director* director = rr::Director::getInstance();
+        director->reset();
+        director->setRenderer(m_backend->renderer());
+        director->setFrameSize(kWidth, kHeight);
+        director->setDesignResolutionSize(kWidth, kHeight);
+        rr::Audio::set(m_backend->createAudio());
+        m_dataDir = data;
+    }
+    ~OffscreenGame() {
+        rr::Director::getInstance()->reset();
+        rr::Director::getInstance()->setRenderer(nullptr);
+        rr::Audio::set(nullptr);
+        m_backend->close();
+        rr::SettingsStore::getInstance()->close();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dataDir, ignored);
+    }
+
+    const std::string& error() const { return m_error; }
+    void frame() {
+        m_backend->pollEvents(m_input);
+        rr::Director::getInstance()->mainLoop(kFrame);
+        m_backend->presentFrame();
+    }
+    // glFinish: llvmpipe draws on its own threads; the frame is only done when they are.
+    void finishedFrame() {
+        frame();
+        glFinish();
+    }
+    int drawCalls() const { return rr::Director::getInstance()->getRenderer()->drawCallCount(); }
+
+private:
+    std::unique_ptr<rr::PlatformBackend> m_backend;
+    IgnoreInput m_input;
+    std::string m_error;
+    std::string m_dataDir;
+};
+
+void runFrames(benchmark::State& state, OffscreenGame& game) {
+    for (auto _ : state) {
+        game.finishedFrame();
+    }
+    state.counters["draw_calls"] = game.drawCalls();
+}
+
+void BM_MapSelectionFrame(benchmark::State& state) {
+    OffscreenGame game;
+    if (!game.error().empty()) {
+        state.SkipWithError(game.error().c_str());
+        return;
+    }
+    rr::Director::getInstance()->runWithScene(SelectMapScene::createScene());
+    for (int i = 0; i < 30; ++i) {
+        game.frame();
+    }
+    runFrames(state, game);
+}
+BENCHMARK(BM_MapSelectionFrame)->Unit(benchmark::kMillisecond);
+
+void BM_DrivingFrame(benchmark::State& state) {
+    OffscreenGame game;
+    if (!game.error().empty()) {
+        state.SkipWithError(game.error().c_str());
+        return;
+    }
+    startRun(1, 1);
+    // Past the start: the car has landed and the terrain window has moved.
+    for (int i = 0; i < 60; ++i) {
+        game.frame();
+    }
+    runFrames(state, game);
+}
+BENCHMARK(BM_DrivingFrame)->Unit(benchmark::kMillisecond);
+
+// The bare program: an ES 2.0 surface of the same size that is only cleared and swapped.
+struct BareSurface {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+
+    bool open() {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            return false;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        window = SDL_CreateWindow("bare", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+        context = window ? SDL_GL_CreateContext(window) : nullptr;
+        SDL_GL_SetSwapInterval(0);
+        return context != nullptr;
+    }
+    void frame() {
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+        glFinish();
+    }
+    ~BareSurface() {
+        if (context) {
+            SDL_GL_DeleteContext(context);
+        }
+        if (window) {
+            SDL_DestroyWindow(window);
+        }
+        // Video stays up, as the game's backend leaves it (see SdlPlatformBackend::startVideo).
+    }
+};
+
+void BM_BareClearAndSwap(benchmark::State& state) {
+    BareSurface bare;
+    if (!bare.open()) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    for (auto _ : state) {
+        bare.frame();
+    }
+}
+BENCHMARK(BM_BareClearAndSwap)->Unit(benchmark::kMillisecond);
+
+// Start-up to the first drawn frame, in process: surface, engine, first scene and its frame. The first
+// run also pays for loading the libraries.
+void BM_StartUpToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        OffscreenGame game;
+        if (!game.error().empty()) {
+            state.SkipWithError(game.error().c_str());
+            return;
+        }
+        rr::Director::getInstance()->runWithScene(SelectMapScene::createScene());
+        game.finishedFrame();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_BareStartUpToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        BareSurface bare;
+        if (!bare.open()) {
+            state.SkipWithError(SDL_GetError());
+            return;
+        }
+        bare.frame();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_BareStartUpToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();
