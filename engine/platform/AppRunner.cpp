@@ -57,7 +57,8 @@ std::string AppRunner::defaultContentDir() {
 }
 
 bool AppRunner::openBackend(std::string& error) {
-    bool wantsPixels = !m_options.headless || !m_options.screenshotPath.empty();
+    bool wantsPixels =
+        !m_options.headless || !m_options.screenshotPath.empty() || m_script.takesScreenshots();
     if (wantsPixels && m_windowFactory) {
         m_backend = m_windowFactory(m_options.headless);
         if (m_backend && m_backend->open(m_options, error)) {
@@ -102,6 +103,9 @@ bool AppRunner::setUp(std::string& error) {
         return false;
     }
     Random::seed(m_options.seed);
+    if (!m_options.scriptPath.empty() && !m_script.loadFile(m_options.scriptPath, error)) {
+        return false;
+    }
     if (!openBackend(error)) {
         return false;
     }
@@ -122,9 +126,6 @@ bool AppRunner::setUp(std::string& error) {
     m_host = host.get();
     NativeBridge::set(std::move(host));
 
-    if (!m_options.scriptPath.empty() && !m_script.loadFile(m_options.scriptPath, error)) {
-        return false;
-    }
     return !m_beforeLaunch || m_beforeLaunch();
 }
 

@@ -72,6 +72,15 @@ bool ScriptDriver::loadText(const std::string& text, const std::string& name, st
     return true;
 }
 
+bool ScriptDriver::takesScreenshots() const {
+    for (const Line& line : m_lines) {
+        if (line.command == "screenshot") {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ScriptDriver::parseLine(const std::string& raw, int number, Line& line, std::string& error) const {
     std::string content = raw.substr(0, raw.find('#'));
     std::stringstream words(content);

@@ -35,6 +35,8 @@ public:
     // Called before each frame: carries out lines until one needs frames to pass.
     Status step(ScriptHost& host, double frameInterval);
     const std::string& error() const { return m_error; }
+    // True when some line takes a screenshot (the run then needs a drawing surface).
+    bool takesScreenshots() const;
     bool isLoaded() const { return m_loaded; }
 
 private:
