@@ -68,6 +68,25 @@ std::vector<PlainPicture> plainPictures() {
     return out;
 }
 
+std::vector<std::string> otherFiles() {
+    std::vector<std::string> out{"lg/en.plist",
+                                 "lg/zh.plist",
+                                 "physics/physics.plist",
+                                 "physics/car_images.plist",
+                                 "physics/car_images.png",
+                                 "res/ui.plist",
+                                 "res/ui.png",
+                                 "res/game.plist",
+                                 "res/game.png",
+                                 "fonts/DejaVuSans.ttf",
+                                 "fonts/DejaVuSans-Bold.ttf",
+                                 "fonts/wqy-microhei.ttc"};
+    for (int n = 1; n <= 6; ++n) {
+        out.push_back(numbered("scence/scence%d.json", n));
+    }
+    return out;
+}
+
 struct Frame {
     std::string sheet, name;
     int width, height; // 0: any size
@@ -183,6 +202,12 @@ protected:
 TEST_F(ContentTest, EveryPlainPictureIsAPngOfItsSize) {
     for (const PlainPicture& p : plainPictures()) {
         EXPECT_EQ(pngSize(p.path), std::make_pair(p.width, p.height)) << p.path;
+    }
+}
+
+TEST_F(ContentTest, EveryOtherFileExists) {
+    for (const std::string& path : otherFiles()) {
+        EXPECT_FALSE(head(path, 16).empty()) << path;
     }
 }
 
