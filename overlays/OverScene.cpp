@@ -1,5 +1,6 @@
 #include "overlays/OverScene.h"
 
+#include "engine/base/Log.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -33,6 +34,14 @@ bool OverScene::init(int code) {
     }
     blockTouchesBelow(this);
     initWithFile("res/OverScene.csb");
+    // One line per run, for tools and the headless demo.
+    static const char* const reasons[] = {"out of fuel", "driver down", "end of the map reached"};
+    rr::Log::info("run", "run ended: %s, distance %d m, coins %d, best on map %d %d m",
+                  reasons[code == 2   ? 1
+                          : code == 3 ? 2
+                                      : 0],
+                  DataUtil::iCurrentDistance, DataUtil::iCurrentCoins, DataUtil::iCurrentMapId,
+                  DataUtil::iCurrentMapBest);
     showTexts(code);
     storeResults();
     rr::SettingsStore* store = rr::SettingsStore::getInstance();
