@@ -1,5 +1,5 @@
 // Frames of the game drawn offscreen on Mesa's llvmpipe, beside a bare SDL program that only clears and
-// swaps a surface of the same size. Run: ridgerun_bench (figures per frame; draw_calls is per frame).
+// swaps a surface of the same size. Run: ridgerun_bench (times per frame or per start; draw_calls per frame).
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
@@ -14,8 +14,11 @@
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -220,6 +224,87 @@ void BM_BareStartUpToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BareStartUpToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// Whole processes from exec to a written PNG of their first frame: the game (offscreen, downloads off)
+// against this program run as the bare one (--bare-first-frame).
+double runProcess(const std::vector<std::string>& args) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string g_self;
+
+void timeProcess(benchmark::State& state, const std::vector<std::string>& args) {
+    for (auto _ : state) {
+        double seconds = runProcess(args);
+        if (seconds < 0) {
+            state.SkipWithError(("failed: " + args[0]).c_str());
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+void BM_ProcessStartUpToFirstFrame(benchmark::State& state) {
+    std::string dir =
+        std::filesystem::temp_directory_path() / ("ridgerun-bench-start-" + std::to_string(getpid()));
+    timeProcess(state, {RIDGERUN_BINARY, "--headless", "--frames", "1", "--config-url", "", "--data-dir", dir,
+                        "--screenshot", dir + "/first.png"});
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+BENCHMARK(BM_ProcessStartUpToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_BareProcessStartUpToFirstFrame(benchmark::State& state) {
+    std::string path =
+        std::filesystem::temp_directory_path() / ("ridgerun-bench-bare-" + std::to_string(getpid()) + ".png");
+    timeProcess(state, {g_self, "--bare-first-frame", path});
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_BareProcessStartUpToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The bare program's whole life: surface, one cleared frame, its PNG.
+int bareFirstFrame(const char* path) {
+    BareSurface bare;
+    if (!bare.open()) {
+        return 1;
+    }
+    bare.frame();
+    std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWidth, kHeight, 32, kWidth * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
+    bool saved = surface && IMG_SavePNG(surface, path) == 0;
+    SDL_FreeSurface(surface);
+    return saved ? 0 : 1;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--bare-first-frame") {
+        return bareFirstFrame(argv[2]);
+    }
+    g_self = std::filesystem::canonical("/proc/self/exe");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
