@@ -6,14 +6,16 @@
 
 #include <string>
 
-// The named child of parent (one level down) as a T; null, with a log line, when the parent is missing
-// or has no such child of that type. Menus go on without the widget.
+// The named child of parent (one level down) as a T; null when there is none of that type, with a log
+// line unless the parent itself is missing (already reported where it went missing). Menus go on
+// without the widget.
 template <class T> T* findWidget(rr::Node* parent, const char* name) {
-    rr::Node* child = parent ? parent->getChildByName(name) : nullptr;
-    T* widget = dynamic_cast<T*>(child);
+    if (!parent) {
+        return nullptr;
+    }
+    T* widget = dynamic_cast<T*>(parent->getChildByName(name));
     if (!widget) {
-        rr::Log::warning("menus", "widget \"%s\" missing in \"%s\"", name,
-                         parent ? parent->getName().c_str() : "(none)");
+        rr::Log::warning("menus", "widget \"%s\" missing in \"%s\"", name, parent->getName().c_str());
     }
     return widget;
 }
