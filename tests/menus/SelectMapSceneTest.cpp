@@ -222,6 +222,16 @@ TEST_P(LockedMapTest, OffersTheUnlockOnlyWhenTheCoinsSuffice) {
     EXPECT_EQ(overlay->getLocalZOrder(), 1);
 }
 
+TEST_F(SelectMapSceneTest, BackKeyOverAnUnlockDialogOpensTheExitDialogOnTop) {
+    store()->setIntegerForKey(kKeyTotalCoins, 100000);
+    ASSERT_NE(startMapSelection(), nullptr);
+    drag({700, 270}, {600, 270});
+    seconds(0.2);
+    tapWidget("Panel_Menu/Button_Go");
+    pressKey(rr::KeyCode::Back);
+    EXPECT_EQ(openedOverlays(), (std::vector{dialog(2), dialog(5)}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Coins, LockedMapTest,
                          ::testing::Values(LockedMapCase{100000, 2}, LockedMapCase{99999, 1}));
 
