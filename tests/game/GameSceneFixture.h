@@ -8,11 +8,14 @@
 #include "engine/render/null/NullRenderer.h"
 #include "engine/scene/Director.h"
 #include "game/GameScene.h"
+#include "game/MapLayer.h"
 #include "game/RunStarter.h"
 #include "state/DataUtil.h"
 #include "state/ReadFileUtil.h"
 #include "support/TempDirectory.h"
 
+#include <algorithm>
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -110,8 +113,18 @@ protected:
     }
     void seconds(double duration) { frames(static_cast<int>(duration * 60 + 0.5)); }
 
+    // A visible widget of the running scene by path ("Panel_Menu/Button_Gas"); null when hidden.
     static rr::Node* widget(const std::string& path) {
         return rr::findWidgetByPath(director()->getRunningScene(), path);
+    }
+    // A widget of the driving layout's menu panel, visible or not.
+    static rr::Node* hudWidget(GameScene* game, const std::string& name) {
+        for (const auto& child : game->getChildren()) {
+            if (rr::Node* panel = child->getChildByName("Panel_Menu")) {
+                return panel->getChildByName(name);
+            }
+        }
+        return nullptr;
     }
     // A finger put down on the widget's centre (and later lifted there), as a player does.
     void press(const std::string& path, int id = 1) {
@@ -123,6 +136,32 @@ protected:
         rr::Node* node = widget(path);
         ASSERT_NE(node, nullptr) << path;
         director()->getEventDispatcher()->dispatchTouchEnded(id, rr::worldCentreOf(node));
+    }
+
+    // Moves every part of the car by the same offset to x (metres), at rest and upright as it stands, just
+    // above the ground there, so the joints stay relaxed and nothing hits anything.
+    static void placeCarAt(GameScene* game, float x) {
+        game->getMapLayer()->setOffsetX({x - 6.0f, 6.0f});
+        // The highest ground under the car's length, so no part starts inside a slope.
+        struct Down : b2RayCastCallback {
+            float y = -1e9f;
+            float ReportFixture(b2Fixture*, const b2Vec2& point, const b2Vec2&, float) override {
+                y = std::max(y, point.y);
+                return 1;
+            }
+        } down;
+        for (float probe = x - 3.0f; probe <= x + 7.0f; probe += 0.25f) {
+            game->getWorld()->RayCast(&down, b2Vec2(probe, 60.0f), b2Vec2(probe, -20.0f));
+        }
+        const float ground = down.y;
+        const b2Vec2 offset = b2Vec2(x, ground + 1.2f) - game->getCarBody()->GetPosition();
+        for (b2Body* b = game->getWorld()->GetBodyList(); b; b = b->GetNext()) {
+            if (b->GetType() == b2_dynamicBody) {
+                b->SetTransform(b->GetPosition() + offset, b->GetAngle());
+                b->SetLinearVelocity(b2Vec2_zero);
+                b->SetAngularVelocity(0);
+            }
+        }
     }
 
     rr::NullRenderer m_renderer;
