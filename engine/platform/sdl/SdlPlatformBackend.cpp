@@ -328,6 +328,9 @@ void SdlPlatformBackend::presentFrame() {
     }
     SDL_GL_SwapWindow(m_window);
     if (m_offscreen) {
+        // An offscreen swap does not wait for anything: without this llvmpipe queues frame after frame
+        // and the memory grows with every frame of a headless run.
+        glFinish();
         return;
     }
     // With vsync the swap already waited; without it (or with a faster display) wait out the interval.
