@@ -4,10 +4,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#if __has_include("game/GameScene.h")
 #include "game/GameScene.h"
-#define RIDGERUN_HAS_GAME_SCENE 1
-#endif
 #include "menus/MenuHelpers.h"
 #include "menus/UpgradeCarScene.h"
 #include "overlays/ModalTouchBlocker.h"
@@ -59,9 +56,7 @@ void PauseScene::restartCallBack(rr::Ref*, TouchType type) {
     DataUtil::bIsPaused = false;
     AudioUtil::playSound("sound/button.mp3", false);
     removeFromParent();
-#ifdef RIDGERUN_HAS_GAME_SCENE
     rr::Director::getInstance()->replaceScene(GameScene::createScene());
-#endif
 }
 
 void PauseScene::menuCallBack(rr::Ref*, TouchType type) {

@@ -1,7 +1,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/GameScene.h"
+#include "game/RunStarter.h"
+#include "menus/UpgradeCarScene.h"
 #include "overlays/DialogScene.h"
 #include "overlays/OverScene.h"
+#include "overlays/PauseScene.h"
 #include "overlays/RewardScene.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
@@ -201,4 +205,36 @@ TEST_F(OverlayTest, RewardWhileCoolingDownOffersRatingInstead) {
     ASSERT_TRUE(tap("Panel_Message/Button_Ok"));
     EXPECT_EQ(m_bridge->calls.front(), "androidPlatfrom(9)");
     EXPECT_EQ(m_screen->getChildrenCount(), 0u);
+}
+
+TEST_F(OverlayTest, LeavingAPausedRunByRestartOrMenuKeepsCoinsAndGameCount) {
+    store()->setIntegerForKey(kKeyTotalCoins, 500);
+    store()->setIntegerForKey(kKeyGameCount, 3);
+    startRun(1, 1);
+    frames(2);
+    for (const char* button : {"Panel_Menu/Button_Restart", "Panel_Menu/Button_Menu"}) {
+        ASSERT_NE(
+            dynamic_cast<GameScene*>(Director::getInstance()->getRunningScene()->getChildren().front().get()),
+            nullptr);
+        ASSERT_TRUE(tap("Panel_Menu/Button_Pause"));
+        EXPECT_TRUE(DataUtil::bIsPaused);
+        ASSERT_TRUE(tap(button)) << button;
+        EXPECT_FALSE(DataUtil::bIsPaused) << "the new scene is not born paused";
+        frames(2);
+        EXPECT_EQ(store()->getIntegerForKey(kKeyTotalCoins), 500) << button;
+        EXPECT_EQ(store()->getIntegerForKey(kKeyGameCount), 3) << button;
+    }
+    EXPECT_NE(dynamic_cast<UpgradeCarScene*>(
+                  Director::getInstance()->getRunningScene()->getChildren().front().get()),
+              nullptr);
+}
+
+TEST_F(OverlayTest, ResumeClearsThePauseAndLoopsTheEngineSound) {
+    startRun(1, 1);
+    frames(2);
+    ASSERT_TRUE(tap("Panel_Menu/Button_Pause"));
+    ASSERT_TRUE(tap("Panel_Menu/Button_Resume"));
+    EXPECT_FALSE(DataUtil::bIsPaused);
+    EXPECT_EQ(m_audio->musicPath(), "sound/engine.mp3");
+    EXPECT_TRUE(m_audio->musicLooping());
 }
