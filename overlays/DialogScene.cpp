@@ -9,6 +9,7 @@
 #include "menus/SelectCarScene.h"
 #include "menus/SelectMapScene.h"
 #include "overlays/ModalTouchBlocker.h"
+#include "overlays/OverlayButtons.h"
 #include "platform/PlatfromUtil.h"
 #include "state/DataUtil.h"
 #include "state/ReadFileUtil.h"
@@ -31,14 +32,8 @@ bool DialogScene::init(int type) {
     auto* title = findWidget<Text>(message, "Text_Title");
     auto* text = findWidget<Text>(message, "Text_Message");
 
-    auto bind = [this](Button* button, void (DialogScene::*handler)(rr::Ref*, TouchType)) {
-        if (button) {
-            button->addTouchEventListener(
-                [this, handler](rr::Ref* s, TouchType t) { (this->*handler)(s, t); });
-        }
-    };
-    bind(ok, &DialogScene::yesCallBack);
-    bind(cancel, &DialogScene::noCallBack);
+    bindHandler(ok, this, &DialogScene::yesCallBack);
+    bindHandler(cancel, this, &DialogScene::noCallBack);
     if (ok) {
         ok->setTitleText(localized("ok"));
     }
@@ -66,11 +61,11 @@ bool DialogScene::init(int type) {
         if (text) {
             text->setString(localized("rate_content"));
         }
-        bind(ok, &DialogScene::rateCallBack);
+        bindHandler(ok, this, &DialogScene::rateCallBack);
         break;
     case kTypeExit:
         titleText = localized("exit_title");
-        bind(ok, &DialogScene::exitCallBack);
+        bindHandler(ok, this, &DialogScene::exitCallBack);
         break;
     default:
         break;
@@ -97,7 +92,6 @@ void DialogScene::yesCallBack(rr::Ref*, TouchType type) {
     if (type != TouchType::ENDED) {
         return;
     }
-    rr::RefPtr<rr::Node> keepAlive(this);
     playButtonSound();
     if (m_iType == kTypeUnlockMap) {
         unlock(kKeyMapFormat, DataUtil::iCurrentMapId, 2);
@@ -114,7 +108,6 @@ void DialogScene::noCallBack(rr::Ref*, TouchType type) {
     if (type != TouchType::ENDED) {
         return;
     }
-    rr::RefPtr<rr::Node> keepAlive(this);
     playButtonSound();
     removeFromParent();
     DataUtil::bIsShowExitDialog = false;
@@ -124,7 +117,6 @@ void DialogScene::rateCallBack(rr::Ref*, TouchType type) {
     if (type != TouchType::ENDED) {
         return;
     }
-    rr::RefPtr<rr::Node> keepAlive(this);
     playButtonSound();
     removeFromParent();
     PlatfromUtil::goSpecificPlatfrom(9);

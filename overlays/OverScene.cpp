@@ -10,6 +10,7 @@
 #include "menus/UpgradeCarScene.h"
 #include "overlays/DialogScene.h"
 #include "overlays/ModalTouchBlocker.h"
+#include "overlays/OverlayButtons.h"
 #include "state/DataUtil.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
@@ -70,8 +71,7 @@ void OverScene::showTexts(int code) {
     }
     if (auto* button = findWidget<Button>(message, "Button_Continue")) {
         button->setTitleText(localized("touch_continue"));
-        button->addTouchEventListener(
-            [this](rr::Ref* sender, rr::ui::Widget::TouchEventType type) { touchCallBack(sender, type); });
+        bindHandler(button, this, &OverScene::touchCallBack);
     }
 }
 
@@ -99,8 +99,6 @@ void OverScene::touchCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
     if (type != rr::ui::Widget::TouchEventType::ENDED) {
         return;
     }
-    // Keep this layer alive to the end of the handler: removing it drops the scene's reference.
-    rr::RefPtr<rr::Node> keepAlive(this);
     removeFromParent();
     rr::Director::getInstance()->replaceScene(UpgradeCarScene::createScene());
 }

@@ -8,6 +8,7 @@
 #include "menus/MenuHelpers.h"
 #include "menus/UpgradeCarScene.h"
 #include "overlays/ModalTouchBlocker.h"
+#include "overlays/OverlayButtons.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
 
@@ -24,15 +25,9 @@ bool PauseScene::init() {
     if (auto* title = findWidget<Text>(m_pMenuPanel, "Text_Title")) {
         title->setString(localized("paused"));
     }
-    auto wire = [this](const char* name, void (PauseScene::*handler)(rr::Ref*, TouchType)) {
-        if (auto* button = findWidget<Button>(m_pMenuPanel, name)) {
-            button->addTouchEventListener(
-                [this, handler](rr::Ref* s, TouchType t) { (this->*handler)(s, t); });
-        }
-    };
-    wire("Button_Menu", &PauseScene::menuCallBack);
-    wire("Button_Restart", &PauseScene::restartCallBack);
-    wire("Button_Resume", &PauseScene::resumeCallBack);
+    bindHandler(findWidget<Button>(m_pMenuPanel, "Button_Menu"), this, &PauseScene::menuCallBack);
+    bindHandler(findWidget<Button>(m_pMenuPanel, "Button_Restart"), this, &PauseScene::restartCallBack);
+    bindHandler(findWidget<Button>(m_pMenuPanel, "Button_Resume"), this, &PauseScene::resumeCallBack);
     addOwnAds();
     return true;
 }
@@ -41,7 +36,6 @@ void PauseScene::resumeCallBack(rr::Ref*, TouchType type) {
     if (type != TouchType::ENDED) {
         return;
     }
-    rr::RefPtr<rr::Node> keepAlive(this);
     AudioUtil::playSound("sound/button.mp3", false);
     removeFromParent();
     DataUtil::bIsPaused = false;
@@ -52,7 +46,6 @@ void PauseScene::restartCallBack(rr::Ref*, TouchType type) {
     if (type != TouchType::ENDED) {
         return;
     }
-    rr::RefPtr<rr::Node> keepAlive(this);
     DataUtil::bIsPaused = false;
     AudioUtil::playSound("sound/button.mp3", false);
     removeFromParent();
@@ -63,7 +56,6 @@ void PauseScene::menuCallBack(rr::Ref*, TouchType type) {
     if (type != TouchType::ENDED) {
         return;
     }
-    rr::RefPtr<rr::Node> keepAlive(this);
     DataUtil::bIsPaused = false;
     AudioUtil::playSound("sound/button.mp3", false);
     removeFromParent();

@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "menus/MenuHelpers.h"
 #include "overlays/ModalTouchBlocker.h"
+#include "overlays/OverlayButtons.h"
 #include "overlays/RewardMessage.h"
 #include "platform/PlatfromUtil.h"
 #include "state/DataUtil.h"
@@ -27,12 +28,6 @@ bool RewardScene::init(int type) {
     if (auto* title = findWidget<Text>(message, "Text_Title")) {
         title->setString(localized("reward_title"));
     }
-    auto bind = [this](Button* button, void (RewardScene::*handler)(rr::Ref*, TouchType)) {
-        if (button) {
-            button->addTouchEventListener(
-                [this, handler](rr::Ref* s, TouchType t) { (this->*handler)(s, t); });
-        }
-    };
     if (ok) {
         ok->setTitleText(localized("ok"));
     }
@@ -41,17 +36,17 @@ bool RewardScene::init(int type) {
             text->setString(formatRewardMessage(localized("reward_content1"), kCoinsPerVideo,
                                                 DataUtil::iTodayVideoTimes, kVideosPerDay));
         }
-        bind(ok, &RewardScene::yesCallBack);
+        bindHandler(ok, this, &RewardScene::yesCallBack);
     } else {
         if (text) {
             text->setString(localized("reward_content2"));
         }
-        bind(ok, &RewardScene::rateCallBack);
+        bindHandler(ok, this, &RewardScene::rateCallBack);
         if (ok) {
             ok->setTitleText(localized("reward_rate"));
         }
     }
-    bind(cancel, &RewardScene::noCallBack);
+    bindHandler(cancel, this, &RewardScene::noCallBack);
     if (cancel) {
         cancel->setTitleText(localized("cancel"));
     }
@@ -73,7 +68,6 @@ void RewardScene::rateCallBack(rr::Ref*, TouchType type) {
     if (type != TouchType::ENDED) {
         return;
     }
-    rr::RefPtr<rr::Node> keepAlive(this);
     playButtonSound();
     removeFromParent();
     PlatfromUtil::goSpecificPlatfrom(9);
@@ -84,7 +78,6 @@ void RewardScene::noCallBack(rr::Ref*, TouchType type) {
     if (type != TouchType::ENDED) {
         return;
     }
-    rr::RefPtr<rr::Node> keepAlive(this);
     playButtonSound();
     removeFromParent();
     DataUtil::bIsShowExitDialog = false;
