@@ -65,9 +65,12 @@ void GameScene::update(float dt) {
         (DataUtil::iCurrentDistance != m_iShownDistance || (taskOpen ? target : 0) != m_iShownTarget)) {
         m_iShownDistance = DataUtil::iCurrentDistance;
         m_iShownTarget = taskOpen ? target : 0;
-        std::string text = std::to_string(m_iShownDistance) + m_strMetre;
+        std::string text = std::to_string(m_iShownDistance);
+        text += m_strMetre;
         if (taskOpen) {
-            text += "/" + std::to_string(target) + m_strMetre;
+            text += '/';
+            text += std::to_string(target);
+            text += m_strMetre;
         }
         m_pDistanceText->setString(text);
     }

@@ -1,0 +1,385 @@
+// The driving game's costs, headless on the real content: one game frame against the raw Box2D step of
+// the same world built without the game, a terrain rebuild, heap allocations in steady driving, and how
+// fast a bot run goes. Run: ridgerun_bench --benchmark_filter=Driving
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/render/null/NullRenderer.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/Widget.h"
+#include "game/GameScene.h"
+#include "game/MapLayer.h"
+#include "game/RunStarter.h"
+#include "platform/HttpClientUtil.h"
+#include "state/DataUtil.h"
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+// Every heap allocation of the process passes through here; only counted while a benchmark asks.
+namespace {
+std::atomic<bool> g_countAllocations{false};
+std::atomic<long> g_allocations{0};
+
+void* countedAlloc(std::size_t size) {
+    if (g_countAllocations.load(std::memory_order_relaxed)) {
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size) {
+    return countedAlloc(size);
+}
+void* operator new[](std::size_t size) {
+    return countedAlloc(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return countedAlloc(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+class SilentAudio : public rr::AudioEngine {
+public:
+    int playEffect(const std::string&) override { return 1; }
+    void setEffectVolume(int, float) override {}
+    void stopAllEffects() override {}
+    void playBackgroundMusic(const std::string&, bool) override {}
+    void setBackgroundMusicVolume(float) override {}
+    void pauseBackgroundMusic() override {}
+    void resumeBackgroundMusic() override {}
+    void stopBackgroundMusic() override {}
+};
+
+// A run of map 1 with car 1 at level 1, headless on the virtual clock, with its own settings file.
+class HeadlessRun {
+public:
+    HeadlessRun() {
+        rr::Log::setMinimumLevel(rr::LogLevel::Error);
+        m_dir = std::filesystem::temp_directory_path() / ("ridgerun-drive-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_dir);
+        rr::FileUtils* files = rr::FileUtils::getInstance();
+        files->setResourceRoot(RIDGERUN_CONTENT_DIR);
+        files->setSearchPaths({"res", "physics"});
+        files->setWritablePath(m_dir);
+        rr::SettingsStore::getInstance()->open(files->getWritablePath() + "settings.db");
+        HttpClientUtil::setBaseUrl("");
+        DataUtil::resetStateForTesting();
+        DataUtil::getInstance()->initLanguage();
+        rr::Audio::set(std::make_unique<SilentAudio>());
+        rr::Director* director = rr::Director::getInstance();
+        director->reset();
+        director->setRenderer(&m_renderer);
+        director->setFrameSize(960, 540);
+        director->setDesignResolutionSize(960, 540);
+        m_scene = startRun(1, 1);
+        m_game = m_scene && !m_scene->getChildren().empty()
+                     ? dynamic_cast<GameScene*>(m_scene->getChildren().front().get())
+                     : nullptr;
+    }
+    ~HeadlessRun() {
+        rr::Director::getInstance()->reset();
+        rr::Director::getInstance()->setRenderer(nullptr);
+        rr::Audio::set(nullptr);
+        rr::SettingsStore::getInstance()->close();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+    GameScene* game() const { return m_game; }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            rr::Director::getInstance()->mainLoop(kStep);
+        }
+    }
+    // Holds the gas pedal as a finger would.
+    void holdGas() { m_game->gasCallBack(nullptr, rr::ui::Widget::TouchEventType::BEGAN); }
+
+private:
+    rr::NullRenderer m_renderer;
+    std::filesystem::path m_dir;
+    rr::RefPtr<rr::Scene> m_scene;
+    GameScene* m_game = nullptr;
+};
+
+// The same bodies, fixtures and joints in a world of their own, with no listener and no game around it.
+std::unique_ptr<b2World> cloneWorld(b2World* source) {
+    auto world = std::make_unique<b2World>(source->GetGravity());
+    world->SetAllowSleeping(source->GetAllowSleeping());
+    std::unordered_map<b2Body*, b2Body*> copies;
+    for (b2Body* b = source->GetBodyList(); b; b = b->GetNext()) {
+        b2BodyDef def;
+        def.type = b->GetType();
+        def.position = b->GetPosition();
+        def.angle = b->GetAngle();
+        def.linearVelocity = b->GetLinearVelocity();
+        def.angularVelocity = b->GetAngularVelocity();
+        def.linearDamping = b->GetLinearDamping();
+        def.angularDamping = b->GetAngularDamping();
+        def.allowSleep = b->IsSleepingAllowed();
+        def.awake = b->IsAwake();
+        def.fixedRotation = b->IsFixedRotation();
+        def.bullet = b->IsBullet();
+        def.gravityScale = b->GetGravityScale();
+        b2Body* copy = world->CreateBody(&def);
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            b2FixtureDef fixture;
+            fixture.shape = f->GetShape();
+            fixture.density = f->GetDensity();
+            fixture.friction = f->GetFriction();
+            fixture.restitution = f->GetRestitution();
+            fixture.isSensor = f->IsSensor();
+            fixture.filter = f->GetFilterData();
+            copy->CreateFixture(&fixture);
+        }
+        copies[b] = copy;
+    }
+    for (b2Joint* j = source->GetJointList(); j; j = j->GetNext()) {
+        if (j->GetType() == e_wheelJoint) {
+            auto* wheel = static_cast<b2WheelJoint*>(j);
+            b2WheelJointDef def;
+            def.bodyA = copies[j->GetBodyA()];
+            def.bodyB = copies[j->GetBodyB()];
+            def.localAnchorA = wheel->GetLocalAnchorA();
+            def.localAnchorB = wheel->GetLocalAnchorB();
+            def.localAxisA = wheel->GetLocalAxisA();
+            def.enableMotor = wheel->IsMotorEnabled();
+            def.motorSpeed = wheel->GetMotorSpeed();
+            def.maxMotorTorque = wheel->GetMaxMotorTorque();
+            def.stiffness = wheel->GetStiffness();
+            def.damping = wheel->GetDamping();
+            def.collideConnected = j->GetCollideConnected();
+            world->CreateJoint(&def);
+        } else if (j->GetType() == e_weldJoint) {
+            auto* weld = static_cast<b2WeldJoint*>(j);
+            b2WeldJointDef def;
+            def.bodyA = copies[j->GetBodyA()];
+            def.bodyB = copies[j->GetBodyB()];
+            def.localAnchorA = weld->GetLocalAnchorA();
+            def.localAnchorB = weld->GetLocalAnchorB();
+            def.referenceAngle = weld->GetReferenceAngle();
+            def.stiffness = weld->GetStiffness();
+            def.damping = weld->GetDamping();
+            def.collideConnected = j->GetCollideConnected();
+            world->CreateJoint(&def);
+        }
+    }
+    return world;
+}
+
+double secondsOf(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// One driving frame (the game's update with one physics step, frames with a terrain rebuild left out)
+// against one raw step of a copy of its world. The copy is made afresh every half second so it stays
+// on the same road, and warmed up for a few untimed steps so its contacts are as settled as the game's.
+void BM_DrivingUpdateVsRawStep(benchmark::State& state) {
+    HeadlessRun run;
+    GameScene* game = run.game();
+    if (!game) {
+        state.SkipWithError("the run did not start");
+        return;
+    }
+    run.frames(30);
+    run.holdGas();
+    run.frames(180);
+    std::unique_ptr<b2World> raw;
+    double gameSeconds = 0, rawSeconds = 0, quietGameSeconds = 0, quietRawSeconds = 0;
+    long frames = 0, rebuilds = 0, sinceClone = 30;
+    for (auto _ : state) {
+        if (game->isRunOver()) {
+            state.SkipWithError("the run ended during the benchmark");
+            break;
+        }
+        if (sinceClone++ >= 30) {
+            raw = cloneWorld(game->getWorld());
+            for (int i = 0; i < 5; ++i) {
+                raw->Step(kStep, 3, 2);
+            }
+            sinceClone = 0;
+        }
+        const int rebuildsBefore = game->getMapLayer()->getRebuildCount();
+        const int distanceBefore = DataUtil::iCurrentDistance;
+        const auto t0 = std::chrono::steady_clock::now();
+        game->update(kStep);
+        const auto t1 = std::chrono::steady_clock::now();
+        raw->Step(kStep, 3, 2);
+        raw->ClearForces();
+        const auto t2 = std::chrono::steady_clock::now();
+        if (game->getMapLayer()->getRebuildCount() != rebuildsBefore) {
+            ++rebuilds;
+            state.SetIterationTime(secondsOf(t1 - t0));
+            continue;
+        }
+        ++frames;
+        gameSeconds += secondsOf(t1 - t0);
+        rawSeconds += secondsOf(t2 - t1);
+        // Frames whose HUD texts stay the same: the game's own work around the step, without the labels'
+        // re-rendering.
+        if (DataUtil::iCurrentDistance == distanceBefore) {
+            quietGameSeconds += secondsOf(t1 - t0);
+            quietRawSeconds += secondsOf(t2 - t1);
+        }
+        state.SetIterationTime(secondsOf(t1 - t0));
+    }
+    if (frames > 0) {
+        state.counters["game_us"] = gameSeconds / frames * 1e6;
+        state.counters["raw_step_us"] = rawSeconds / frames * 1e6;
+        state.counters["ratio"] = gameSeconds / rawSeconds;
+        state.counters["ratio_same_hud"] = quietRawSeconds > 0 ? quietGameSeconds / quietRawSeconds : 0;
+    }
+    state.counters["rebuild_frames"] = static_cast<double>(rebuilds);
+}
+BENCHMARK(BM_DrivingUpdateVsRawStep)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// resetHillVertices with a changed window: curve, strips and ground body from scratch.
+void BM_DrivingTerrainRebuild(benchmark::State& state) {
+    HeadlessRun run;
+    if (!run.game()) {
+        state.SkipWithError("the run did not start");
+        return;
+    }
+    MapLayer* layer = run.game()->getMapLayer();
+    // Two car positions 40 m apart have different windows; past the first pick-ups nothing more is placed.
+    layer->setOffsetX({60.0f, 6.0f});
+    layer->setOffsetX({100.0f, 6.0f});
+    bool flip = false;
+    const int before = layer->getRebuildCount();
+    b2World* world = run.game()->getWorld();
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        layer->setOffsetX({flip ? 60.0f : 100.0f, 6.0f});
+        const auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(secondsOf(t1 - t0));
+        flip = !flip;
+        // A step between rebuilds, as in the game: Box2D's broad phase only settles new proxies there.
+        world->Step(kStep, 3, 2);
+    }
+    state.counters["edges"] = layer->getBorderVertexCount() - 1;
+    state.counters["rebuilds_per_call"] =
+        static_cast<double>(layer->getRebuildCount() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DrivingTerrainRebuild)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Heap allocations in steady driving: the game's update in frames without a rebuild, and whole frames
+// (schedules, actions, drawing through the null renderer) likewise.
+void BM_DrivingSteadyFrameAllocations(benchmark::State& state) {
+    HeadlessRun run;
+    GameScene* game = run.game();
+    if (!game) {
+        state.SkipWithError("the run did not start");
+        return;
+    }
+    run.frames(30);
+    run.holdGas();
+    run.frames(180);
+    long updateAllocations = 0, updateFrames = 0, frameAllocations = 0, wholeFrames = 0;
+    long quietAllocations = 0, quietUpdateAllocations = 0, quietFrames = 0;
+    for (auto _ : state) {
+        const int rebuildsBefore = game->getMapLayer()->getRebuildCount();
+        const int coinsBefore = DataUtil::iCurrentCoins;
+        const int distanceBefore = DataUtil::iCurrentDistance;
+        g_allocations = 0;
+        g_countAllocations = true;
+        game->update(kStep);
+        g_countAllocations = false;
+        const long inUpdate = g_allocations;
+        g_allocations = 0;
+        g_countAllocations = true;
+        rr::Director::getInstance()->mainLoop(0); // no physics step: schedules, actions and drawing only
+        g_countAllocations = false;
+        // Frames that rebuilt the terrain or credited coins are not steady.
+        if (game->getMapLayer()->getRebuildCount() != rebuildsBefore ||
+            DataUtil::iCurrentCoins != coinsBefore) {
+            continue;
+        }
+        updateAllocations += inUpdate;
+        ++updateFrames;
+        frameAllocations += g_allocations;
+        ++wholeFrames;
+        // Frames in which the distance (and so every HUD text) stayed the same.
+        if (DataUtil::iCurrentDistance == distanceBefore) {
+            quietAllocations += inUpdate + g_allocations;
+            quietUpdateAllocations += inUpdate;
+            ++quietFrames;
+        }
+    }
+    state.counters["allocs_per_update"] = updateFrames ? double(updateAllocations) / updateFrames : -1;
+    state.counters["allocs_per_whole_frame"] = wholeFrames ? double(frameAllocations) / wholeFrames : -1;
+    state.counters["allocs_per_frame_same_hud"] = quietFrames ? double(quietAllocations) / quietFrames : -1;
+    state.counters["allocs_per_update_same_hud"] =
+        quietFrames ? double(quietUpdateAllocations) / quietFrames : -1;
+    state.counters["steady_frames"] = static_cast<double>(updateFrames);
+    state.counters["same_hud_frames"] = static_cast<double>(quietFrames);
+}
+BENCHMARK(BM_DrivingSteadyFrameAllocations)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+// A bot holding the gas on map 1 until the run ends (or two minutes of game time): game seconds
+// simulated per wall second, headless.
+void BM_DrivingHeadlessBotRun(benchmark::State& state) {
+    double gameSeconds = 0, wallSeconds = 0;
+    for (auto _ : state) {
+        HeadlessRun run;
+        if (!run.game()) {
+            state.SkipWithError("the run did not start");
+            return;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        run.frames(30);
+        run.holdGas();
+        int frames = 30;
+        while (!run.game()->isRunOver() && frames < 120 * 60) {
+            run.frames(1);
+            ++frames;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        gameSeconds += frames / 60.0;
+        wallSeconds += secondsOf(t1 - t0);
+        state.SetIterationTime(secondsOf(t1 - t0));
+        state.counters["end_code"] = run.game()->getRunEndCode();
+        state.counters["distance_m"] = DataUtil::iCurrentDistance;
+    }
+    state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
+}
+BENCHMARK(BM_DrivingHeadlessBotRun)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
