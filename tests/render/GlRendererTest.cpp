@@ -405,10 +405,36 @@ TEST_P(NoBorderTest, VisibleOriginLandsOnTheBottomLeftCorner) {
         << "a sprite left of the visible area is cut off";
 }
 
+TEST_P(NoBorderTest, TextIsMeasuredInDesignUnitsOnEveryScreen) {
+    RefPtr<Texture> text = m_renderer->renderText("Ridgerun", "fonts/DejaVuSans.ttf", 32);
+    ASSERT_NE(text, nullptr);
+    // DejaVu Sans at 32 pixels sets "Ridgerun" about 150 wide and 38 high.
+    EXPECT_NEAR(text->getPixelsWide(), 150, 12);
+    EXPECT_NEAR(text->getPixelsHigh(), 38, 3);
+    RefPtr<Sprite> label = Sprite::createWithTexture(text.get());
+    Vec2 centre = director()->getVisibleOrigin() +
+                  Vec2(director()->getVisibleSize().width / 2, director()->getVisibleSize().height / 2);
+    label->setPosition(centre);
+    m_scene->addChild(label.get());
+
+    Image image = drawFrame();
+
+    float scale = director()->getContentScale();
+    Vec2 screen = director()->designToScreen(centre);
+    int halfWidth = int(text->getPixelsWide() * scale / 2),
+        halfHeight = int(text->getPixelsHigh() * scale / 2);
+    int inside = image.countNot(kBlack, int(screen.x) - halfWidth, int(screen.y) - halfHeight,
+                                int(screen.x) + halfWidth, int(screen.y) + halfHeight);
+    EXPECT_EQ(image.countNot(kBlack, 0, 0, image.width, image.height), inside)
+        << "all of the text inside its box";
+    EXPECT_GT(inside, int(900 * scale * scale));
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, NoBorderTest,
                          ::testing::Values(ScreenCase{"Design", {960, 540}, {0, 0}},
                                            ScreenCase{"FourByThree", {1024, 768}, {120, 0}},
-                                           ScreenCase{"Wide", {1440, 720}, {0, 30}}),
+                                           ScreenCase{"Wide", {1440, 720}, {0, 30}},
+                                           ScreenCase{"Small", {480, 270}, {0, 0}}),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -283,8 +283,19 @@ bool GlRenderer::loadTexture(Texture& texture, const std::vector<unsigned char>&
     return uploaded;
 }
 
+float GlRenderer::pixelsPerDesignUnit() const {
+    float visibleWidth = Director::getInstance()->getVisibleSize().width;
+    return visibleWidth > 0 ? float(m_drawableWidth) / visibleWidth : 1.0f;
+}
+
 RefPtr<Texture> GlRenderer::renderText(const std::string& text, const std::string& fontPath, int fontSize) {
-    std::string key = fontPath + '\x1f' + std::to_string(fontSize) + '\x1f' + text;
+    // Glyphs are rasterised at the screen's resolution so that text stays sharp in a large window; the
+    // texture still measures the text in design units.
+    const float scale = pixelsPerDesignUnit();
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(float(fontSize) * scale)));
+    auto toDesign = [scale](int pixels) { return static_cast<int>(std::lround(float(pixels) / scale)); };
+    std::string key =
+        fontPath + '\x1f' + std::to_string(pixelSize) + '\x1f' + std::to_string(fontSize) + '\x1f' + text;
     if (auto found = m_textIndex.find(key); found != m_textIndex.end()) {
         m_textOrder.splice(m_textOrder.begin(), m_textOrder, found->second);
         return m_textOrder.front().texture;
@@ -292,9 +303,9 @@ RefPtr<Texture> GlRenderer::renderText(const std::string& text, const std::strin
     RefPtr<Texture> texture;
     if (text.empty()) {
         // Nothing to draw, but a label still has its line height.
-        texture = Texture::create(kTextPath, 0, m_text.lineHeight(fontPath, fontSize));
+        texture = Texture::create(kTextPath, 0, toDesign(m_text.lineHeight(fontPath, pixelSize)));
     } else {
-        SDL_Surface* surface = m_text.render(text, fontPath, fontSize);
+        SDL_Surface* surface = m_text.render(text, fontPath, pixelSize);
         if (!surface) {
             return nullptr;
         }
@@ -304,6 +315,8 @@ RefPtr<Texture> GlRenderer::renderText(const std::string& text, const std::strin
         if (!uploaded) {
             return nullptr;
         }
+        texture->setSize(std::max(1, toDesign(texture->getPixelsWide())),
+                         std::max(1, toDesign(texture->getPixelsHigh())));
     }
     m_textOrder.push_front({key, texture});
     m_textIndex[key] = m_textOrder.begin();

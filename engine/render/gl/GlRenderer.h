@@ -36,6 +36,8 @@ public:
     int drawCallCount() const override { return m_drawCalls; }
     TexturedPositionShader* texturedPositionShader() override;
     bool loadTexture(Texture& texture, const std::vector<unsigned char>& fileBytes) override;
+    // White text (labels tint it), rasterised at the drawable's resolution; the texture's size is in design
+    // units. The last few texts are kept by text, font and size.
     RefPtr<Texture> renderText(const std::string& text, const std::string& fontPath, int fontSize) override;
     // Reads the last frame from the back buffer. Mesa's offscreen and X11 surfaces keep it after the
     // swap too, so a runner may also call this after presenting.
@@ -67,6 +69,7 @@ private:
     GlRenderer();
     bool init(std::string& error);
     void updateProjection();
+    float pixelsPerDesignUnit() const;
     void uploadVertices(const std::vector<Quad>& quads);
     void bindSpriteState();
     void drawQuads(const RenderQueue::Batch& batch);
