@@ -9,6 +9,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "support/LogCapture.h"
 #include "support/TempDirectory.h"
 
 #include <SDL2/SDL.h>
@@ -161,7 +162,11 @@ protected:
 
     // Draws one frame and reads it back through a screenshot file.
     Image drawFrame() {
-        director()->mainLoop(1.0 / 60.0);
+        {
+            LogCapture log;
+            director()->mainLoop(1.0 / 60.0);
+            EXPECT_FALSE(log.contains("GL error"));
+        }
         Image image;
         std::string path = m_dir->file("frame.png");
         EXPECT_TRUE(m_renderer->saveScreenshot(path));
