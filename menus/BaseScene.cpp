@@ -62,6 +62,11 @@ bool BaseScene::initWithFile(const std::string& path) {
         return false;
     }
     m_pMenuPanel->setContentSize(m_visibleSize);
+    // The panel covers exactly the visible area, whatever anchor the layout gave it.
+    rr::Vec2 origin = rr::Director::getInstance()->getVisibleOrigin();
+    const rr::Vec2& anchor = m_pMenuPanel->getAnchorPoint();
+    m_pMenuPanel->setPosition(origin.x + anchor.x * m_visibleSize.width,
+                              origin.y + anchor.y * m_visibleSize.height);
     rr::ui::Helper::doLayout(m_pMenuPanel);
 
     if (rr::Node* coinPanel = m_pMenuPanel->getChildByName("Panel_Coin")) {
