@@ -29,7 +29,9 @@ void applyTexParams(const TexParams& params) {
 }
 
 bool uploadSurface(Texture& texture, SDL_Surface* surface, const std::shared_ptr<GlContextToken>& context) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    // Decoded PNGs with alpha already come as RGBA: no second copy of a large sheet at load time.
+    bool ready = surface->format->format == SDL_PIXELFORMAT_RGBA32 && surface->pitch == surface->w * 4;
+    SDL_Surface* rgba = ready ? surface : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) {
         return false;
     }
@@ -43,7 +45,9 @@ bool uploadSurface(Texture& texture, SDL_Surface* surface, const std::shared_ptr
     applyTexParams(texture.getTexParameters());
     texture.setSize(rgba->w, rgba->h);
     texture.setBackendData(std::make_unique<GlTextureData>(name, context));
-    SDL_FreeSurface(rgba);
+    if (rgba != surface) {
+        SDL_FreeSurface(rgba);
+    }
     return true;
 }
 
