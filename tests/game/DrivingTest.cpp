@@ -430,4 +430,24 @@ TEST_F(DrivingTest, HoldingGasOnMapOneClimbsTheFirstHills) {
     EXPECT_FALSE(game->isRunOver());
 }
 
+TEST_F(DrivingTest, ReleasedCarRollsAndTheBrakeReverses) {
+    GameScene* game = settled();
+    ASSERT_NE(game, nullptr);
+    press("Panel_Menu/Button_Gas");
+    seconds(4);
+    release("Panel_Menu/Button_Gas");
+    const float speed = game->getCarBody()->GetLinearVelocity().x;
+    ASSERT_GT(speed, 5.0f);
+    seconds(0.5);
+    // Motors off: the car rolls on, slowed only a little by damping and the road.
+    EXPECT_GT(game->getCarBody()->GetLinearVelocity().x, 0.5f * speed);
+    press("Panel_Menu/Button_Brake");
+    float slowest = speed;
+    for (int i = 0; i < 8 * 60 && !game->isRunOver(); ++i) {
+        frames(1);
+        slowest = std::min(slowest, game->getCarBody()->GetLinearVelocity().x);
+    }
+    EXPECT_LT(slowest, -1.0f); // stopped and backing up
+}
+
 } // namespace
