@@ -35,7 +35,10 @@ TEST_F(GameSceneSetupTest, HudStartsFullAndQuiet) {
     EXPECT_FALSE(hudWidget(game, "Sprite_FuelWarning")->isVisible());
     EXPECT_EQ(DataUtil::iCurrentCoins, 0);
     EXPECT_FALSE(DataUtil::bIsGameStart);
-    EXPECT_TRUE(game->isScheduled("update") || game->getWorld() != nullptr);
+    // The per-frame update runs from the first frame: the car drops onto the road.
+    const float y0 = game->getCarBody()->GetPosition().y;
+    frames(5);
+    EXPECT_LT(game->getCarBody()->GetPosition().y, y0);
     rr::Node* panel = rr::findWidgetByPath(m_scene, "Panel_Menu");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getLocalZOrder(), 2);
