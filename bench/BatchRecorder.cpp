@@ -165,6 +165,7 @@ std::vector<BatchRecorder::BatchInfo> BatchRecorder::describeLastFrame(rr::Node*
         } else {
             info.drawCalls = 1;
             info.quadCount = batch.quadCount;
+            info.additive = batch.blend == rr::BlendMode::Additive;
             if (batch.texture) {
                 info.texture = batch.texture->getPath();
                 info.textureWidth = batch.texture->getPixelsWide();

@@ -25,6 +25,7 @@ public:
         int textureWidth = 0;
         int textureHeight = 0;
         size_t quadCount = 0;
+        bool additive = false;
         // Node paths ("SelectMapScene/Panel_Menu/Text_Coin") with the number of quads each gave.
         std::map<std::string, int> nodes;
     };

@@ -8,8 +8,6 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/ScriptDriver.h"
-#include "engine/render/SpriteFrameCache.h"
-#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "game/RunStarter.h"
@@ -21,11 +19,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,9 +74,8 @@ public:
         director->setRenderer(nullptr);
         rr::Audio::set(nullptr);
         rr::SettingsStore::getInstance()->close();
-        // These textures have sizes but no pixels: a drawing backend later in the run must load its own.
-        rr::SpriteFrameCache::getInstance()->removeAll();
-        rr::TextureCache::getInstance()->removeAllTextures();
+        // The caches keep their textures, as they do in the game (animations hold frames of them); a GL
+        // backend later in the run uploads the pixels of a texture loaded here when it first draws it.
         DataUtil::resetStateForTesting();
         std::error_code ignored;
         std::filesystem::remove_all(m_dataDir, ignored);
@@ -109,7 +108,26 @@ private:
     std::string m_dataDir;
 };
 
-void writeReport(const std::string& screen, RecordedGame& game) {
+// The frame of the screen that needed the most draw calls, with what made each batch.
+struct WorstFrame {
+    int drawCalls = -1;
+    std::vector<BatchRecorder::BatchInfo> batches;
+};
+
+// Runs frames, keeping the one with the most draw calls (the first of equals).
+WorstFrame watchFrames(RecordedGame& game, int frames) {
+    WorstFrame worst;
+    for (int i = 0; i < frames; ++i) {
+        game.frame();
+        if (game.recorder().drawCallCount() > worst.drawCalls) {
+            worst.drawCalls = game.recorder().drawCallCount();
+            worst.batches = game.recorder().describeLastFrame(rr::Director::getInstance()->getRunningScene());
+        }
+    }
+    return worst;
+}
+
+void writeReport(const std::string& screen, const WorstFrame& worst) {
     const char* path = std::getenv("RIDGERUN_BATCH_REPORT");
     static std::set<std::string> written;
     if (!path || !written.insert(screen).second) {
@@ -119,15 +137,15 @@ void writeReport(const std::string& screen, RecordedGame& game) {
     if (!out) {
         return;
     }
-    auto batches = game.recorder().describeLastFrame(rr::Director::getInstance()->getRunningScene());
-    std::fprintf(out, "## %s: %d draw calls, %zu batches\n\n", screen.c_str(),
-                 game.recorder().drawCallCount(), batches.size());
+    std::fprintf(out, "## %s: %d draw calls, %zu batches\n\n", screen.c_str(), worst.drawCalls,
+                 worst.batches.size());
     std::fprintf(out, "| # | draws | what | quads | nodes (quads) |\n|---|---|---|---|---|\n");
     int index = 0;
-    for (const BatchRecorder::BatchInfo& batch : batches) {
+    for (const BatchRecorder::BatchInfo& batch : worst.batches) {
         std::string what = batch.isCommand ? "custom command"
                                            : batch.texture + " " + std::to_string(batch.textureWidth) + "x" +
-                                                 std::to_string(batch.textureHeight);
+                                                 std::to_string(batch.textureHeight) +
+                                                 (batch.additive ? ", additive" : "");
         std::string nodes;
         for (const auto& [node, count] : batch.nodes) {
             nodes += (nodes.empty() ? "" : ", ") + node +
@@ -144,18 +162,20 @@ struct Screen {
     const char* name;
     bool driving;       // starts with a run on map 1 with car 1 instead of the map selection
     const char* script; // how to get there from the start
+    int watchedFrames;  // frames on the screen searched for the one with the most draw calls
 };
 
 // Map selection is the first scene; Button_Go leads on to the car selection, the upgrade screen and the run.
 const Screen kScreens[] = {
-    {"map selection", false, "wait 0.5"},
-    {"car selection", false, "wait 1\ntap Panel_Menu/Button_Go\nwait 1"},
-    {"upgrade", false, "wait 1\ntap Panel_Menu/Button_Go\nwait 1\ntap Panel_Menu/Button_Go\nwait 1"},
-    {"driving, at the start", true, "wait 1"},
-    {"driving, 4 s on the gas", true, "press Panel_Menu/Button_Gas\nwait 4"},
+    {"map selection", false, "wait 0.5", 120},
+    {"car selection", false, "wait 1\ntap Panel_Menu/Button_Go\nwait 1", 120},
+    {"upgrade", false, "wait 1\ntap Panel_Menu/Button_Go\nwait 1\ntap Panel_Menu/Button_Go\nwait 1", 120},
+    {"driving, at the start", true, "wait 0.5", 120},
+    {"driving, on the gas", true, "press Panel_Menu/Button_Gas", 600},
     {"pause", true,
      "press Panel_Menu/Button_Gas\nwait 2\nrelease Panel_Menu/Button_Gas\ntap Panel_Menu/Button_Pause\nwait "
-     "1"},
+     "1",
+     120},
 };
 
 void BM_ScreenDrawCalls(benchmark::State& state) {
@@ -172,16 +192,19 @@ void BM_ScreenDrawCalls(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    // Some time on the screen before the timed frames: blinking hints and pick-ups come and go.
+    WorstFrame worst = watchFrames(game, screen.watchedFrames);
+    writeReport(screen.name, worst);
     for (auto _ : state) {
         game.frame();
     }
     state.counters["draw_calls"] = game.recorder().drawCallCount();
-    writeReport(screen.name, game);
+    state.counters["max_draw_calls"] = worst.drawCalls;
 }
-// A fixed number of frames: the screen stays what it is named (a run left alone ends, out of fuel).
+// A second of frames: the screen stays what it is named (a run left alone ends, out of fuel).
 BENCHMARK(BM_ScreenDrawCalls)
     ->DenseRange(0, std::size(kScreens) - 1)
-    ->Iterations(300)
+    ->Iterations(60)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
