@@ -1,4 +1,5 @@
 #include "GameSceneFixture.h"
+#include "GameTestSupport.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
 #include "game/ContactListener.h"
@@ -206,5 +207,46 @@ TEST_F(RunEndTest, MissingTerrainStillLetsThePlayerLeave) {
     EXPECT_NE(director()->getRunningScene(), m_scene.get());
     EXPECT_FALSE(DataUtil::bIsPaused);
 }
+
+struct BadTerrainCase {
+    const char* label;
+    const char* text;
+};
+
+class BadTerrainTest : public RunEndTest, public testing::WithParamInterface<BadTerrainCase> {};
+
+// A damaged terrain file for map 1, found before the real one: the run starts, survives and can be left.
+TEST_P(BadTerrainTest, RunSurvivesAndCanBeLeft) {
+    game_test::writeFile(m_dir.file("shadow/scence/scence1.json"), GetParam().text);
+    rr::FileUtils::getInstance()->setSearchPaths({m_dir.path() + "shadow/", "res", "physics"});
+    GameScene* game = begin(1, 1);
+    ASSERT_NE(game, nullptr);
+    press("Panel_Menu/Button_Gas");
+    seconds(3);
+    release("Panel_Menu/Button_Gas");
+    EXPECT_LE(game->getMapLayer()->getBorderVertexCount(), kMaxHillVertices);
+    rr::Node* pause = widget("Panel_Menu/Button_Pause");
+    ASSERT_NE(pause, nullptr);
+    director()->getEventDispatcher()->dispatchTouchBegan(1, rr::worldCentreOf(pause));
+    director()->getEventDispatcher()->dispatchTouchEnded(1, rr::worldCentreOf(pause));
+    frames(2);
+    rr::Node* menu = widget("Panel_Menu/Button_Menu");
+    ASSERT_NE(menu, nullptr);
+    director()->getEventDispatcher()->dispatchTouchBegan(1, rr::worldCentreOf(menu));
+    director()->getEventDispatcher()->dispatchTouchEnded(1, rr::worldCentreOf(menu));
+    frames(2);
+    EXPECT_NE(director()->getRunningScene(), m_scene.get());
+    rr::FileUtils::getInstance()->setSearchPaths({"res", "physics"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadTerrainTest,
+    testing::Values(BadTerrainCase{"broken", "[[0, 0], [1, "},
+                    BadTerrainCase{"not_an_array", "{\"points\": []}"},
+                    BadTerrainCase{"one_key_point", "[[0, 0], [100, 100]]"},
+                    BadTerrainCase{"x_going_back",
+                                   "[[0, 0], [-600, 100], [900, 100], [300, 120], [2000, 90]]"},
+                    BadTerrainCase{"cliff", "[[0, 0], [-600, 100], [700, 100], [701, 4000], [3000, -3000]]"}),
+    [](const testing::TestParamInfo<BadTerrainCase>& info) { return std::string(info.param.label); });
 
 } // namespace
