@@ -1,9 +1,11 @@
 #include "bench/BatchRecorder.h"
 
+#include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <typeinfo>
@@ -38,6 +40,46 @@ bool sameQuad(const rr::Quad& a, const rr::Quad& b) {
     }
     return a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
            a.color.a == b.color.a;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool outsideVisibleArea(const rr::Quad& quad) {
+    rr::Director* director = rr::Director::getInstance();
+    rr::Vec2 origin = director->getVisibleOrigin();
+    rr::Size size = director->getVisibleSize();
+    float minX = quad.corners[0].x, maxX = minX, minY = quad.corners[0].y, maxY = minY;
+    for (const rr::QuadVertex& corner : quad.corners) {
+        minX = std::min(minX, corner.x), maxX = std::max(maxX, corner.x);
+        minY = std::min(minY, corner.y), maxY = std::max(maxY, corner.y);
+    }
+    return maxX <= origin.x || minX >= origin.x + size.width || maxY <= origin.y ||
+           minY >= origin.y + size.height;
+}
+
+// One step of a frame in draw order: a quad under its (possibly merged) texture key, or a custom command.
+struct Step {
+    std::string key;
+    rr::BlendMode blend = rr::BlendMode::Alpha;
+    bool isLabel = false;
+    int commandDraws = -1; // custom commands only
+};
+
+int countDrawCalls(const std::vector<Step>& steps) {
+    int calls = 0;
+    const Step* previous = nullptr;
+    for (const Step& step : steps) {
+        if (step.commandDraws >= 0) {
+            calls += step.commandDraws;
+        } else if (!previous || previous->commandDraws >= 0 || previous->key != step.key ||
+                   previous->blend != step.blend) {
+            ++calls;
+        }
+        previous = &step;
+    }
+    return calls;
 }
 
 } // namespace
@@ -178,4 +220,41 @@ std::vector<BatchRecorder::BatchInfo> BatchRecorder::describeLastFrame(rr::Node*
         infos.push_back(std::move(info));
     }
     return infos;
+}
+
+int BatchRecorder::drawCallsIf(const WhatIf& change) const {
+    std::vector<Step> steps;
+    for (size_t i = 0; i < m_lastBatches.size(); ++i) {
+        const rr::RenderQueue::Batch& batch = m_lastBatches[i];
+        if (batch.command) {
+            steps.push_back({"", rr::BlendMode::Alpha, false, m_commandDraws[i]});
+            continue;
+        }
+        std::string path = batch.texture ? batch.texture->getPath() : "";
+        bool isLabel = path == "<text>";
+        std::string key = path + "#" + std::to_string(reinterpret_cast<uintptr_t>(batch.texture));
+        if (isLabel && change.oneLabelTexture) {
+            key = path;
+        }
+        for (const auto& [from, to] : change.sameSheet) {
+            if (endsWith(path, from) || endsWith(path, to)) {
+                key = to;
+            }
+        }
+        for (size_t q = batch.firstQuad; q < batch.firstQuad + batch.quadCount; ++q) {
+            if (!change.dropOffscreenQuads || !outsideVisibleArea(m_lastQuads[q])) {
+                steps.push_back({key, batch.blend, isLabel, -1});
+            }
+        }
+    }
+    if (change.labelsAfterImages) {
+        auto runStart = steps.begin();
+        while (runStart != steps.end()) {
+            auto runEnd =
+                std::find_if(runStart, steps.end(), [](const Step& s) { return s.commandDraws >= 0; });
+            std::stable_partition(runStart, runEnd, [](const Step& s) { return !s.isLabel; });
+            runStart = runEnd == steps.end() ? runEnd : runEnd + 1;
+        }
+    }
+    return countDrawCalls(steps);
 }

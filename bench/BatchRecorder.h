@@ -30,6 +30,18 @@ public:
         std::map<std::string, int> nodes;
     };
 
+    // Changes to the content or the engine whose effect on the last frame's draw calls can be worked out
+    // from its commands alone.
+    struct WhatIf {
+        bool dropOffscreenQuads = false; // quads wholly outside the visible area never queued
+        bool oneLabelTexture = false;    // every label drawn from one texture (a glyph atlas)
+        // Texture paths (by their end, "res/ui.png") drawn as if packed into the sheet named by the value.
+        std::map<std::string, std::string> sameSheet;
+        // Labels sorted after the images between two custom commands (a global z for the labels): right
+        // only where no image covers a label, as in the driving HUD.
+        bool labelsAfterImages = false;
+    };
+
     BatchRecorder();
     ~BatchRecorder() override;
 
@@ -48,6 +60,8 @@ public:
     // Walks the tree as drawing does and matches what each node submits against the last frame's
     // batches. Call right after the frame, before anything changes.
     std::vector<BatchInfo> describeLastFrame(rr::Node* scene);
+    // Draw calls the last frame would have taken with the changes.
+    int drawCallsIf(const WhatIf& change) const;
 
 private:
     class CountingShader;

@@ -112,7 +112,33 @@ private:
 struct WorstFrame {
     int drawCalls = -1;
     std::vector<BatchRecorder::BatchInfo> batches;
+    std::vector<std::pair<std::string, int>> whatIfs;
 };
+
+// The changes that could bring a frame's draw calls down, alone and together.
+std::vector<std::pair<std::string, int>> whatIfs(const BatchRecorder& recorder) {
+    BatchRecorder::WhatIf cull;
+    cull.dropOffscreenQuads = true;
+    BatchRecorder::WhatIf atlas;
+    atlas.oneLabelTexture = true;
+    BatchRecorder::WhatIf atlasAbove = atlas;
+    atlasAbove.labelsAfterImages = true;
+    BatchRecorder::WhatIf oneUiSheet = atlasAbove;
+    oneUiSheet.sameSheet["res/ui.png"] = "res/game.png";
+    BatchRecorder::WhatIf withCar = oneUiSheet;
+    withCar.sameSheet["physics/car_images.png"] = "res/game.png";
+    BatchRecorder::WhatIf all = withCar;
+    all.dropOffscreenQuads = true;
+    return {
+        {"A: quads wholly off the screen not queued", recorder.drawCallsIf(cull)},
+        {"B: every label drawn from one texture (glyph atlas)", recorder.drawCallsIf(atlas)},
+        {"C: B + labels above the images (a global z; only where no image covers a label, as in the HUD)",
+         recorder.drawCallsIf(atlasAbove)},
+        {"D: C + the ui.png frames packed into game.png", recorder.drawCallsIf(oneUiSheet)},
+        {"E: D + the car frames packed into game.png", recorder.drawCallsIf(withCar)},
+        {"F: A + E", recorder.drawCallsIf(all)},
+    };
+}
 
 // Runs frames, keeping the one with the most draw calls (the first of equals).
 WorstFrame watchFrames(RecordedGame& game, int frames) {
@@ -122,6 +148,7 @@ WorstFrame watchFrames(RecordedGame& game, int frames) {
         if (game.recorder().drawCallCount() > worst.drawCalls) {
             worst.drawCalls = game.recorder().drawCallCount();
             worst.batches = game.recorder().describeLastFrame(rr::Director::getInstance()->getRunningScene());
+            worst.whatIfs = whatIfs(game.recorder());
         }
     }
     return worst;
@@ -153,6 +180,10 @@ void writeReport(const std::string& screen, const WorstFrame& worst) {
         }
         std::fprintf(out, "| %d | %d | %s | %zu | %s |\n", ++index, batch.drawCalls, what.c_str(),
                      batch.quadCount, nodes.c_str());
+    }
+    std::fprintf(out, "\n| Change | Draw calls |\n|---|---|\n| as it is | %d |\n", worst.drawCalls);
+    for (const auto& [change, calls] : worst.whatIfs) {
+        std::fprintf(out, "| %s | %d |\n", change.c_str(), calls);
     }
     std::fprintf(out, "\n");
     std::fclose(out);
