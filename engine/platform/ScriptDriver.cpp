@@ -239,6 +239,11 @@ ScriptDriver::Status ScriptDriver::step(ScriptHost& host, double frameInterval) 
         --m_waitFrames;
         return Status::Running;
     }
+    // A scene change asked for in the last frame takes place at its end: the next line acts on the new
+    // screen, as a player's next touch would.
+    if (Director::getInstance()->hasPendingScene()) {
+        return Status::Running;
+    }
     while (m_next < m_lines.size()) {
         const Line& line = m_lines[m_next++];
         if (!execute(line, host, frameInterval)) {

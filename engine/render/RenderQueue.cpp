@@ -23,8 +23,12 @@ void RenderQueue::addCommand(CustomCommand* command) {
 }
 
 const std::vector<RenderQueue::Batch>& RenderQueue::buildBatches() {
-    // Items are submitted mostly in z order already; the stable sort is cheap then and keeps arrival order.
-    std::stable_sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) { return a.z < b.z; });
+    // Arrival order breaks ties, so an in-place sort keeps submission order without the temporary buffer
+    // a stable sort would allocate every frame; most frames are already in order.
+    auto before = [](const Item& a, const Item& b) { return a.z != b.z ? a.z < b.z : a.order < b.order; };
+    if (!std::is_sorted(m_items.begin(), m_items.end(), before)) {
+        std::sort(m_items.begin(), m_items.end(), before);
+    }
     for (const Item& item : m_items) {
         if (item.command) {
             Batch batch;

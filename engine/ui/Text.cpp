@@ -16,6 +16,7 @@ RefPtr<Text> Text::create(const std::string& string, const std::string& fontName
     RefPtr<Text> text = create();
     if (text) {
         text->m_fontName = fontName;
+        text->m_fontPathKnown = false;
         text->m_fontSize = fontSize;
         text->m_text = string;
         text->markDirty();
@@ -42,6 +43,7 @@ void Text::setFontSize(int size) {
 void Text::setFontName(const std::string& fontName) {
     if (fontName != m_fontName) {
         m_fontName = fontName;
+        m_fontPathKnown = false;
         markDirty();
     }
 }
@@ -69,9 +71,11 @@ void Text::renderIfNeeded(Renderer* renderer) {
     m_renderedWith = renderer;
     m_texture = nullptr;
     if (!m_text.empty()) {
-        std::string fontPath =
-            m_fontName.empty() ? "" : FileUtils::getInstance()->fullPathForFilename(m_fontName);
-        m_texture = renderer->renderText(m_text, fontPath, m_fontSize);
+        if (!m_fontPathKnown) {
+            m_fontPath = m_fontName.empty() ? "" : FileUtils::getInstance()->fullPathForFilename(m_fontName);
+            m_fontPathKnown = true;
+        }
+        m_texture = renderer->renderText(m_text, m_fontPath, m_fontSize);
     }
     Size size =
         m_texture ? Size(float(m_texture->getPixelsWide()), float(m_texture->getPixelsHigh())) : Size();

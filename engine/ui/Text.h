@@ -42,6 +42,9 @@ private:
 
     std::string m_text;
     std::string m_fontName;
+    // The font file found through the file search, looked up once per font name.
+    std::string m_fontPath;
+    bool m_fontPathKnown = false;
     int m_fontSize = kDefaultFontSize;
     Color4B m_textColor;
     RefPtr<Texture> m_texture;
