@@ -1,6 +1,8 @@
 // The yardstick for the game's figures: an OpenGL ES 2.0 surface of the game's size that is only cleared
 // and swapped, opened the way the game's SDL backend opens its own (offscreen driver or a window).
-//   bare_sdl [--offscreen] [--frames N] [--screen WxH] [--screenshot FILE]
+//   bare_sdl [--offscreen] [--frames N] [--screen WxH] [--screenshot FILE] [--no-depth]
+// The surface has the attributes the game asks for (RGBA 8888, 24-bit depth, 8-bit stencil); --no-depth
+// leaves out depth and stencil, to see what they cost.
 // --screenshot reads the last frame back and writes it as a PNG, as the game's --screenshot does, so that
 // whole runs of both programs do the same work around their frames.
 #include <GLES2/gl2.h>
@@ -22,6 +24,7 @@ struct Options {
     int width = 960;
     int height = 540;
     std::string screenshot;
+    bool depth = true;
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -36,6 +39,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2) {
                 return false;
             }
+        } else if (arg == "--no-depth") {
+            options.depth = false;
         } else if (arg == "--screenshot" && hasValue) {
             options.screenshot = argv[++i];
         } else {
@@ -63,8 +68,9 @@ int main(int argc, char** argv) {
     auto launched = std::chrono::steady_clock::now();
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: bare_sdl [--offscreen] [--frames N] [--screen WxH] [--screenshot FILE]\n");
+        std::fprintf(
+            stderr,
+            "usage: bare_sdl [--offscreen] [--frames N] [--screen WxH] [--screenshot FILE] [--no-depth]\n");
         return 2;
     }
     if (options.offscreen) {
@@ -77,6 +83,12 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options.depth ? 24 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, options.depth ? 8 : 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | (options.offscreen ? 0u : Uint32(SDL_WINDOW_SHOWN));
     SDL_Window* window = SDL_CreateWindow("bare_sdl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
