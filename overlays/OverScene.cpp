@@ -63,7 +63,9 @@ void OverScene::showTexts(int code) {
         text->setString(localized("distance") + std::to_string(DataUtil::iCurrentDistance) + localized("m"));
     }
     if (auto* text = findWidget<Text>(message, "Text_Coin")) {
-        text->setString("+" + std::to_string(DataUtil::iCurrentCoins) + localized("coin"));
+        std::string coins = "+";
+        coins += std::to_string(DataUtil::iCurrentCoins) + localized("coin");
+        text->setString(coins);
     }
     if (auto* text = findWidget<Text>(message, "Text_Best")) {
         text->setString(localized("best_distance") + std::to_string(DataUtil::iCurrentMapBest) +

@@ -189,7 +189,9 @@ bool FileUtils::writeBytes(const char* bytes, size_t size, const std::string& pa
     }
     std::string target = resolveForWrite(path);
     std::string dir = fs::path(target).parent_path().string();
-    std::string temp = joinPath(dir, "." + fs::path(target).filename().string() + ".tmp-XXXXXX");
+    std::string tempName = ".";
+    tempName += fs::path(target).filename().string() + ".tmp-XXXXXX";
+    std::string temp = joinPath(dir, tempName);
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         Log::error(kTag, "cannot write %s: %s", target.c_str(), std::strerror(errno));

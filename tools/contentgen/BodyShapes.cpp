@@ -10,7 +10,9 @@ namespace contentgen {
 namespace {
 
 std::string point(double x, double y) {
-    return "{" + formatNumber(x) + "," + formatNumber(y) + "}";
+    std::string text = "{";
+    text += formatNumber(x) + "," + formatNumber(y) + "}";
+    return text;
 }
 
 void writeFixture(PlistWriter& w, const FixtureDesign& f) {
