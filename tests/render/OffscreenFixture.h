@@ -92,7 +92,9 @@ inline bool near(const Color4B& a, const Color4B& b, int tolerance = 3) {
 }
 
 inline std::string describe(const Color4B& c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+    std::string text = "(";
+    text += std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+    return text;
 }
 
 constexpr Color4B kBlack{0, 0, 0, 255};
