@@ -102,22 +102,39 @@ constexpr Color4B kRed{255, 0, 0, 255};
 constexpr Color4B kGreen{0, 255, 0, 255};
 constexpr Color4B kBlue{0, 0, 255, 255};
 
-// A scene drawn by the GL renderer on SDL's offscreen driver (no display), at a 960 x 540 design size.
+// A scene drawn by the GL renderer on SDL's offscreen driver (no display), or in a window, at a 960 x 540
+// design size.
 // Images for the tests are written into a fresh directory that is also the resource root.
 class OffscreenFixture : public ::testing::Test {
 protected:
     virtual Size screenSize() const { return {960, 540}; }
+    // A real window on the display (Xvfb in CI) instead of the offscreen surface.
+    virtual bool windowed() const { return false; }
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (windowed()) {
+            const char* display = std::getenv("DISPLAY");
+            if (!display || !*display) {
+                GTEST_SKIP() << "no DISPLAY: the window test runs under Xvfb (scripts/test starts it)";
+            }
+            // Changing video drivers within one process makes Mesa unload its driver, which the leak
+            // checker then reports; ctest runs every test in a process of its own.
+            const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+            if (driver && std::string(driver) == "offscreen") {
+                GTEST_SKIP() << "this process already draws offscreen; run the window tests on their own";
+            }
+            unsetenv("SDL_VIDEODRIVER");
+        } else {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        }
         m_dir = std::make_unique<TempDirectory>();
         FileUtils::getInstance()->setResourceRoot(m_dir->path());
         FileUtils::getInstance()->setSearchPaths({});
         RunOptions options;
-        options.headless = true;
+        options.headless = !windowed();
         options.screenWidth = static_cast<int>(screenSize().width);
         options.screenHeight = static_cast<int>(screenSize().height);
-        m_backend = createSdlBackend(true);
+        m_backend = createSdlBackend(!windowed());
         std::string error;
         ASSERT_TRUE(m_backend->open(options, error)) << error;
         m_renderer = dynamic_cast<GlRenderer*>(m_backend->renderer());

@@ -107,6 +107,7 @@ bool SdlPlatformBackend::startVideo() {
         if (currentOffscreen == m_offscreen) {
             return true;
         }
+        SDL_GL_UnloadLibrary();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
     if (m_offscreen) {
