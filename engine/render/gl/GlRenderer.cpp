@@ -154,7 +154,7 @@ void GlRenderer::endFrame() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_BLEND);
-    m_blend = BlendMode::Additive;
+    m_blend = BlendMode::Additive; // so that the call below really sets the state
     setBlend(BlendMode::Alpha);
     m_spriteStateBound = false;
     m_clips.clear();
