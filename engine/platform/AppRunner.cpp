@@ -106,6 +106,8 @@ bool AppRunner::setUp(std::string& error) {
     if (!m_options.scriptPath.empty() && !m_script.loadFile(m_options.scriptPath, error)) {
         return false;
     }
+    // The surface is made with the application's attributes, so they are asked for first.
+    m_app.initGLContextAttrs();
     if (!openBackend(error)) {
         return false;
     }
@@ -136,7 +138,6 @@ int AppRunner::run() {
         shutDown();
         return m_script.isLoaded() || m_options.scriptPath.empty() ? 1 : 2;
     }
-    m_app.initGLContextAttrs();
     if (!m_app.applicationDidFinishLaunching()) {
         std::fprintf(stderr, "ridgerun: the application did not start\n");
         shutDown();
