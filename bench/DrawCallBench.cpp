@@ -1,6 +1,7 @@
 // Draw calls per frame of each screen, counted headless with the batching the GL backend uses, and the
 // frame's cost on the CPU alone (scene update, tree walk, batching). With RIDGERUN_BATCH_REPORT=FILE the
-// batches of each screen's frame are written to FILE with the nodes that made them.
+// batches of each screen's busiest frame are written to FILE with the nodes that made them, and what
+// changes to the content or the engine would save.
 #include "bench/BatchRecorder.h"
 
 #include "engine/audio/AudioEngine.h"
@@ -19,7 +20,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -204,8 +204,11 @@ const Screen kScreens[] = {
     {"driving, at the start", true, "wait 0.5", 120},
     {"driving, on the gas", true, "press Panel_Menu/Button_Gas", 600},
     {"pause", true,
-     "press Panel_Menu/Button_Gas\nwait 2\nrelease Panel_Menu/Button_Gas\ntap Panel_Menu/Button_Pause\nwait "
-     "1",
+     "press Panel_Menu/Button_Gas\n"
+     "wait 2\n"
+     "release Panel_Menu/Button_Gas\n"
+     "tap Panel_Menu/Button_Pause\n"
+     "wait 1",
      120},
 };
 
