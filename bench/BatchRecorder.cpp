@@ -104,6 +104,8 @@ void BatchRecorder::beginFrame() {
 
 void BatchRecorder::submitQuad(rr::Texture* texture, const rr::Quad& quad, float globalZOrder,
                                rr::BlendMode blend) {
+    // Labels batch under their shared text page, as in both renderers.
+    texture = rr::NullRenderer::batchTexture(texture);
     if (m_probing) {
         m_probeQuads.push_back({texture, quad, m_probePath, false});
         return;

@@ -21,7 +21,7 @@ public:
     struct BatchInfo {
         bool isCommand = false;
         int drawCalls = 0;
-        std::string texture; // path, "<text>" for a label, "<white>" for solid fills
+        std::string texture; // path, "<text>" for the labels' text page, "<white>" for solid fills
         int textureWidth = 0;
         int textureHeight = 0;
         size_t quadCount = 0;

@@ -61,11 +61,12 @@ std::unique_ptr<GlRenderer> GlRenderer::create(int drawableWidth, int drawableHe
     return renderer;
 }
 
-GlRenderer::GlRenderer() : m_context(std::make_shared<GlContextToken>()) {}
+GlRenderer::GlRenderer() : m_context(std::make_shared<GlContextToken>()), m_textAtlas(m_context) {}
 
 GlRenderer::~GlRenderer() {
     m_textOrder.clear();
     m_textIndex.clear();
+    m_textAtlas.clear();
     GLuint buffers[2] = {m_vertexBuffer, m_indexBuffer};
     glDeleteBuffers(2, buffers);
     glDeleteTextures(1, &m_whiteTexture);
@@ -123,6 +124,12 @@ void GlRenderer::beginFrame() {
 }
 
 void GlRenderer::submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) {
+    if (const GlTextRegion* region = m_textAtlas.regionOf(texture)) {
+        Quad onPage = quad;
+        Texture* page = GlTextAtlas::placeOnPage(*region, onPage);
+        m_queue.addQuad(page, onPage, globalZOrder, blend);
+        return;
+    }
     m_queue.addQuad(texture, quad, globalZOrder, blend);
 }
 
@@ -249,6 +256,9 @@ void GlRenderer::setBlend(BlendMode blend) {
 
 void GlRenderer::bindTexture(Texture* texture) {
     glActiveTexture(GL_TEXTURE0);
+    if (GlTextRegion* region = m_textAtlas.regionOf(texture)) {
+        texture = region->page->texture();
+    }
     if (!texture) {
         glBindTexture(GL_TEXTURE_2D, m_whiteTexture);
         return;
@@ -315,10 +325,9 @@ RefPtr<Texture> GlRenderer::renderText(const std::string& text, const std::strin
         if (!surface) {
             return nullptr;
         }
-        texture = Texture::create(kTextPath, 0, 0);
-        bool uploaded = uploadSurface(*texture, surface, m_context);
+        texture = m_textAtlas.add(surface);
         SDL_FreeSurface(surface);
-        if (!uploaded) {
+        if (!texture) {
             return nullptr;
         }
         texture->setSize(std::max(1, toDesign(texture->getPixelsWide())),

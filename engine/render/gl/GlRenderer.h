@@ -3,6 +3,7 @@
 #include "engine/render/RenderQueue.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/GlTextAtlas.h"
 #include "engine/render/gl/GlTexture.h"
 #include "engine/render/gl/TextRasterizer.h"
 
@@ -37,8 +38,11 @@ public:
     TexturedPositionShader* texturedPositionShader() override;
     bool loadTexture(Texture& texture, const std::vector<unsigned char>& fileBytes) override;
     // White text (labels tint it), rasterised at the drawable's resolution; the texture's size is in design
-    // units. The last few texts are kept by text, font and size.
+    // units. Texts share atlas pages, so labels drawn one after another take one draw call. The last few
+    // texts are kept by text, font and size.
     RefPtr<Texture> renderText(const std::string& text, const std::string& fontPath, int fontSize) override;
+    // Atlas pages still in use by texts (tests read it).
+    int textPageCount() const { return m_textAtlas.livePageCount(); }
     // Reads the last frame from the back buffer. Mesa's offscreen and X11 surfaces keep it after the
     // swap too, so a runner may also call this after presenting.
     bool saveScreenshot(const std::string& path) override;
@@ -97,6 +101,7 @@ private:
     int m_pendingDrawCalls = 0;
 
     TextRasterizer m_text;
+    GlTextAtlas m_textAtlas;
     std::list<CachedText> m_textOrder; // most recently used first
     std::unordered_map<std::string, std::list<CachedText>::iterator> m_textIndex;
 };

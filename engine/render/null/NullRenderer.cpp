@@ -4,6 +4,17 @@
 #include <memory>
 
 namespace rr {
+namespace {
+
+constexpr int kTextPageSize = 1024;
+
+// A text's link to the page it is drawn from; holding it keeps the page.
+struct NullTextOnPage : Texture::BackendData {
+    explicit NullTextOnPage(RefPtr<Texture> p) : page(std::move(p)) {}
+    RefPtr<Texture> page;
+};
+
+} // namespace
 
 class NullRenderer::CountingShader : public TexturedPositionShader {
 public:
@@ -21,7 +32,9 @@ private:
     int& m_drawCalls;
 };
 
-NullRenderer::NullRenderer() : m_shader(std::make_unique<CountingShader>(m_pendingDrawCalls)) {}
+NullRenderer::NullRenderer()
+    : m_shader(std::make_unique<CountingShader>(m_pendingDrawCalls)),
+      m_textPage(Texture::create("<text>", kTextPageSize, kTextPageSize)) {}
 
 NullRenderer::~NullRenderer() = default;
 
@@ -32,7 +45,12 @@ void NullRenderer::beginFrame() {
 }
 
 void NullRenderer::submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) {
-    m_queue.addQuad(texture, quad, globalZOrder, blend);
+    m_queue.addQuad(batchTexture(texture), quad, globalZOrder, blend);
+}
+
+Texture* NullRenderer::batchTexture(Texture* texture) {
+    auto* onPage = texture ? dynamic_cast<NullTextOnPage*>(texture->getBackendData()) : nullptr;
+    return onPage ? onPage->page.get() : texture;
 }
 
 void NullRenderer::addCommand(CustomCommand* command) {
@@ -93,8 +111,12 @@ RefPtr<Texture> NullRenderer::renderText(const std::string& text, const std::str
         width += length >= 3 ? fontSize : fontSize * 0.56f;
         i += length;
     }
-    return Texture::create("<text>", static_cast<int>(width + 0.5f),
-                           static_cast<int>(fontSize * 1.25f + 0.5f));
+    RefPtr<Texture> texture =
+        Texture::create("<text>", static_cast<int>(width + 0.5f), static_cast<int>(fontSize * 1.25f + 0.5f));
+    if (!text.empty()) {
+        texture->setBackendData(std::make_unique<NullTextOnPage>(m_textPage));
+    }
+    return texture;
 }
 
 } // namespace rr

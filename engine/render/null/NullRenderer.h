@@ -25,12 +25,17 @@ public:
     // Vertices handed to the shader in the last frame (tests read it).
     int stripVertexCount() const;
 
+    // The texture a quad of this texture batches under: texts are drawn from one shared text page, as
+    // the GL renderer draws them from its atlas pages; anything else is its own texture.
+    static Texture* batchTexture(Texture* texture);
+
 private:
     class CountingShader;
     RenderQueue m_queue;
     int m_drawCalls = 0;
     int m_pendingDrawCalls = 0;
     std::unique_ptr<CountingShader> m_shader;
+    RefPtr<Texture> m_textPage;
 };
 
 // Reads the width and height of a PNG from its header; false when the bytes are not a PNG.

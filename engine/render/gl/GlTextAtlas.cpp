@@ -1,0 +1,130 @@
+#include "engine/render/gl/GlTextAtlas.h"
+
+#include "engine/base/Log.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace rr {
+namespace {
+
+constexpr const char* kTag = "render";
+// Pages are named like the texts on them: not a file to load.
+constexpr const char* kTextPath = "<text>";
+
+} // namespace
+
+bool GlTextPage::allocate(int width, int height, int& x, int& y) {
+    if (width > m_size || height > m_size) {
+        return false;
+    }
+    // The lowest shelf that takes the cell; a much taller one only when no new shelf fits.
+    Shelf* best = nullptr;
+    for (Shelf& shelf : m_shelves) {
+        if (shelf.height >= height && shelf.used + width <= m_size &&
+            (!best || shelf.height < best->height)) {
+            best = &shelf;
+        }
+    }
+    bool roomBelow = m_nextShelfY + height <= m_size;
+    if (!best || (best->height > height * 3 / 2 && roomBelow)) {
+        if (!roomBelow) {
+            return false;
+        }
+        m_shelves.push_back({m_nextShelfY, height, 0});
+        m_nextShelfY += height;
+        best = &m_shelves.back();
+    }
+    x = best->used;
+    y = best->y;
+    best->used += width;
+    return true;
+}
+
+std::shared_ptr<GlTextPage> GlTextAtlas::openPage() {
+    RefPtr<Texture> texture = Texture::create(kTextPath, kPageSize, kPageSize);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    // Left undefined: every cell is written whole, padding included, before anything samples it.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kPageSize, kPageSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    texture->takeParamsChanged();
+    applyTexParams(texture->getTexParameters());
+    texture->setBackendData(std::make_unique<GlTextureData>(name, m_context));
+    auto page = std::make_shared<GlTextPage>(texture, kPageSize);
+    std::erase_if(m_pages, [](const std::weak_ptr<GlTextPage>& p) { return p.expired(); });
+    m_pages.push_back(page);
+    return page;
+}
+
+RefPtr<Texture> GlTextAtlas::add(SDL_Surface* surface) {
+    const int cellWidth = surface->w + 2 * kPadding, cellHeight = surface->h + 2 * kPadding;
+    if (cellWidth > kPageSize || cellHeight > kPageSize) {
+        RefPtr<Texture> alone = Texture::create(kTextPath, 0, 0);
+        return uploadSurface(*alone, surface, m_context) ? alone : nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) {
+        Log::error(kTag, "cannot convert rendered text: %s", SDL_GetError());
+        return nullptr;
+    }
+    std::vector<uint32_t> cell(static_cast<size_t>(cellWidth) * cellHeight, 0);
+    for (int row = 0; row < rgba->h; ++row) {
+        std::memcpy(&cell[static_cast<size_t>(row + kPadding) * cellWidth + kPadding],
+                    static_cast<const unsigned char*>(rgba->pixels) +
+                        static_cast<ptrdiff_t>(row) * rgba->pitch,
+                    static_cast<size_t>(rgba->w) * 4);
+    }
+    SDL_FreeSurface(rgba);
+
+    int x = 0, y = 0;
+    if (!m_current || !m_current->allocate(cellWidth, cellHeight, x, y)) {
+        m_current = openPage();
+        m_current->allocate(cellWidth, cellHeight, x, y);
+    }
+    auto* data = dynamic_cast<GlTextureData*>(m_current->texture()->getBackendData());
+    glBindTexture(GL_TEXTURE_2D, data->name());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, cellWidth, cellHeight, GL_RGBA, GL_UNSIGNED_BYTE, cell.data());
+
+    auto region = std::make_unique<GlTextRegion>();
+    region->page = m_current;
+    region->x = x + kPadding;
+    region->y = y + kPadding;
+    region->width = surface->w;
+    region->height = surface->h;
+    RefPtr<Texture> texture = Texture::create(kTextPath, surface->w, surface->h);
+    texture->setBackendData(std::move(region));
+    return texture;
+}
+
+GlTextRegion* GlTextAtlas::regionOf(Texture* texture) const {
+    auto* region = texture ? dynamic_cast<GlTextRegion*>(texture->getBackendData()) : nullptr;
+    if (!region) {
+        return nullptr;
+    }
+    auto* page = dynamic_cast<GlTextureData*>(region->page->texture()->getBackendData());
+    return page && page->belongsTo(m_context) ? region : nullptr;
+}
+
+Texture* GlTextAtlas::placeOnPage(const GlTextRegion& region, Quad& quad) {
+    const float size = float(region.page->size());
+    for (QuadVertex& corner : quad.corners) {
+        corner.u = (float(region.x) + corner.u * float(region.width)) / size;
+        corner.v = (float(region.y) + corner.v * float(region.height)) / size;
+    }
+    return region.page->texture();
+}
+
+int GlTextAtlas::livePageCount() const {
+    return static_cast<int>(std::count_if(m_pages.begin(), m_pages.end(),
+                                          [](const std::weak_ptr<GlTextPage>& p) { return !p.expired(); }));
+}
+
+void GlTextAtlas::clear() {
+    m_current.reset();
+}
+
+} // namespace rr
