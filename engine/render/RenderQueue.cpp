@@ -1,5 +1,7 @@
 #include "engine/render/RenderQueue.h"
 
+#include "engine/scene/Director.h"
+
 #include <algorithm>
 
 namespace rr {
@@ -9,9 +11,22 @@ void RenderQueue::clear() {
     m_quads.clear();
     m_sortedQuads.clear();
     m_batches.clear();
+    Director* director = Director::getInstance();
+    m_visible = Rect(director->getVisibleOrigin(), director->getVisibleSize());
 }
 
 void RenderQueue::addQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) {
+    float minX = quad.corners[0].x, maxX = minX, minY = quad.corners[0].y, maxY = minY;
+    for (const QuadVertex& corner : quad.corners) {
+        minX = std::min(minX, corner.x);
+        maxX = std::max(maxX, corner.x);
+        minY = std::min(minY, corner.y);
+        maxY = std::max(maxY, corner.y);
+    }
+    if (maxX < m_visible.getMinX() || minX > m_visible.getMaxX() || maxY < m_visible.getMinY() ||
+        minY > m_visible.getMaxY()) {
+        return;
+    }
     m_items.push_back({globalZOrder, static_cast<uint32_t>(m_items.size()), texture, blend,
                        static_cast<uint32_t>(m_quads.size()), nullptr});
     m_quads.push_back(quad);

@@ -19,6 +19,8 @@ public:
         CustomCommand* command = nullptr; // custom commands only
     };
 
+    // Starts a frame. Quads that lie wholly outside the visible area are dropped from then on: they
+    // would draw no pixel, and off-screen pages would otherwise split batches.
     void clear();
     void addQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend);
     void addCommand(CustomCommand* command);
@@ -39,6 +41,7 @@ private:
     std::vector<Quad> m_quads;
     std::vector<Quad> m_sortedQuads;
     std::vector<Batch> m_batches;
+    Rect m_visible;
 };
 
 } // namespace rr
