@@ -167,7 +167,7 @@ TEST_F(TextAtlasTest, FullPageRollsOverAndLiveLabelsStayIntact) {
     first.reset();
     fillers.clear();
     for (int i = 0; i < 100; ++i) {
-        m_renderer->renderText("n" + std::to_string(i), "", 12);
+        m_renderer->renderText(std::string("n").append(std::to_string(i)), "", 12);
     }
     EXPECT_EQ(m_renderer->textPageCount(), 1);
     image = drawFrame();
