@@ -109,6 +109,8 @@ SDL_Surface* TextRasterizer::render(const std::string& text, const std::string& 
         return nullptr;
     }
     const SDL_Color white{255, 255, 255, 255};
+    // Labels are anchored at their centre, so the lines of a wrapped text are centred too.
+    TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_CENTER);
     SDL_Surface* surface = text.find('\n') == std::string::npos
                                ? TTF_RenderUTF8_Blended(font, text.c_str(), white)
                                : TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0);
