@@ -1,6 +1,5 @@
 #include "bench/BatchRecorder.h"
 
-#include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 
 #include <cxxabi.h>
@@ -44,19 +43,6 @@ bool sameQuad(const rr::Quad& a, const rr::Quad& b) {
 
 bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-bool outsideVisibleArea(const rr::Quad& quad) {
-    rr::Director* director = rr::Director::getInstance();
-    rr::Vec2 origin = director->getVisibleOrigin();
-    rr::Size size = director->getVisibleSize();
-    float minX = quad.corners[0].x, maxX = minX, minY = quad.corners[0].y, maxY = minY;
-    for (const rr::QuadVertex& corner : quad.corners) {
-        minX = std::min(minX, corner.x), maxX = std::max(maxX, corner.x);
-        minY = std::min(minY, corner.y), maxY = std::max(maxY, corner.y);
-    }
-    return maxX <= origin.x || minX >= origin.x + size.width || maxY <= origin.y ||
-           minY >= origin.y + size.height;
 }
 
 // One step of a frame in draw order: a quad under its (possibly merged) texture key, or a custom command.
@@ -235,19 +221,12 @@ int BatchRecorder::drawCallsIf(const WhatIf& change) const {
         std::string path = batch.texture ? batch.texture->getPath() : "";
         bool isLabel = path == "<text>";
         std::string key = path + "#" + std::to_string(reinterpret_cast<uintptr_t>(batch.texture));
-        if (isLabel && change.oneLabelTexture) {
-            key = path;
-        }
         for (const auto& [from, to] : change.sameSheet) {
             if (endsWith(path, from) || endsWith(path, to)) {
                 key = to;
             }
         }
-        for (size_t q = batch.firstQuad; q < batch.firstQuad + batch.quadCount; ++q) {
-            if (!change.dropOffscreenQuads || !outsideVisibleArea(m_lastQuads[q])) {
-                steps.push_back({key, batch.blend, isLabel, -1});
-            }
-        }
+        steps.insert(steps.end(), batch.quadCount, Step{key, batch.blend, isLabel, -1});
     }
     if (change.labelsAfterImages) {
         auto runStart = steps.begin();

@@ -33,8 +33,6 @@ public:
     // Changes to the content or the engine whose effect on the last frame's draw calls can be worked out
     // from its commands alone.
     struct WhatIf {
-        bool dropOffscreenQuads = false; // quads wholly outside the visible area never queued
-        bool oneLabelTexture = false;    // every label drawn from one texture (a glyph atlas)
         // Texture paths (by their end, "res/ui.png") drawn as if packed into the sheet named by the value.
         std::map<std::string, std::string> sameSheet;
         // Labels sorted after the images between two custom commands (a global z for the labels): right

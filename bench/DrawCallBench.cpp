@@ -115,28 +115,19 @@ struct WorstFrame {
     std::vector<std::pair<std::string, int>> whatIfs;
 };
 
-// The changes that could bring a frame's draw calls down, alone and together.
+// The changes that could bring a frame's draw calls further down, each on top of the one before.
 std::vector<std::pair<std::string, int>> whatIfs(const BatchRecorder& recorder) {
-    BatchRecorder::WhatIf cull;
-    cull.dropOffscreenQuads = true;
-    BatchRecorder::WhatIf atlas;
-    atlas.oneLabelTexture = true;
-    BatchRecorder::WhatIf atlasAbove = atlas;
-    atlasAbove.labelsAfterImages = true;
-    BatchRecorder::WhatIf oneUiSheet = atlasAbove;
+    BatchRecorder::WhatIf labelsAbove;
+    labelsAbove.labelsAfterImages = true;
+    BatchRecorder::WhatIf oneUiSheet = labelsAbove;
     oneUiSheet.sameSheet["res/ui.png"] = "res/game.png";
     BatchRecorder::WhatIf withCar = oneUiSheet;
     withCar.sameSheet["physics/car_images.png"] = "res/game.png";
-    BatchRecorder::WhatIf all = withCar;
-    all.dropOffscreenQuads = true;
     return {
-        {"A: quads wholly off the screen not queued", recorder.drawCallsIf(cull)},
-        {"B: every label drawn from one texture (glyph atlas)", recorder.drawCallsIf(atlas)},
-        {"C: B + labels above the images (a global z; only where no image covers a label, as in the HUD)",
-         recorder.drawCallsIf(atlasAbove)},
-        {"D: C + the ui.png frames packed into game.png", recorder.drawCallsIf(oneUiSheet)},
-        {"E: D + the car frames packed into game.png", recorder.drawCallsIf(withCar)},
-        {"F: A + E", recorder.drawCallsIf(all)},
+        {"A: labels above the images (a global z; only where no image covers a label, as in the HUD)",
+         recorder.drawCallsIf(labelsAbove)},
+        {"B: A + the ui.png frames packed into game.png", recorder.drawCallsIf(oneUiSheet)},
+        {"C: B + the car frames packed into game.png", recorder.drawCallsIf(withCar)},
     };
 }
 
