@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/gl/GlTexturedPositionShader.h"
+#include "engine/render/null/NullRenderer.h"
 #include "engine/scene/Director.h"
 
 #include <SDL2/SDL.h>
@@ -269,7 +270,7 @@ void GlRenderer::bindTexture(Texture* texture) {
         std::string path = texture->getPath() == kTextPath
                                ? std::string()
                                : FileUtils::getInstance()->fullPathForFilename(texture->getPath());
-        if (path.empty() || !loadTexture(*texture, FileUtils::getInstance()->getDataFromFile(path))) {
+        if (path.empty() || !decodeAndUpload(*texture, FileUtils::getInstance()->getDataFromFile(path))) {
             texture->setBackendData(std::make_unique<GlTextureData>(m_whiteTexture, m_context, false));
         }
         data = static_cast<GlTextureData*>(texture->getBackendData());
@@ -285,6 +286,19 @@ void GlRenderer::bindTexture(Texture* texture) {
 }
 
 bool GlRenderer::loadTexture(Texture& texture, const std::vector<unsigned char>& fileBytes) {
+    // An image file is decoded when it is first drawn: layouts load pictures they keep hidden (five of
+    // the driving scene's six backgrounds), and those then cost neither decoding nor texture memory.
+    int width = 0, height = 0;
+    const std::string& path = texture.getPath();
+    if (path != kTextPath && !path.empty() && readPngSize(fileBytes, width, height) &&
+        !FileUtils::getInstance()->fullPathForFilename(path).empty()) {
+        texture.setSize(width, height);
+        return true;
+    }
+    return decodeAndUpload(texture, fileBytes);
+}
+
+bool GlRenderer::decodeAndUpload(Texture& texture, const std::vector<unsigned char>& fileBytes) {
     if (fileBytes.empty()) {
         return false;
     }

@@ -57,6 +57,8 @@ public:
     void leaveSpriteState() { m_spriteStateBound = false; }
 
 private:
+    // Decodes image bytes and uploads them to the GPU now.
+    bool decodeAndUpload(Texture& texture, const std::vector<unsigned char>& fileBytes);
     struct Vertex {
         GLfloat x, y, u, v;
         GLubyte r, g, b, a;
