@@ -246,13 +246,6 @@ void addUiPictures(SpriteSheet& sheet) {
                   cairo_line_to(cr, 38, 53);
                   glyph(cr, 8);
               }));
-    sheet.add("btn_pause.png", paint(84, 84, [](cairo_t* cr, int w, int) {
-                  roundButton(cr, w, palette::orange);
-                  roundedRect(cr, 27, 24, 11, 34, 3);
-                  glyphFill(cr);
-                  roundedRect(cr, 46, 24, 11, 34, 3);
-                  glyphFill(cr);
-              }));
     sheet.add("sound_on.png", paint(84, 84, [](cairo_t* cr, int w, int) {
                   roundButton(cr, w, palette::grass);
                   speaker(cr, 38, 40);
@@ -326,6 +319,17 @@ void addUiPictures(SpriteSheet& sheet) {
               }));
     sheet.add("panel_result.png", paint(640, 420, [](cairo_t* cr, int w, int h) {
                   card(cr, w, h, 30, palette::sky.darker(0.4), 84, palette::sky.darker(0.05));
+              }));
+}
+
+// The driving HUD's own button goes into the game sheet, so the whole HUD draws from one texture.
+void addHudPictures(SpriteSheet& sheet) {
+    sheet.add("btn_pause.png", paint(84, 84, [](cairo_t* cr, int w, int) {
+                  roundButton(cr, w, palette::orange);
+                  roundedRect(cr, 27, 24, 11, 34, 3);
+                  glyphFill(cr);
+                  roundedRect(cr, 46, 24, 11, 34, 3);
+                  glyphFill(cr);
               }));
 }
 

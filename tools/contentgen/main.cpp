@@ -36,6 +36,7 @@ bool writeSheets(const std::string& root) {
     addUiPictures(ui);
     SpriteSheet game;
     addGamePictures(game);
+    addHudPictures(game);
     return cars.write(root + "/physics", "car_images") && ui.write(root + "/res", "ui") &&
            game.write(root + "/res", "game");
 }
