@@ -52,6 +52,8 @@ public:
 class OffscreenGame {
 public:
     OffscreenGame() {
+        // Every repetition starts from a fresh game, as a new process would.
+        DataUtil::resetStateForTesting();
         std::string data =
             std::filesystem::temp_directory_path() / ("ridgerun-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(data);
