@@ -1,4 +1,7 @@
+#include "engine/render/null/NullRenderer.h"
 #include "support/RunRidgerun.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -55,4 +58,18 @@ TEST(CommandLineTest, MissingContentIsASetUpFailure) {
     auto result = runRidgerun({"--headless", "--frames", "1", "--data-dir", dir, "--content", dir + "/none"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.output.find("content not found"), std::string::npos) << result.output;
+}
+
+TEST(CommandLineTest, HeadlessScreenshotIsAPictureOfTheFirstScene) {
+    std::string dir = testsupport::makeTempDir("screenshot");
+    std::string shot = dir + "/shot.png";
+    auto result = runHeadless(dir, "", {"--screenshot", shot, "--frames", "30", "--config-url", ""});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::string bytes = testsupport::readFile(shot);
+    int width = 0, height = 0;
+    ASSERT_TRUE(rr::readPngSize(std::vector<unsigned char>(bytes.begin(), bytes.end()), width, height));
+    EXPECT_EQ(width, 960);
+    EXPECT_EQ(height, 540);
+    // A blank frame compresses to a few kilobytes; the map selection's pictures do not.
+    EXPECT_GT(bytes.size(), 50000u);
 }
