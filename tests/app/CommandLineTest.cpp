@@ -1,3 +1,4 @@
+#include "engine/io/SettingsStore.h"
 #include "engine/render/null/NullRenderer.h"
 #include "support/RunRidgerun.h"
 
@@ -72,4 +73,22 @@ TEST(CommandLineTest, HeadlessScreenshotIsAPictureOfTheFirstScene) {
     EXPECT_EQ(height, 540);
     // A blank frame compresses to a few kilobytes; the map selection's pictures do not.
     EXPECT_GT(bytes.size(), 50000u);
+}
+
+TEST(CommandLineTest, RewardFlaggedBeforeTheStartIsDroppedWithoutCallingTheHost) {
+    std::string dir = testsupport::makeTempDir("reward-flags");
+    rr::SettingsStore* store = rr::SettingsStore::getInstance();
+    ASSERT_TRUE(store->open(dir + "/settings.db"));
+    store->setBoolForKey("get_reward", true);
+    store->setBoolForKey("close_reward_ad", true);
+    store->close();
+    std::string hostLog = dir + "/host.log";
+    auto result = runHeadless(dir, "", {"--host-log", hostLog, "--frames", "5", "--config-url", ""});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    ASSERT_TRUE(store->open(dir + "/settings.db"));
+    EXPECT_FALSE(store->getBoolForKey("get_reward", true));
+    EXPECT_FALSE(store->getBoolForKey("close_reward_ad", true));
+    EXPECT_EQ(store->getIntegerForKey("total_coins"), 0);
+    store->close();
+    EXPECT_EQ(testsupport::readFile(hostLog).find("\"code\":13"), std::string::npos);
 }
