@@ -99,7 +99,7 @@ std::vector<Frame> frames() {
         {ui, "btn_blue.png", 220, 80},        {ui, "btn_red.png", 220, 80},
         {ui, "btn_grey.png", 220, 80},        {ui, "btn_reward.png", 220, 80},
         {ui, "btn_round.png", 84, 84},        {ui, "btn_back.png", 84, 84},
-        {game, "btn_pause.png", 84, 84},        {ui, "sound_on.png", 84, 84},
+        {game, "btn_pause.png", 84, 84},      {ui, "sound_on.png", 84, 84},
         {ui, "sound_off.png", 84, 84},        {ui, "btn_rate.png", 84, 84},
         {ui, "panel_coin.png", 220, 60},      {ui, "coin_icon.png", 48, 48},
         {ui, "panel_dialog.png", 620, 380},   {ui, "panel_page.png", 420, 280},
