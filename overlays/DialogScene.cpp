@@ -48,6 +48,10 @@ bool DialogScene::init(int type) {
         if (ok) {
             ok->setVisible(false);
         }
+        // Alone, the cancel button stands in the middle of the panel.
+        if (cancel && message) {
+            cancel->setPositionX(message->getContentSize().width * 0.5f);
+        }
         break;
     case kTypeUnlockMap:
         titleText = localized("unlock") + localized(keyWithNumber("map%d", DataUtil::iCurrentMapId));

@@ -238,3 +238,12 @@ TEST_F(OverlayTest, ResumeClearsThePauseAndLoopsTheEngineSound) {
     EXPECT_EQ(m_audio->musicPath(), "sound/engine.mp3");
     EXPECT_TRUE(m_audio->musicLooping());
 }
+
+TEST_F(OverlayTest, ThePromotionRowOfTheCoveredScreenIsHiddenWhileADialogIsOpen) {
+    RefPtr<Node> row = Node::create();
+    m_screen->addChild(row, 10, std::string("Menu_Ads"));
+    open<DialogScene>(1);
+    EXPECT_FALSE(row->isVisible());
+    ASSERT_TRUE(tap("Panel_Message/Button_Cancel"));
+    EXPECT_TRUE(row->isVisible());
+}
