@@ -65,7 +65,7 @@ const std::vector<TypeInfo>& types() {
              Kind::Button,
              {"normal", "pressed", "disabled", "imageType", "title", "titleFontSize", "titleColor",
               "titleFontName"}},
-            {"Text", Kind::Text, {"text", "fontSize", "fontColor", "fontName"}},
+            {"Text", Kind::Text, {"text", "fontSize", "fontColor", "fontName", "shadowColor"}},
             {"ImageView", Kind::ImageView, {"image", "imageType"}},
             {"LoadingBar", Kind::LoadingBar, {"image", "imageType", "percent", "direction"}},
             {"Sprite", Kind::Sprite, {"image", "imageType"}},
@@ -328,6 +328,9 @@ RefPtr<Node> TreeReader::make(const TypeInfo& type, const Fields& f) const {
         }
         if (f.has("fontColor")) {
             text->setTextColor(f.color4("fontColor", false));
+        }
+        if (f.has("shadowColor")) {
+            text->enableShadow(f.color4("shadowColor", false));
         }
         if (f.has("text")) {
             text->setString(f.string("text"));

@@ -5,6 +5,8 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/WidgetImage.h"
 
+#include <algorithm>
+
 namespace rr::ui {
 
 RefPtr<Text> Text::create() {
@@ -46,6 +48,11 @@ void Text::setFontName(const std::string& fontName) {
         m_fontPathKnown = false;
         markDirty();
     }
+}
+
+void Text::enableShadow(const Color4B& color) {
+    m_shadowColor = color;
+    m_shadow = true;
 }
 
 void Text::setTextColor(const Color4B& color) {
@@ -94,6 +101,13 @@ void Text::draw(Renderer* renderer, const AffineTransform& transform, uint32_t) 
                   static_cast<unsigned char>(m_textColor.a * m_displayedOpacity / 255)};
     const Size& size = getContentSize();
     Rect whole(0, 0, float(m_texture->getPixelsWide()), float(m_texture->getPixelsHigh()));
+    if (m_shadow) {
+        float offset = std::max(1.5f, m_fontSize * 0.07f);
+        Color4B shadow = m_shadowColor;
+        shadow.a = static_cast<unsigned char>(m_shadowColor.a * m_displayedOpacity / 255);
+        drawTextureRect(renderer, transform, m_texture.get(), whole,
+                        Rect(offset, -offset, size.width, size.height), shadow, getGlobalZOrder());
+    }
     drawTextureRect(renderer, transform, m_texture.get(), whole, Rect(0, 0, size.width, size.height), color,
                     getGlobalZOrder());
 }

@@ -23,6 +23,10 @@ public:
     int getFontSize() const { return m_fontSize; }
     // A font file found through the file search; empty (or not found) uses the renderer's default font.
     void setFontName(const std::string& fontName);
+    // A drop shadow in the given colour, a little below and right of the text, for labels over busy
+    // pictures. Drawn from the same texture, so it costs no draw call.
+    void enableShadow(const Color4B& color);
+    void disableShadow() { m_shadow = false; }
     const std::string& getFontName() const { return m_fontName; }
     void setTextColor(const Color4B& color);
     void setTextColor(const Color3B& color) { setTextColor(Color4B{color.r, color.g, color.b, 255}); }
@@ -47,6 +51,8 @@ private:
     bool m_fontPathKnown = false;
     int m_fontSize = kDefaultFontSize;
     Color4B m_textColor;
+    Color4B m_shadowColor;
+    bool m_shadow = false;
     RefPtr<Texture> m_texture;
     Renderer* m_renderedWith = nullptr;
     bool m_dirty = true;
