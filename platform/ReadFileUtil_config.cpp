@@ -16,7 +16,8 @@ bool parseSavedList(const std::string& name, rapidjson::Document& document) {
     rr::FileUtils* files = rr::FileUtils::getInstance();
     std::string path = files->getWritablePath() + name;
     if (!files->isFileExist(path)) {
-        rr::Log::error(kTag, "json file is not find [%s]", path.c_str());
+        // Normal until the first download has saved the file, so it is not an error.
+        rr::Log::info(kTag, "json file is not find [%s]", path.c_str());
     }
     std::string text = files->getStringFromFile(path);
     if (text.empty()) {
