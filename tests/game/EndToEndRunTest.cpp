@@ -1,7 +1,9 @@
 #include "support/RunRidgerun.h"
 
 #include <gtest/gtest.h>
-#include <regex>
+
+#include <algorithm>
+#include <cctype>
 #include <sstream>
 
 namespace {
@@ -11,18 +13,41 @@ std::vector<std::string> eventIds(const std::string& hostLog) {
     std::vector<std::string> ids;
     std::istringstream lines(hostLog);
     std::string line;
-    const std::regex event("\"method\":\"umengEvent\".*\"id\":\"([^\"]*)\"");
-    std::smatch match;
+    const std::string idField = "\"id\":\"";
     while (std::getline(lines, line)) {
-        if (std::regex_search(line, match, event)) {
-            ids.push_back(match[1]);
+        size_t at = line.find(idField);
+        if (line.find("\"method\":\"umengEvent\"") == std::string::npos || at == std::string::npos) {
+            continue;
         }
+        at += idField.size();
+        ids.push_back(line.substr(at, line.find('"', at) - at));
     }
     return ids;
 }
 
+// A word "nan" or "inf" anywhere (any case): a value that went wrong in the physics.
 bool mentionsNotANumber(const std::string& text) {
-    return std::regex_search(text, std::regex("\\b(nan|-?inf)\\b", std::regex::icase));
+    std::string word;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        char c = i < text.size() ? text[i] : ' ';
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            continue;
+        }
+        if (word == "nan" || word == "inf") {
+            return true;
+        }
+        word.clear();
+    }
+    return false;
+}
+
+// The distance event's value on map 1: "m1_d" and a number.
+bool hasDistanceValue(const std::string& log) {
+    const std::string prefix = "\"value\":\"m1_d";
+    size_t at = log.find(prefix);
+    return at != std::string::npos && at + prefix.size() < log.size() &&
+           std::isdigit(static_cast<unsigned char>(log[at + prefix.size()]));
 }
 
 // Ninety seconds of gas on map 1 with car 1 through the real program: the run ends and the host hears
@@ -43,7 +68,7 @@ TEST(EndToEndRunTest, HoldingGasOnMapOneEndsTheRun) {
     EXPECT_EQ(end[2], "distance");
     EXPECT_EQ(end[3], "coin");
     EXPECT_NE(log.find("\"value\":\"e1_t1_t1_s1\""), std::string::npos) << log;
-    EXPECT_TRUE(std::regex_search(log, std::regex("\"value\":\"m1_d[0-9]+\""))) << log;
+    EXPECT_TRUE(hasDistanceValue(log)) << log;
     EXPECT_FALSE(mentionsNotANumber(log)) << log;
     EXPECT_FALSE(mentionsNotANumber(result.output)) << result.output;
 }
