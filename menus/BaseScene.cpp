@@ -1,6 +1,7 @@
 #include "menus/BaseScene.h"
 
 #include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
@@ -128,4 +129,10 @@ void BaseScene::creditRewardIfFinished() {
     store()->setBoolForKey(kKeyCloseRewardAd, false);
     DataUtil::updateTodayVideoTimes(DataUtil::iTodayVideoTimes);
     PlatfromUtil::umengEvent(10, "reward_coin", std::to_string(DataUtil::iTodayVideoTimes));
+}
+
+void BaseScene::listenForKeyReleases(std::function<void(rr::KeyCode, rr::Event*)> handler) {
+    rr::RefPtr<rr::EventListenerKeyboard> keys = rr::EventListenerKeyboard::create();
+    keys->onKeyReleased = std::move(handler);
+    rr::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 }

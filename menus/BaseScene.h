@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/input/KeyCode.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Widget.h"
 
+#include <functional>
 #include <string>
 
 namespace rr::ui {
@@ -32,6 +34,19 @@ public:
 
 protected:
     ~BaseScene() override;
+
+    // A new scene whose single child is a new T set up by its init; when init fails the layer is
+    // dropped and the scene stays empty. What every screen's createScene does.
+    template <class T> static rr::RefPtr<rr::Scene> createSceneWithLayer() {
+        rr::RefPtr<rr::Scene> scene = rr::Scene::create();
+        rr::RefPtr<T> layer(new T());
+        if (scene && layer->init()) {
+            scene->addChild(layer);
+        }
+        return scene;
+    }
+    // Hands this layer's key releases to the handler (scene-graph priority).
+    void listenForKeyReleases(std::function<void(rr::KeyCode, rr::Event*)> handler);
 
     rr::Size m_visibleSize;
     rr::Size m_winSize;

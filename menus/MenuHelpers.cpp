@@ -1,7 +1,11 @@
 #include "menus/MenuHelpers.h"
 
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "menus/MenuOverlayFactory.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
+#include "state/ReadFileUtil.h"
 
 #include <cstdio>
 
@@ -21,4 +25,18 @@ bool isMenuBackKey(rr::KeyCode code) {
 
 void playButtonSound() {
     AudioUtil::playSound("sound/button.mp3", false);
+}
+
+void goOnOrOfferUnlock(rr::Node* layer, const std::string& recordKey, size_t priceIndex, int unlockDialogType,
+                       const std::function<rr::RefPtr<rr::Scene>()>& nextScene) {
+    rr::ValueVector record = ReadFileUtil::getValueVectorByKey(recordKey);
+    if (ReadFileUtil::intAt(record, 0) == 1) {
+        rr::Director::getInstance()->replaceScene(nextScene());
+        return;
+    }
+    int price = ReadFileUtil::intAt(record, priceIndex);
+    int type = price > DataUtil::iTotalCoins ? kNotEnoughCoinsDialog : unlockDialogType;
+    if (rr::RefPtr<rr::Node> dialog = createDialogOverlay(type)) {
+        layer->addChild(dialog, 1);
+    }
 }

@@ -4,6 +4,7 @@
 #include "engine/input/KeyCode.h"
 #include "engine/scene/Node.h"
 
+#include <functional>
 #include <string>
 
 // The named child of parent (one level down) as a T; null when there is none of that type, with a log
@@ -28,3 +29,19 @@ std::string localized(const std::string& key);
 bool isMenuBackKey(rr::KeyCode code);
 // The click of every menu button.
 void playButtonSound();
+
+namespace rr {
+class Scene;
+template <class T> class RefPtr;
+} // namespace rr
+
+// Dialog types the menus open (the dialog overlay's own numbering).
+constexpr int kNotEnoughCoinsDialog = 1;
+constexpr int kUnlockMapDialog = 2;
+constexpr int kUnlockCarDialog = 3;
+
+// Going on from a selector's current page: for an unlocked item (element 0 of its record is exactly 1)
+// the running scene is replaced by nextScene(); otherwise the unlock dialog of unlockDialogType opens
+// over `layer`, or the not-enough-coins dialog when the price (element priceIndex) exceeds the coins held.
+void goOnOrOfferUnlock(rr::Node* layer, const std::string& recordKey, size_t priceIndex, int unlockDialogType,
+                       const std::function<rr::RefPtr<rr::Scene>()>& nextScene);

@@ -24,18 +24,11 @@ const char* const kLayoutFile = "res/SelectCarScene.csb";
 const char* const kPageLayoutFile = "res/CarNode.csb";
 const char* const kCarSheet = "physics/car_images.plist";
 constexpr int kCarSelectionRequest = 12;
-constexpr int kNotEnoughCoinsDialog = 1;
-constexpr int kUnlockCarDialog = 3;
 
 } // namespace
 
 rr::RefPtr<rr::Scene> SelectCarScene::createScene() {
-    rr::RefPtr<rr::Scene> scene = rr::Scene::create();
-    rr::RefPtr<SelectCarScene> layer(new SelectCarScene());
-    if (scene && layer->init()) {
-        scene->addChild(layer);
-    }
-    return scene;
+    return createSceneWithLayer<SelectCarScene>();
 }
 
 SelectCarScene::SelectCarScene() = default;
@@ -49,9 +42,7 @@ bool SelectCarScene::init() {
     initWithFile(kLayoutFile);
     DataUtil::iTotalCoins = rr::SettingsStore::getInstance()->getIntegerForKey(kKeyTotalCoins);
 
-    rr::RefPtr<rr::EventListenerKeyboard> keys = rr::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](rr::KeyCode code, rr::Event* event) { onKeyReleased(code, event); };
-    rr::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    listenForKeyReleases([this](rr::KeyCode code, rr::Event* event) { onKeyReleased(code, event); });
 
     if (auto* go = findWidget<rr::ui::Button>(m_pMenuPanel, "Button_Go")) {
         go->addTouchEventListener(
@@ -148,16 +139,8 @@ void SelectCarScene::goNextScene() {
     playButtonSound();
     int index = m_pPageView ? m_pPageView->getCurrentIndex() : 0;
     DataUtil::iCurrentCarId = index + 1;
-    rr::ValueVector record = ReadFileUtil::getValueVectorByKey(keyWithNumber(kKeyCarFormat, index + 1));
-    if (ReadFileUtil::intAt(record, 0) == 1) {
-        rr::Director::getInstance()->replaceScene(UpgradeCarScene::createScene());
-        return;
-    }
-    int price = ReadFileUtil::intAt(record, 6);
-    int type = price > DataUtil::iTotalCoins ? kNotEnoughCoinsDialog : kUnlockCarDialog;
-    if (rr::RefPtr<rr::Node> dialog = createDialogOverlay(type)) {
-        addChild(dialog, 1);
-    }
+    goOnOrOfferUnlock(this, keyWithNumber(kKeyCarFormat, index + 1), 6, kUnlockCarDialog,
+                      [] { return UpgradeCarScene::createScene(); });
 }
 
 void SelectCarScene::backCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type) {

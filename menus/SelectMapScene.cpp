@@ -21,19 +21,12 @@ const char* const kLayoutFile = "res/SelectMapScene.csb";
 const char* const kPageLayoutFile = "res/MapNode.csb";
 constexpr int kRateRequest = 9;
 constexpr int kClearRewardFlagsRequest = 13;
-constexpr int kNotEnoughCoinsDialog = 1;
-constexpr int kUnlockMapDialog = 2;
 constexpr int kExitDialog = 5;
 
 } // namespace
 
 rr::RefPtr<rr::Scene> SelectMapScene::createScene() {
-    rr::RefPtr<rr::Scene> scene = rr::Scene::create();
-    rr::RefPtr<SelectMapScene> layer(new SelectMapScene());
-    if (scene && layer->init()) {
-        scene->addChild(layer);
-    }
-    return scene;
+    return createSceneWithLayer<SelectMapScene>();
 }
 
 SelectMapScene::SelectMapScene() = default;
@@ -49,9 +42,7 @@ bool SelectMapScene::init() {
         runFirstStart();
     }
 
-    rr::RefPtr<rr::EventListenerKeyboard> keys = rr::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](rr::KeyCode code, rr::Event* event) { onKeyReleased(code, event); };
-    rr::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    listenForKeyReleases([this](rr::KeyCode code, rr::Event* event) { onKeyReleased(code, event); });
 
     if (auto* go = findWidget<rr::ui::Button>(m_pMenuPanel, "Button_Go")) {
         go->addTouchEventListener(
@@ -160,16 +151,8 @@ void SelectMapScene::goNextScene() {
     playButtonSound();
     int index = m_pPageView ? m_pPageView->getCurrentIndex() : 0;
     DataUtil::iCurrentMapId = index + 1;
-    rr::ValueVector record = ReadFileUtil::getValueVectorByKey(keyWithNumber(kKeyMapFormat, index + 1));
-    if (ReadFileUtil::intAt(record, 0) == 1) {
-        rr::Director::getInstance()->replaceScene(SelectCarScene::createScene());
-        return;
-    }
-    int price = ReadFileUtil::intAt(record, 2);
-    int type = price > DataUtil::iTotalCoins ? kNotEnoughCoinsDialog : kUnlockMapDialog;
-    if (rr::RefPtr<rr::Node> dialog = createDialogOverlay(type)) {
-        addChild(dialog, 1);
-    }
+    goOnOrOfferUnlock(this, keyWithNumber(kKeyMapFormat, index + 1), 2, kUnlockMapDialog,
+                      [] { return SelectCarScene::createScene(); });
 }
 
 void SelectMapScene::rateCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type) {

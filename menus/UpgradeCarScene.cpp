@@ -15,7 +15,6 @@
 namespace {
 
 const char* const kLayoutFile = "res/UpgradeCarScene.csb";
-constexpr int kNotEnoughCoinsDialog = 1;
 
 struct PartTexts {
     const char* name;
@@ -51,12 +50,7 @@ rr::ValueVector currentCarRecord() {
 } // namespace
 
 rr::RefPtr<rr::Scene> UpgradeCarScene::createScene() {
-    rr::RefPtr<rr::Scene> scene = rr::Scene::create();
-    rr::RefPtr<UpgradeCarScene> layer(new UpgradeCarScene());
-    if (scene && layer->init()) {
-        scene->addChild(layer);
-    }
-    return scene;
+    return createSceneWithLayer<UpgradeCarScene>();
 }
 
 UpgradeCarScene::UpgradeCarScene() = default;
@@ -70,9 +64,7 @@ bool UpgradeCarScene::init() {
     initWithFile(kLayoutFile);
     DataUtil::iTotalCoins = rr::SettingsStore::getInstance()->getIntegerForKey(kKeyTotalCoins);
 
-    rr::RefPtr<rr::EventListenerKeyboard> keys = rr::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](rr::KeyCode code, rr::Event* event) { onKeyReleased(code, event); };
-    rr::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    listenForKeyReleases([this](rr::KeyCode code, rr::Event* event) { onKeyReleased(code, event); });
 
     using TouchEventType = rr::ui::Widget::TouchEventType;
     if (auto* go = findWidget<rr::ui::Button>(m_pMenuPanel, "Button_Go")) {
