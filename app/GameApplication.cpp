@@ -3,6 +3,7 @@
 #include "app/FirstScene.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Director.h"
+#include "platform/HostCodes.h"
 #include "platform/PlatfromUtil.h"
 #include "state/AudioUtil.h"
 
@@ -12,7 +13,6 @@ constexpr double kFrameInterval = 1.0 / 60;
 constexpr float kDesignWidth = 960;
 constexpr float kDesignHeight = 540;
 // Host request 13 clears the reward flags, so a reward flagged before this start is never credited.
-constexpr int kClearRewardFlagsRequest = 13;
 
 } // namespace
 
@@ -35,7 +35,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
     rr::FileUtils::getInstance()->setSearchPaths({"res", "physics"});
     director->runWithScene(createFirstScene());
-    PlatfromUtil::goSpecificPlatfrom(kClearRewardFlagsRequest);
+    PlatfromUtil::goSpecificPlatfrom(kRequestClearRewardFlags);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "game/ContactListener.h"
 #include "game/MapLayer.h"
 #include "game/OverlayFactory.h"
+#include "platform/HostCodes.h"
 #include "platform/PlatfromUtil.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
@@ -92,8 +93,8 @@ bool GameScene::init() {
     initMap();
     initCar();
     scheduleUpdate();
-    PlatfromUtil::goSpecificPlatfrom(12);
-    PlatfromUtil::goSpecificPlatfrom(13);
+    PlatfromUtil::goSpecificPlatfrom(kRequestSceneStarted);
+    PlatfromUtil::goSpecificPlatfrom(kRequestClearRewardFlags);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "engine/actions/IntervalActions.h"
 #include "game/GameScene.h"
 #include "game/OverlayFactory.h"
+#include "platform/HostCodes.h"
 #include "platform/PlatfromUtil.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr int kTaskStep = 500;
 constexpr int kCoinsPerTask = 5000;
 constexpr float kOverlayDelay = 1.5f;
-constexpr int kAnalyticsEvent = 10;
 
 // Targets up to this are coin tasks; up to lastTaskLimit() the unlock task; beyond it no task.
 int coinTaskLimit() {
@@ -128,14 +128,14 @@ void GameScene::gameOver(int code) {
                                     })}));
 
     char value[64];
-    PlatfromUtil::umengEvent(kAnalyticsEvent, code == 3 ? "success" : "fail",
+    PlatfromUtil::umengEvent(kAnalyticsEventType, code == 3 ? "success" : "fail",
                              std::to_string(DataUtil::iCurrentMapId));
     std::snprintf(value, sizeof value, "car%d", DataUtil::iCurrentCarId);
     const std::string carEvent = value;
     std::snprintf(value, sizeof value, "e%d_t%d_t%d_s%d", m_iEngineLevel, m_iTiresLevel, m_iTankLevel,
                   m_iSuspensionLevel);
-    PlatfromUtil::umengEvent(kAnalyticsEvent, carEvent, value);
+    PlatfromUtil::umengEvent(kAnalyticsEventType, carEvent, value);
     std::snprintf(value, sizeof value, "m%d_d%d", DataUtil::iCurrentMapId, DataUtil::iCurrentDistance / 100);
-    PlatfromUtil::umengEvent(kAnalyticsEvent, "distance", value);
-    PlatfromUtil::umengEvent(kAnalyticsEvent, "coin", std::to_string(DataUtil::iTotalCoins / 1000));
+    PlatfromUtil::umengEvent(kAnalyticsEventType, "distance", value);
+    PlatfromUtil::umengEvent(kAnalyticsEventType, "coin", std::to_string(DataUtil::iTotalCoins / 1000));
 }

@@ -8,6 +8,7 @@
 #include "engine/ui/Helper.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Text.h"
+#include "platform/HostCodes.h"
 #include "platform/PlatfromUtil.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
@@ -128,7 +129,7 @@ void BaseScene::creditRewardIfFinished() {
     store()->setBoolForKey(kKeyGetReward, false);
     store()->setBoolForKey(kKeyCloseRewardAd, false);
     DataUtil::updateTodayVideoTimes(DataUtil::iTodayVideoTimes);
-    PlatfromUtil::umengEvent(10, "reward_coin", std::to_string(DataUtil::iTodayVideoTimes));
+    PlatfromUtil::umengEvent(kAnalyticsEventType, "reward_coin", std::to_string(DataUtil::iTodayVideoTimes));
 }
 
 void BaseScene::listenForKeyReleases(std::function<void(rr::KeyCode, rr::Event*)> handler) {

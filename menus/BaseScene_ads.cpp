@@ -10,6 +10,7 @@
 #include "engine/io/SettingsStore.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Menu.h"
+#include "platform/HostCodes.h"
 #include "platform/PlatfromUtil.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
@@ -31,7 +32,6 @@ constexpr float kIconGap = 30;
 constexpr float kRowAboveBottom = 50;
 constexpr float kDesignHeight = 540;
 constexpr int kMenuZOrder = 10;
-constexpr int kStoreCodePromotedApp = 8;
 
 // One build of the row. Candidates are positions in the ad list; an app's package name is the link
 // list entry at its id - 1.

@@ -12,6 +12,7 @@
 #include "menus/PageLook.h"
 #include "menus/SelectMapScene.h"
 #include "menus/UpgradeCarScene.h"
+#include "platform/HostCodes.h"
 #include "platform/PlatfromUtil.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
@@ -23,7 +24,6 @@ namespace {
 const char* const kLayoutFile = "res/SelectCarScene.csb";
 const char* const kPageLayoutFile = "res/CarNode.csb";
 const char* const kCarSheet = "physics/car_images.plist";
-constexpr int kCarSelectionRequest = 12;
 
 } // namespace
 
@@ -64,7 +64,7 @@ bool SelectCarScene::init() {
 
     addPages();
     addOwnAds();
-    PlatfromUtil::goSpecificPlatfrom(kCarSelectionRequest);
+    PlatfromUtil::goSpecificPlatfrom(kRequestSceneStarted);
     return true;
 }
 

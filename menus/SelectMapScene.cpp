@@ -9,6 +9,7 @@
 #include "menus/MenuOverlayFactory.h"
 #include "menus/PageLook.h"
 #include "menus/SelectCarScene.h"
+#include "platform/HostCodes.h"
 #include "platform/PlatfromUtil.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
@@ -19,8 +20,6 @@ namespace {
 
 const char* const kLayoutFile = "res/SelectMapScene.csb";
 const char* const kPageLayoutFile = "res/MapNode.csb";
-constexpr int kRateRequest = 9;
-constexpr int kClearRewardFlagsRequest = 13;
 constexpr int kExitDialog = 5;
 
 } // namespace
@@ -67,7 +66,7 @@ bool SelectMapScene::init() {
 
     addPages();
     addOwnAds();
-    PlatfromUtil::goSpecificPlatfrom(kClearRewardFlagsRequest);
+    PlatfromUtil::goSpecificPlatfrom(kRequestClearRewardFlags);
     DataUtil::bIsShowExitDialog = false;
     return true;
 }
@@ -161,7 +160,7 @@ void SelectMapScene::rateCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventTyp
         return;
     }
     playButtonSound();
-    PlatfromUtil::goSpecificPlatfrom(kRateRequest);
+    PlatfromUtil::goSpecificPlatfrom(kRequestRatePage);
 }
 
 void SelectMapScene::onKeyReleased(rr::KeyCode keyCode, rr::Event* event) {

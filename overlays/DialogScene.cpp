@@ -10,6 +10,7 @@
 #include "menus/SelectMapScene.h"
 #include "overlays/ModalTouchBlocker.h"
 #include "overlays/OverlayButtons.h"
+#include "platform/HostCodes.h"
 #include "platform/PlatfromUtil.h"
 #include "state/DataUtil.h"
 #include "state/ReadFileUtil.h"
@@ -123,7 +124,7 @@ void DialogScene::rateCallBack(rr::Ref*, TouchType type) {
     }
     playButtonSound();
     removeFromParent();
-    PlatfromUtil::goSpecificPlatfrom(9);
+    PlatfromUtil::goSpecificPlatfrom(kRequestRatePage);
     DataUtil::iTotalCoins += 10000;
     rr::SettingsStore* store = rr::SettingsStore::getInstance();
     store->setIntegerForKey(kKeyTotalCoins, DataUtil::iTotalCoins);

@@ -8,6 +8,7 @@
 #include "overlays/ModalTouchBlocker.h"
 #include "overlays/OverlayButtons.h"
 #include "overlays/RewardMessage.h"
+#include "platform/HostCodes.h"
 #include "platform/PlatfromUtil.h"
 #include "state/DataUtil.h"
 
@@ -58,7 +59,7 @@ void RewardScene::yesCallBack(rr::Ref*, TouchType type) {
         return;
     }
     playButtonSound();
-    PlatfromUtil::goSpecificPlatfrom(11);
+    PlatfromUtil::goSpecificPlatfrom(kRequestRewardedVideo);
     runAction(rr::Sequence::create(
         {rr::DelayTime::create(0.5), rr::CallFunc::create([this] { removeFromParent(); })}));
     DataUtil::bIsShowExitDialog = false;
@@ -70,7 +71,7 @@ void RewardScene::rateCallBack(rr::Ref*, TouchType type) {
     }
     playButtonSound();
     removeFromParent();
-    PlatfromUtil::goSpecificPlatfrom(9);
+    PlatfromUtil::goSpecificPlatfrom(kRequestRatePage);
     DataUtil::bIsShowExitDialog = false;
 }
 

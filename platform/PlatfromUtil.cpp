@@ -1,4 +1,5 @@
 #include "platform/PlatfromUtil.h"
+#include "platform/HostCodes.h"
 
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/NativeBridge.h"
@@ -11,9 +12,6 @@
 namespace {
 
 constexpr const char* kHostClass = RIDGERUN_HOST_CLASS;
-constexpr int kEventType = 10;
-constexpr int kStoreCodePromotedApp = 8;
-constexpr int kRequestSceneStart = 13;
 
 } // namespace
 
@@ -32,17 +30,17 @@ void PlatfromUtil::goAppStore(int code, std::string packageName) {
     rr::NativeBridge::get()->callStaticVoid(kHostClass, "goAppStore", "(ILjava/lang/String;)V",
                                             {code, packageName});
     if (code == kStoreCodePromotedApp) {
-        umengEvent(kEventType, "ad", std::move(packageName));
+        umengEvent(kAnalyticsEventType, "ad", std::move(packageName));
     }
 }
 
 void PlatfromUtil::goSpecificPlatfrom(int code) {
-    if (code == kRequestSceneStart) {
+    if (code == kRequestClearRewardFlags) {
         // A reward still pending when a scene starts is dropped without a credit.
         rr::SettingsStore::getInstance()->setBoolForKey(kKeyGetReward, false);
         rr::SettingsStore::getInstance()->setBoolForKey(kKeyCloseRewardAd, false);
         return;
     }
     rr::NativeBridge::get()->callStaticVoid(kHostClass, "androidPlatfrom", "(I)V", {code});
-    umengEvent(kEventType, "type", std::to_string(code));
+    umengEvent(kAnalyticsEventType, "type", std::to_string(code));
 }
