@@ -14,6 +14,7 @@
 #include "state/DesignTables.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
+#include "state/TextFormat.h"
 
 #include <box2d/box2d.h>
 
@@ -31,12 +32,6 @@ template <class T> T* findWidget(rr::Node* parent, const char* name) {
         rr::Log::error(kTag, "widget %s is missing from res/GameScene.csb", name);
     }
     return widget;
-}
-
-std::string formatted(const char* format, int value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
 }
 
 // Map tables hold six entries; an id outside them falls back to map 1's values.
@@ -77,9 +72,9 @@ bool GameScene::init() {
     DataUtil::iCurrentCoins = 0;
     DataUtil::bIsGameStart = false;
     const rr::ValueVector mapRecord =
-        ReadFileUtil::getValueVectorByKey(formatted(kKeyMapFormat, DataUtil::iCurrentMapId));
+        ReadFileUtil::getValueVectorByKey(textWithNumber(kKeyMapFormat, DataUtil::iCurrentMapId));
     const rr::ValueVector carRecord =
-        ReadFileUtil::getValueVectorByKey(formatted(kKeyCarFormat, DataUtil::iCurrentCarId));
+        ReadFileUtil::getValueVectorByKey(textWithNumber(kKeyCarFormat, DataUtil::iCurrentCarId));
     DataUtil::iCurrentMapBest = ReadFileUtil::intAt(mapRecord, 1);
     DataUtil::iCurrentCarBest = ReadFileUtil::intAt(carRecord, 1);
     m_strMetre = DataUtil::getInstance()->getStringByKey("m");
@@ -102,7 +97,7 @@ void GameScene::showBackground() {
     const int shown =
         DataUtil::iCurrentMapId >= 1 && DataUtil::iCurrentMapId <= kMapCount ? DataUtil::iCurrentMapId : 1;
     for (int i = 1; i <= kMapCount; ++i) {
-        const std::string name = formatted("Image_Bg%d", i);
+        const std::string name = textWithNumber("Image_Bg%d", i);
         if (rr::Node* image = findWidget<rr::Node>(m_pRootNode, name.c_str())) {
             image->setVisible(i == shown);
         }
@@ -171,11 +166,11 @@ void GameScene::initMap() {
     const rr::TexParams params{rr::TextureFilter::Linear, rr::TextureFilter::Linear, rr::TextureWrap::Repeat,
                                rr::TextureWrap::ClampToEdge};
     const int map = DataUtil::iCurrentMapId;
-    if (rr::RefPtr<rr::Sprite> surface = rr::Sprite::create(formatted("scence/surface%d.png", map))) {
+    if (rr::RefPtr<rr::Sprite> surface = rr::Sprite::create(textWithNumber("scence/surface%d.png", map))) {
         surface->getTexture()->setTexParameters(params);
         m_pMapLayer->setSurface(surface);
     }
-    if (rr::RefPtr<rr::Sprite> ground = rr::Sprite::create(formatted("scence/terrain%d.png", map))) {
+    if (rr::RefPtr<rr::Sprite> ground = rr::Sprite::create(textWithNumber("scence/terrain%d.png", map))) {
         ground->getTexture()->setTexParameters(params);
         m_pMapLayer->setGround(ground);
     }

@@ -9,6 +9,7 @@
 #include "state/DesignTables.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
+#include "state/TextFormat.h"
 
 #include <box2d/box2d.h>
 
@@ -29,12 +30,6 @@ constexpr float kWheelDampingRatio = 0.7f;
 constexpr float kFuelInterval = 0.7f;
 constexpr float kEngineSoundInterval = 4.8f;
 
-std::string formatted(const char* format, int value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 int carIndex() {
     const int index = DataUtil::iCurrentCarId - 1;
     return index >= 0 && index < kCarCount ? index : 0;
@@ -51,7 +46,7 @@ void GameScene::initCar() {
     shapes->addShapesWithFile("physics/physics.plist");
     const int car = carIndex() + 1;
 
-    const std::string carShape = formatted("box2d_car%d", car);
+    const std::string carShape = textWithNumber("box2d_car%d", car);
     rr::RefPtr<rr::Sprite> carSprite = addCarSprite(carShape + ".png", kCarOrigin, -1, rr::Node::kInvalidTag);
     m_pCarSprite = carSprite.get();
     m_pCarBody = createPartBody(m_pCarSprite, true);
@@ -61,7 +56,7 @@ void GameScene::initCar() {
     readCarLevels();
     createFrontWeight(m_pCarBody);
 
-    rr::RefPtr<rr::Sprite> probe = rr::Sprite::createWithSpriteFrameName(formatted("wheel%d.png", car));
+    rr::RefPtr<rr::Sprite> probe = rr::Sprite::createWithSpriteFrameName(textWithNumber("wheel%d.png", car));
     // Both wheels take the radius of the rear wheel's picture.
     const float radius = (probe ? probe->getContentSize().width : 32.0f) / kPixelsPerMetre * 0.5f;
     const int l1 = m_iEngineLevel, l4 = m_iSuspensionLevel;
@@ -111,7 +106,7 @@ b2Body* GameScene::createPartBody(rr::Sprite* sprite, bool damped) {
 
 void GameScene::readCarLevels() {
     const rr::ValueVector record =
-        ReadFileUtil::getValueVectorByKey(formatted(kKeyCarFormat, DataUtil::iCurrentCarId));
+        ReadFileUtil::getValueVectorByKey(textWithNumber(kKeyCarFormat, DataUtil::iCurrentCarId));
     // A damaged record (missing or zero levels) drives at level 1.
     auto level = [&record](size_t index) { return std::max(1, ReadFileUtil::intAt(record, index, 1)); };
     m_iEngineLevel = level(2);
@@ -141,7 +136,7 @@ b2Body* GameScene::createFrontWeight(b2Body* carBody) {
 b2WheelJoint* GameScene::createWheel(b2Body* carBody, const rr::Vec2& offset, int tag, float radius,
                                      float density, float maxTorque) {
     rr::RefPtr<rr::Sprite> sprite =
-        addCarSprite(formatted("wheel%d.png", carIndex() + 1), offset + kCarOrigin, -1, tag);
+        addCarSprite(textWithNumber("wheel%d.png", carIndex() + 1), offset + kCarOrigin, -1, tag);
     b2Body* wheel = createPartBody(sprite, true);
     b2CircleShape circle;
     circle.m_radius = radius;

@@ -6,13 +6,12 @@
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
 #include "state/ReadFileUtil.h"
+#include "state/TextFormat.h"
 
 #include <cstdio>
 
 std::string keyWithNumber(const char* format, int number) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, number);
-    return buffer;
+    return textWithNumber(format, number);
 }
 
 std::string localized(const std::string& key) {
