@@ -12,6 +12,7 @@
 #include "game/RunStarter.h"
 #include "state/DataUtil.h"
 #include "state/ReadFileUtil.h"
+#include "support/HeadlessGame.h"
 #include "support/TempDirectory.h"
 
 #include <algorithm>
@@ -59,16 +60,7 @@ public:
 class GameSceneFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        director()->reset();
-        director()->setRenderer(&m_renderer);
-        director()->setFrameSize(960, 540);
-        director()->setDesignResolutionSize(960, 540);
-        rr::FileUtils* files = rr::FileUtils::getInstance();
-        files->setResourceRoot(RIDGERUN_CONTENT_DIR);
-        files->setSearchPaths({"res", "physics"});
-        files->setWritablePath(m_dir.path());
-        ASSERT_TRUE(rr::SettingsStore::getInstance()->open(m_dir.file("settings.db")));
-        DataUtil::resetStateForTesting();
+        ASSERT_TRUE(rr::test::setUpHeadlessGame(m_renderer, m_dir));
         DataUtil::getInstance()->initLanguage();
         auto audio = std::make_unique<rr::RecordingAudio>();
         m_audio = audio.get();

@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "platform/HttpClientUtil.h"
 #include "state/DataUtil.h"
+#include "support/HeadlessGame.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -25,16 +26,7 @@ constexpr double kFrame = 1.0 / 60.0;
 class MenuFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        director()->reset();
-        director()->setRenderer(&m_renderer);
-        director()->setFrameSize(960, 540);
-        director()->setDesignResolutionSize(960, 540);
-        rr::FileUtils* files = rr::FileUtils::getInstance();
-        files->setResourceRoot(RIDGERUN_CONTENT_DIR);
-        files->setSearchPaths({"res", "physics"});
-        files->setWritablePath(m_dir.path());
-        ASSERT_TRUE(store()->open(m_dir.file("settings.db")));
-        DataUtil::resetStateForTesting();
+        ASSERT_TRUE(rr::test::setUpHeadlessGame(m_renderer, m_dir));
         DataUtil::setClockForTesting(nullptr);
         // No remote configuration in these tests.
         HttpClientUtil::setBaseUrl("");

@@ -11,6 +11,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "state/DataUtil.h"
+#include "support/HeadlessGame.h"
 #include "support/RecordingBridge.h"
 #include "support/TempDirectory.h"
 
@@ -24,12 +25,7 @@ protected:
     static constexpr double kFrame = 1.0 / 60.0;
 
     void SetUp() override {
-        FileUtils* files = FileUtils::getInstance();
-        files->setResourceRoot(RIDGERUN_CONTENT_DIR);
-        files->setSearchPaths({"res", "physics"});
-        files->setWritablePath(m_dir.path());
-        ASSERT_TRUE(SettingsStore::getInstance()->open(m_dir.file("settings.db")));
-        DataUtil::resetStateForTesting();
+        ASSERT_TRUE(setUpHeadlessGame(m_renderer, m_dir));
         DataUtil::setDeviceLanguage("en");
         DataUtil::getInstance()->initLanguage();
         auto audio = std::make_unique<RecordingAudio>();
@@ -38,15 +34,10 @@ protected:
         auto bridge = std::make_unique<RecordingBridge>();
         m_bridge = bridge.get();
         NativeBridge::set(std::move(bridge));
-        Director* d = Director::getInstance();
-        d->reset();
-        d->setRenderer(&m_renderer);
-        d->setDesignResolutionSize(960, 540);
-        d->setFrameSize(960, 540);
         m_scene = Scene::create();
         m_screen = Layer::create();
         m_scene->addChild(m_screen);
-        d->runWithScene(m_scene);
+        Director::getInstance()->runWithScene(m_scene);
     }
 
     void TearDown() override {
