@@ -6,7 +6,6 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/recording/RecordingAudio.h"
-#include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/ScriptDriver.h"
 #include "engine/scene/Director.h"
@@ -15,6 +14,7 @@
 #include "menus/SelectMapScene.h"
 #include "platform/HttpClientUtil.h"
 #include "state/DataUtil.h"
+#include "support/HeadlessGame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr float kWidth = 960;
-constexpr float kHeight = 540;
 constexpr double kFrame = 1.0 / 60.0;
 
 class NoHost : public rr::ScriptHost {
@@ -52,20 +50,10 @@ public:
         m_dataDir =
             std::filesystem::temp_directory_path() / ("ridgerun-drawcalls-" + std::to_string(getpid()));
         std::filesystem::create_directories(m_dataDir);
-        rr::FileUtils* files = rr::FileUtils::getInstance();
-        files->setResourceRoot(RIDGERUN_CONTENT_DIR);
-        files->setWritablePath(m_dataDir);
-        files->setSearchPaths({"res", "physics"});
-        rr::SettingsStore::getInstance()->open(files->getWritablePath() + "settings.db");
-        HttpClientUtil::setBaseUrl("");
         // Each screen starts as a new process would, first start included.
-        DataUtil::resetStateForTesting();
-        rr::Director* director = rr::Director::getInstance();
-        director->reset();
-        director->setAnimationInterval(kFrame);
-        director->setRenderer(&m_recorder);
-        director->setFrameSize(kWidth, kHeight);
-        director->setDesignResolutionSize(kWidth, kHeight);
+        rr::test::setUpHeadlessGame(m_recorder, m_dataDir + "/");
+        HttpClientUtil::setBaseUrl("");
+        rr::Director::getInstance()->setAnimationInterval(kFrame);
         rr::Audio::set(std::make_unique<rr::RecordingAudio>());
     }
     ~RecordedGame() {

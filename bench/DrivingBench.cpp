@@ -3,7 +3,6 @@
 // fast a bot run goes. Run: ridgerun_bench --benchmark_filter=Driving
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/render/null/NullRenderer.h"
 #include "engine/scene/Director.h"
@@ -13,6 +12,7 @@
 #include "game/RunStarter.h"
 #include "platform/HttpClientUtil.h"
 #include "state/DataUtil.h"
+#include "support/HeadlessGame.h"
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -96,20 +96,10 @@ public:
         rr::Log::setMinimumLevel(rr::LogLevel::Error);
         m_dir = std::filesystem::temp_directory_path() / ("ridgerun-drive-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(m_dir);
-        rr::FileUtils* files = rr::FileUtils::getInstance();
-        files->setResourceRoot(RIDGERUN_CONTENT_DIR);
-        files->setSearchPaths({"res", "physics"});
-        files->setWritablePath(m_dir);
-        rr::SettingsStore::getInstance()->open(files->getWritablePath() + "settings.db");
+        rr::test::setUpHeadlessGame(m_renderer, m_dir.string() + "/");
         HttpClientUtil::setBaseUrl("");
-        DataUtil::resetStateForTesting();
         DataUtil::getInstance()->initLanguage();
         rr::Audio::set(std::make_unique<SilentAudio>());
-        rr::Director* director = rr::Director::getInstance();
-        director->reset();
-        director->setRenderer(&m_renderer);
-        director->setFrameSize(960, 540);
-        director->setDesignResolutionSize(960, 540);
         m_scene = startRun(1, 1);
         m_game = m_scene && !m_scene->getChildren().empty()
                      ? dynamic_cast<GameScene*>(m_scene->getChildren().front().get())

@@ -1,7 +1,6 @@
 // Frames of the game drawn offscreen on Mesa's llvmpipe, beside a bare SDL program that only clears and
 // swaps a surface of the same size. Run: ridgerun_bench (times per frame or per start; draw_calls per frame).
 #include "engine/audio/AudioEngine.h"
-#include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/RunOptions.h"
 #include "engine/platform/sdl/SdlBackend.h"
@@ -11,6 +10,7 @@
 #include "menus/SelectMapScene.h"
 #include "platform/HttpClientUtil.h"
 #include "state/DataUtil.h"
+#include "support/HeadlessGame.h"
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
@@ -52,17 +52,9 @@ public:
 class OffscreenGame {
 public:
     OffscreenGame() {
-        // Every repetition starts from a fresh game, as a new process would.
-        DataUtil::resetStateForTesting();
         std::string data =
             std::filesystem::temp_directory_path() / ("ridgerun-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(data);
-        rr::FileUtils* files = rr::FileUtils::getInstance();
-        files->setResourceRoot(RIDGERUN_CONTENT_DIR);
-        files->setWritablePath(data);
-        files->setSearchPaths({"res", "physics"});
-        rr::SettingsStore::getInstance()->open(files->getWritablePath() + "settings.db");
-        HttpClientUtil::setBaseUrl("");
         rr::RunOptions options;
         options.headless = true;
         m_backend = rr::createSdlBackend(true);
@@ -71,11 +63,9 @@ public:
             m_error = error;
             return;
         }
-        rr::Director* director = rr::Director::getInstance();
-        director->reset();
-        director->setRenderer(m_backend->renderer());
-        director->setFrameSize(kWidth, kHeight);
-        director->setDesignResolutionSize(kWidth, kHeight);
+        // Every repetition starts from a fresh game, as a new process would.
+        rr::test::setUpHeadlessGame(*m_backend->renderer(), data + "/");
+        HttpClientUtil::setBaseUrl("");
         rr::Audio::set(m_backend->createAudio());
         m_dataDir = data;
     }

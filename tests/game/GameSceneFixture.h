@@ -13,6 +13,7 @@
 #include "state/DataUtil.h"
 #include "state/ReadFileUtil.h"
 #include "support/HeadlessGame.h"
+#include "support/RecordingBridge.h"
 #include "support/TempDirectory.h"
 
 #include <algorithm>
@@ -26,41 +27,14 @@ namespace game_test {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-// Remembers every host call; answers false.
-class RecordingBridge : public rr::NativeBridge {
-public:
-    struct Call {
-        std::string method;
-        std::vector<rr::BridgeArg> args;
-    };
-    bool callStaticBoolean(const std::string&, const std::string& method, const std::string&,
-                           const std::vector<rr::BridgeArg>& args) override {
-        calls.push_back({method, args});
-        return false;
-    }
-    void callStaticVoid(const std::string&, const std::string& method, const std::string&,
-                        const std::vector<rr::BridgeArg>& args) override {
-        calls.push_back({method, args});
-    }
-    // The analytics events as "id=value".
-    std::vector<std::string> events() const {
-        std::vector<std::string> out;
-        for (const Call& call : calls) {
-            if (call.method == "umengEvent" && call.args.size() == 3 && call.args[1].isString()) {
-                out.push_back(call.args[1].asString() + "=" + call.args[2].asString());
-            }
-        }
-        return out;
-    }
-    std::vector<Call> calls;
-};
+using rr::test::RecordingBridge;
 
 // A headless director on the virtual clock with the build's content, a real settings file, fresh game
 // state, recording audio and a recording host bridge.
 class GameSceneFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(rr::test::setUpHeadlessGame(m_renderer, m_dir));
+        ASSERT_TRUE(rr::test::setUpHeadlessGame(m_renderer, m_dir.path()));
         DataUtil::getInstance()->initLanguage();
         auto audio = std::make_unique<rr::RecordingAudio>();
         m_audio = audio.get();

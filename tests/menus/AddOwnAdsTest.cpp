@@ -7,6 +7,7 @@
 #include "menus/BaseScene.h"
 #include "state/SettingsKeys.h"
 #include "support/LogCapture.h"
+#include "support/RecordingBridge.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,33 +22,7 @@ namespace {
 
 using menus_test::MenuFixture;
 
-// A host that answers isAppInstalled from a set of package names and records every call.
-class RecordingHost : public rr::NativeBridge {
-public:
-    struct Call {
-        std::string method;
-        std::vector<rr::BridgeArg> args;
-    };
-
-    bool callStaticBoolean(const std::string&, const std::string& method, const std::string&,
-                           const std::vector<rr::BridgeArg>& args) override {
-        calls.push_back({method, args});
-        return method == "isAppInstalled" && !args.empty() && args[0].isString() &&
-               installed.count(args[0].asString()) > 0;
-    }
-    void callStaticVoid(const std::string&, const std::string& method, const std::string&,
-                        const std::vector<rr::BridgeArg>& args) override {
-        calls.push_back({method, args});
-    }
-
-    int count(const std::string& method) const {
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                              [&](const Call& call) { return call.method == method; }));
-    }
-
-    std::set<std::string> installed;
-    std::vector<Call> calls;
-};
+using RecordingHost = rr::test::RecordingBridge;
 
 class AdsLayer : public BaseScene {
 public:

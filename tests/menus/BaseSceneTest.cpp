@@ -8,6 +8,7 @@
 #include "menus/BaseScene.h"
 #include "state/SettingsKeys.h"
 #include "support/LogCapture.h"
+#include "support/RecordingBridge.h"
 
 #include <filesystem>
 #include <fstream>
@@ -23,22 +24,17 @@ using TouchType = rr::ui::Widget::TouchEventType;
 
 constexpr int64_t kNow = 1767225600; // 2026-01-01 00:00 UTC
 
-// Records every host call; the analytics events are what the reward poll sends.
-class EventHost : public rr::NativeBridge {
-public:
-    bool callStaticBoolean(const std::string&, const std::string&, const std::string&,
-                           const std::vector<rr::BridgeArg>&) override {
-        return false;
-    }
-    void callStaticVoid(const std::string&, const std::string& method, const std::string&,
-                        const std::vector<rr::BridgeArg>& args) override {
-        if (method == "umengEvent" && args.size() == 3) {
-            events.push_back(std::to_string(args[0].asInt()) + " " + args[1].asString() + " " +
-                             args[2].asString());
+// The analytics events the reward poll sent, as "type id value".
+std::vector<std::string> analyticsOf(const rr::test::RecordingBridge& host) {
+    std::vector<std::string> events;
+    for (const rr::test::RecordingBridge::Call& call : host.callsOf("umengEvent")) {
+        if (call.args.size() == 3) {
+            events.push_back(std::to_string(call.args[0].asInt()) + " " + call.args[1].asString() + " " +
+                             call.args[2].asString());
         }
     }
-    std::vector<std::string> events;
-};
+    return events;
+}
 
 // The base scene with its members in view.
 class ProbeScene : public BaseScene {
@@ -92,7 +88,7 @@ protected:
         auto audio = std::make_unique<rr::RecordingAudio>();
         m_audio = audio.get();
         rr::Audio::set(std::move(audio));
-        auto host = std::make_unique<EventHost>();
+        auto host = std::make_unique<rr::test::RecordingBridge>();
         m_host = host.get();
         m_previousHost = rr::NativeBridge::set(std::move(host));
         DataUtil::setClockForTesting([] { return kNow; });
@@ -148,7 +144,7 @@ protected:
 
     std::string m_content;
     rr::RecordingAudio* m_audio = nullptr;
-    EventHost* m_host = nullptr;
+    rr::test::RecordingBridge* m_host = nullptr;
     std::unique_ptr<rr::NativeBridge> m_previousHost;
     rr::RefPtr<rr::Scene> m_scene;
     rr::RefPtr<ProbeScene> m_layer;
@@ -214,16 +210,16 @@ TEST_P(RewardPollTest, CreditsAFinishedVideoOnceBothFlagsAreSet) {
         EXPECT_EQ(store()->getIntegerForKey(kKeyVideoLastTime), static_cast<int>(kNow));
         EXPECT_EQ(store()->getStringForKey(kKeyTodayVideoTimes),
                   std::to_string(DataUtil::getNowData()) + "|3|");
-        EXPECT_EQ(m_host->events, (std::vector<std::string>{"10 reward_coin 3"}));
+        EXPECT_EQ(analyticsOf(*m_host), (std::vector<std::string>{"10 reward_coin 3"}));
     } else {
         EXPECT_EQ(store()->getIntegerForKey(kKeyVideoLastTime, -1), -1);
-        EXPECT_TRUE(m_host->events.empty());
+        EXPECT_TRUE(analyticsOf(*m_host).empty());
     }
 
     // The next polls credit nothing more.
     seconds(3.0);
     EXPECT_EQ(DataUtil::iTotalCoins, expectedTotal);
-    EXPECT_EQ(m_host->events.size(), flags.credited ? 1u : 0u);
+    EXPECT_EQ(analyticsOf(*m_host).size(), flags.credited ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, RewardPollTest,

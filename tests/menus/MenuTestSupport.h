@@ -26,7 +26,7 @@ constexpr double kFrame = 1.0 / 60.0;
 class MenuFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(rr::test::setUpHeadlessGame(m_renderer, m_dir));
+        ASSERT_TRUE(rr::test::setUpHeadlessGame(m_renderer, m_dir.path()));
         DataUtil::setClockForTesting(nullptr);
         // No remote configuration in these tests.
         HttpClientUtil::setBaseUrl("");

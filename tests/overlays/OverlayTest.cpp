@@ -120,7 +120,7 @@ TEST_F(OverlayTest, RatingConfirmPaysOnceAndIsNeverOfferedAgain) {
     EXPECT_FALSE(hasRatingDialog(over));
     EXPECT_EQ(store()->getIntegerForKey(kKeyTotalCoins), 10100);
     EXPECT_TRUE(store()->getBoolForKey(kKeyClickRate));
-    EXPECT_EQ(m_bridge->calls.front(), "androidPlatfrom(9)");
+    EXPECT_EQ(m_bridge->calls.front().text(), "androidPlatfrom(9)");
     over->removeFromParent();
     store()->setIntegerForKey(kKeyGameCount, 9);
     EXPECT_FALSE(hasRatingDialog(open<OverScene>(1)));
@@ -189,7 +189,7 @@ TEST_F(OverlayTest, RewardOfferAsksForAVideoAndLeavesAfterHalfASecond) {
     EXPECT_NE(textAt("Panel_Message/Text_Message").find("5000"), std::string::npos);
     ASSERT_TRUE(tap("Panel_Message/Button_Ok"));
     EXPECT_FALSE(DataUtil::bIsShowExitDialog);
-    EXPECT_EQ(m_bridge->calls.front(), "androidPlatfrom(11)");
+    EXPECT_EQ(m_bridge->calls.front().text(), "androidPlatfrom(11)");
     frames(29);
     EXPECT_EQ(reward->getParent(), m_screen.get());
     frames(1);
@@ -203,7 +203,7 @@ TEST_F(OverlayTest, RewardWhileCoolingDownOffersRatingInstead) {
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->getTitleText(), DataUtil::getInstance()->getStringByKey("reward_rate"));
     ASSERT_TRUE(tap("Panel_Message/Button_Ok"));
-    EXPECT_EQ(m_bridge->calls.front(), "androidPlatfrom(9)");
+    EXPECT_EQ(m_bridge->calls.front().text(), "androidPlatfrom(9)");
     EXPECT_EQ(m_screen->getChildrenCount(), 0u);
 }
 

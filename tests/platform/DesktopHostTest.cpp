@@ -3,6 +3,7 @@
 #include "DesktopHostFixture.h"
 #include "engine/platform/desktop/StoreLinks.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -299,14 +300,13 @@ TEST(OpenInBrowserTest, PassesTheUrlAsOneArgumentWithoutAShell) {
     }
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (dir.path() + ":" + oldPath).c_str(), 1);
-    setenv("FAKE_OPEN_OUT", out.c_str(), 1);
-
     std::string url =
         "https://play.google.com/store/apps/details?id=a&b=$(touch " + dir.file("pwned") + ");c";
-    EXPECT_TRUE(rr::openInBrowser(url));
-    setenv("PATH", oldPath.c_str(), 1);
-    unsetenv("FAKE_OPEN_OUT");
+    {
+        rr::test::ScopedEnv path("PATH", (dir.path() + ":" + oldPath).c_str());
+        rr::test::ScopedEnv fakeOut("FAKE_OPEN_OUT", out.c_str());
+        EXPECT_TRUE(rr::openInBrowser(url));
+    }
 
     // The helper runs detached; wait for its answer (bounded, the test fails rather than hangs).
     for (int i = 0; i < 1000 && !std::filesystem::exists(out); ++i) {

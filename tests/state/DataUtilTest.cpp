@@ -5,6 +5,7 @@
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
 
 #include <ctime>
 #include <filesystem>
@@ -13,7 +14,7 @@
 #include <ostream>
 
 namespace fs = std::filesystem;
-using state_test::ScopedEnv;
+using rr::test::ScopedEnv;
 using state_test::StoreFixture;
 
 namespace {

@@ -25,7 +25,7 @@ protected:
     static constexpr double kFrame = 1.0 / 60.0;
 
     void SetUp() override {
-        ASSERT_TRUE(setUpHeadlessGame(m_renderer, m_dir));
+        ASSERT_TRUE(setUpHeadlessGame(m_renderer, m_dir.path()));
         DataUtil::setDeviceLanguage("en");
         DataUtil::getInstance()->initLanguage();
         auto audio = std::make_unique<RecordingAudio>();

@@ -1,19 +1,21 @@
 #pragma once
 
-// The common ground of scene tests: a reset director at 960 x 540 with the given headless renderer, the
-// build's content behind the "res" and "physics" search paths, a fresh settings file and writable
-// directory in `dir`, and the game state as a new process has it.
+// The common ground of scene tests and benchmarks: a reset director at 960 x 540 with the given headless
+// renderer, the build's content behind the "res" and
+// "physics" search paths, a fresh settings file in the writable directory `dir`, and the game state as
+// a new process has it.
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "state/DataUtil.h"
-#include "support/TempDirectory.h"
+
+#include <string>
 
 namespace rr::test {
 
 // False when the settings file cannot be opened.
-inline bool setUpHeadlessGame(Renderer& renderer, const TempDirectory& dir) {
+inline bool setUpHeadlessGame(Renderer& renderer, const std::string& dir) {
     Director* director = Director::getInstance();
     director->reset();
     director->setRenderer(&renderer);
@@ -22,8 +24,8 @@ inline bool setUpHeadlessGame(Renderer& renderer, const TempDirectory& dir) {
     FileUtils* files = FileUtils::getInstance();
     files->setResourceRoot(RIDGERUN_CONTENT_DIR);
     files->setSearchPaths({"res", "physics"});
-    files->setWritablePath(dir.path());
-    bool opened = SettingsStore::getInstance()->open(dir.file("settings.db"));
+    files->setWritablePath(dir);
+    bool opened = SettingsStore::getInstance()->open(files->getWritablePath() + "settings.db");
     DataUtil::resetStateForTesting();
     return opened;
 }

@@ -1,7 +1,7 @@
 #include "engine/platform/sdl/SdlBackend.h"
-#include "ScopedEnv.h"
 #include "engine/platform/RunOptions.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "support/ScopedEnv.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

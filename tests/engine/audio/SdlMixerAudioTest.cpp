@@ -1,8 +1,8 @@
 #include "engine/audio/sdl/SdlMixerAudio.h"
 
-#include "ScopedEnv.h"
 #include "engine/io/FileUtils.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "engine/io/FileUtils.h"
 
 #include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDirectory.h"
 
 #include <csignal>
@@ -14,6 +15,7 @@
 namespace fs = std::filesystem;
 using rr::FileUtils;
 using rr::test::LogCapture;
+using rr::test::ScopedEnv;
 using rr::test::TempDirectory;
 
 namespace {
@@ -29,26 +31,8 @@ std::string readFile(const std::string& path) {
 }
 
 std::string dataFile(const std::string& name) {
-    return std::string(RIDGERUN_SOURCE_DIR) + "/tests/io/data/" + name;
+    return std::string(RIDGERUN_SOURCE_DIR) + "/tests/engine/io/data/" + name;
 }
-
-// Sets or clears an environment variable for one test and restores it afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-            m_hadOld = true;
-        }
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { m_hadOld ? setenv(m_name, m_old.c_str(), 1) : unsetenv(m_name); }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_hadOld = false;
-};
 
 class FileUtilsTest : public testing::Test {
 protected:

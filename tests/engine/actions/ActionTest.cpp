@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "support/EngineFixture.h"
 
 #include "engine/actions/Animate.h"
 #include "engine/actions/CompositeActions.h"
