@@ -122,6 +122,8 @@ SettingsDatabase::Outcome SettingsDatabase::connect() {
 }
 
 void SettingsDatabase::disconnect() {
+    sqlite3_finalize(m_select);
+    m_select = nullptr;
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -193,23 +195,30 @@ SettingsDatabase::Outcome SettingsDatabase::tryRead(const std::string& key, Valu
     if (!ensureConnected()) {
         return Outcome::Failed;
     }
-    Statement select;
-    int code =
-        sqlite3_prepare_v2(m_db, "SELECT value FROM settings WHERE key = ?1", -1, &select.handle, nullptr);
+    // Prepared once per connection: reads come every sound effect and every frame of some screens, and a
+    // prepare costs more than the read. Each step still reads the file, so the host's writes are seen.
+    int code = m_select ? SQLITE_OK
+                        : sqlite3_prepare_v3(m_db, "SELECT value FROM settings WHERE key = ?1", -1,
+                                             SQLITE_PREPARE_PERSISTENT, &m_select, nullptr);
     if (code == SQLITE_OK) {
-        sqlite3_bind_text(select.handle, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        code = sqlite3_step(select.handle);
+        sqlite3_bind_text(m_select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        code = sqlite3_step(m_select);
     }
+    Outcome outcome = Outcome::Done;
     if (code == SQLITE_ROW) {
-        out = columnValue(select.handle, 0);
-        return Outcome::Done;
-    }
-    if (code == SQLITE_DONE) {
+        out = columnValue(m_select, 0);
+    } else if (code == SQLITE_DONE) {
         out = Value();
-        return Outcome::Done;
+    } else {
+        Log::error(kTag, "cannot read '%s' from %s: %s", key.c_str(), m_path.c_str(), sqlite3_errmsg(m_db));
+        outcome = isDamageCode(code) ? Outcome::Damaged : Outcome::Failed;
     }
-    Log::error(kTag, "cannot read '%s' from %s: %s", key.c_str(), m_path.c_str(), sqlite3_errmsg(m_db));
-    return isDamageCode(code) ? Outcome::Damaged : Outcome::Failed;
+    if (m_select) {
+        // Ends the read transaction and lets go of the key, which is only borrowed.
+        sqlite3_reset(m_select);
+        sqlite3_clear_bindings(m_select);
+    }
+    return outcome;
 }
 
 Value SettingsDatabase::read(const std::string& key) {

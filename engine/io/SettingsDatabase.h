@@ -6,6 +6,7 @@
 #include <string>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace rr {
 
@@ -47,6 +48,8 @@ private:
 
     std::string m_path;
     sqlite3* m_db = nullptr;
+    // The read statement, kept prepared while connected.
+    sqlite3_stmt* m_select = nullptr;
 };
 
 } // namespace rr

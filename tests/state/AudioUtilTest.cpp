@@ -80,6 +80,17 @@ TEST_F(AudioUtilTest, SwitchIsReadFromTheStoreOnEveryCall) {
     EXPECT_EQ(m_audio->effectCount("sound/button.mp3"), 1);
 }
 
+TEST_F(AudioUtilTest, LongSessionKeepsOnlyTheLatestCalls) {
+    for (int i = 0; i < 3000; ++i) {
+        AudioUtil::playSound(i % 2 ? "sound/coin.mp3" : "sound/pick_fuel.mp3", false);
+    }
+    ASSERT_LE(m_audio->calls().size(), rr::RecordingAudio::kMaxCalls);
+    ASSERT_GE(m_audio->calls().size(), 2u);
+    const std::vector<Call> tail(m_audio->calls().end() - 2, m_audio->calls().end());
+    EXPECT_EQ(tail[0], (Call{"effect", "sound/coin.mp3", 0}));
+    EXPECT_EQ(tail[1], (Call{"effectVolume", "", 0.5f}));
+}
+
 TEST_F(AudioUtilTest, StopAllSoundStopsMusicEvenWithSoundOff) {
     AudioUtil::playSound("sound/engine.mp3", true);
     ASSERT_EQ(m_audio->musicState(), MusicState::Playing);

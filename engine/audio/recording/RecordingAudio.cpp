@@ -4,46 +4,53 @@
 
 namespace rr {
 
+void RecordingAudio::record(const char* what, const std::string& path, float value) {
+    if (m_calls.size() >= kMaxCalls) {
+        m_calls.erase(m_calls.begin(), m_calls.begin() + static_cast<std::ptrdiff_t>(kMaxCalls / 2));
+    }
+    m_calls.push_back({what, path, value});
+}
+
 int RecordingAudio::playEffect(const std::string& path) {
-    m_calls.push_back({"effect", path, 0});
+    record("effect", path, 0);
     return m_nextId++;
 }
 
 void RecordingAudio::setEffectVolume(int, float volume) {
-    m_calls.push_back({"effectVolume", "", volume});
+    record("effectVolume", {}, volume);
 }
 
 void RecordingAudio::stopAllEffects() {
-    m_calls.push_back({"stopEffects", "", 0});
+    record("stopEffects", {}, 0);
 }
 
 void RecordingAudio::playBackgroundMusic(const std::string& path, bool loop) {
-    m_calls.push_back({"music", path, loop ? 1.0f : 0.0f});
+    record("music", path, loop ? 1.0f : 0.0f);
     m_state = MusicState::Playing;
     m_musicPath = path;
     m_loop = loop;
 }
 
 void RecordingAudio::setBackgroundMusicVolume(float volume) {
-    m_calls.push_back({"musicVolume", "", volume});
+    record("musicVolume", {}, volume);
 }
 
 void RecordingAudio::pauseBackgroundMusic() {
-    m_calls.push_back({"pause", "", 0});
+    record("pause", {}, 0);
     if (m_state == MusicState::Playing) {
         m_state = MusicState::Paused;
     }
 }
 
 void RecordingAudio::resumeBackgroundMusic() {
-    m_calls.push_back({"resume", "", 0});
+    record("resume", {}, 0);
     if (m_state == MusicState::Paused) {
         m_state = MusicState::Playing;
     }
 }
 
 void RecordingAudio::stopBackgroundMusic() {
-    m_calls.push_back({"stop", "", 0});
+    record("stop", {}, 0);
     m_state = MusicState::Stopped;
 }
 

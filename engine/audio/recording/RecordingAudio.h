@@ -7,8 +7,9 @@
 
 namespace rr {
 
-// The headless backend: plays nothing, remembers every call and the music channel's state, so tests
-// can read what a player would have heard.
+// The headless backend: plays nothing, remembers the latest calls and the music channel's state, so
+// tests can read what a player would have heard. A run of hours keeps at most kMaxCalls calls: when
+// full, the older half is forgotten.
 class RecordingAudio : public AudioEngine {
 public:
     struct Call {
@@ -19,6 +20,7 @@ public:
         bool operator==(const Call&) const = default;
     };
     enum class MusicState { Stopped, Playing, Paused };
+    static constexpr size_t kMaxCalls = 1024;
 
     int playEffect(const std::string& path) override;
     void setEffectVolume(int id, float volume) override;
@@ -37,6 +39,8 @@ public:
     int effectCount(const std::string& path) const;
 
 private:
+    void record(const char* what, const std::string& path, float value);
+
     std::vector<Call> m_calls;
     MusicState m_state = MusicState::Stopped;
     std::string m_musicPath;
