@@ -1,6 +1,7 @@
 // The driving game's costs, headless on the real content: one game frame against the raw Box2D step of
 // the same world built without the game, a terrain rebuild, heap allocations in steady driving, and how
 // fast a bot run goes. Run: ridgerun_bench --benchmark_filter=Driving
+#include "AllocCount.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/io/SettingsStore.h"
@@ -19,59 +20,25 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 #include <unordered_map>
 
-// Every heap allocation of the process passes through here; only counted while a benchmark asks.
+// Every heap allocation of the process, at the C level (tools/alloc_count), counted while a benchmark asks.
 namespace {
-std::atomic<bool> g_countAllocations{false};
-std::atomic<long> g_allocations{0};
-
-void* countedAlloc(std::size_t size) {
-    if (g_countAllocations.load(std::memory_order_relaxed)) {
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
+long g_allocations = 0;
+void startCounting() {
+    alloc_count_enable(1);
+    g_allocations = alloc_count_read().all;
+}
+long stopCounting() {
+    alloc_count_enable(0);
+    return alloc_count_read().all - g_allocations;
 }
 } // namespace
-
-void* operator new(std::size_t size) {
-    return countedAlloc(size);
-}
-void* operator new[](std::size_t size) {
-    return countedAlloc(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return countedAlloc(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -199,9 +166,20 @@ double secondsOf(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// One driving frame (the game's update with one physics step, frames with a terrain rebuild left out)
-// against one raw step of a copy of its world. The copy is made afresh every half second so it stays
-// on the same road, and warmed up for a few untimed steps so its contacts are as settled as the game's.
+// The two sides of the comparison as functions of their own, so that callgrind's inclusive cost of each
+// is the instruction count of that side alone (scripts/measure-performance reads them).
+__attribute__((noinline)) void drivingUpdate(GameScene* game) {
+    game->update(kStep);
+}
+__attribute__((noinline)) void rawBox2dStep(b2World* world) {
+    world->Step(kStep, 3, 2);
+    world->ClearForces();
+}
+
+// One driving frame (the game's update with one physics step, every frame counted, terrain rebuilds
+// included) against one raw step of a copy of its world. The copy is made afresh every half second so
+// it stays on the same road, and warmed up for a few untimed steps so its contacts are as settled as the
+// game's. RIDGERUN_DRIVING_FRAMES sets the frame count (fewer under callgrind).
 void BM_DrivingUpdateVsRawStep(benchmark::State& state) {
     HeadlessRun run;
     GameScene* game = run.game();
@@ -213,7 +191,7 @@ void BM_DrivingUpdateVsRawStep(benchmark::State& state) {
     run.holdGas();
     run.frames(180);
     std::unique_ptr<b2World> raw;
-    double gameSeconds = 0, rawSeconds = 0, quietGameSeconds = 0, quietRawSeconds = 0;
+    double gameSeconds = 0, rawSeconds = 0, steadyGameSeconds = 0, steadyRawSeconds = 0, rebuildSeconds = 0;
     long frames = 0, rebuilds = 0, sinceClone = 30;
     for (auto _ : state) {
         if (game->isRunOver()) {
@@ -228,26 +206,20 @@ void BM_DrivingUpdateVsRawStep(benchmark::State& state) {
             sinceClone = 0;
         }
         const int rebuildsBefore = game->getMapLayer()->getRebuildCount();
-        const int distanceBefore = DataUtil::iCurrentDistance;
         const auto t0 = std::chrono::steady_clock::now();
-        game->update(kStep);
+        drivingUpdate(game);
         const auto t1 = std::chrono::steady_clock::now();
-        raw->Step(kStep, 3, 2);
-        raw->ClearForces();
+        rawBox2dStep(raw.get());
         const auto t2 = std::chrono::steady_clock::now();
-        if (game->getMapLayer()->getRebuildCount() != rebuildsBefore) {
-            ++rebuilds;
-            state.SetIterationTime(secondsOf(t1 - t0));
-            continue;
-        }
         ++frames;
         gameSeconds += secondsOf(t1 - t0);
         rawSeconds += secondsOf(t2 - t1);
-        // Frames whose HUD texts stay the same: the game's own work around the step, without the labels'
-        // re-rendering.
-        if (DataUtil::iCurrentDistance == distanceBefore) {
-            quietGameSeconds += secondsOf(t1 - t0);
-            quietRawSeconds += secondsOf(t2 - t1);
+        if (game->getMapLayer()->getRebuildCount() != rebuildsBefore) {
+            ++rebuilds;
+            rebuildSeconds += secondsOf(t1 - t0) - secondsOf(t2 - t1);
+        } else {
+            steadyGameSeconds += secondsOf(t1 - t0);
+            steadyRawSeconds += secondsOf(t2 - t1);
         }
         state.SetIterationTime(secondsOf(t1 - t0));
     }
@@ -255,11 +227,21 @@ void BM_DrivingUpdateVsRawStep(benchmark::State& state) {
         state.counters["game_us"] = gameSeconds / frames * 1e6;
         state.counters["raw_step_us"] = rawSeconds / frames * 1e6;
         state.counters["ratio"] = gameSeconds / rawSeconds;
-        state.counters["ratio_same_hud"] = quietRawSeconds > 0 ? quietGameSeconds / quietRawSeconds : 0;
+        state.counters["ratio_without_rebuilds"] =
+            steadyRawSeconds > 0 ? steadyGameSeconds / steadyRawSeconds : 0;
+        state.counters["rebuild_extra_us"] = rebuilds ? rebuildSeconds / rebuilds * 1e6 : 0;
     }
+    state.counters["frames"] = static_cast<double>(frames);
     state.counters["rebuild_frames"] = static_cast<double>(rebuilds);
 }
-BENCHMARK(BM_DrivingUpdateVsRawStep)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+long drivingFrames() {
+    const char* frames = std::getenv("RIDGERUN_DRIVING_FRAMES");
+    return frames && std::atol(frames) > 0 ? std::atol(frames) : 2000;
+}
+BENCHMARK(BM_DrivingUpdateVsRawStep)
+    ->UseManualTime()
+    ->Iterations(drivingFrames())
+    ->Unit(benchmark::kMicrosecond);
 
 // resetHillVertices with a changed window: curve, strips and ground body from scratch.
 void BM_DrivingTerrainRebuild(benchmark::State& state) {
@@ -302,21 +284,25 @@ void BM_DrivingSteadyFrameAllocations(benchmark::State& state) {
     run.frames(30);
     run.holdGas();
     run.frames(180);
+    if (!alloc_count_available()) {
+        state.SkipWithError("allocations are not counted in a sanitizer build");
+        return;
+    }
+    long everyAllocations = 0, everyFrames = 0;
     long updateAllocations = 0, updateFrames = 0, frameAllocations = 0, wholeFrames = 0;
     long quietAllocations = 0, quietUpdateAllocations = 0, quietFrames = 0;
     for (auto _ : state) {
         const int rebuildsBefore = game->getMapLayer()->getRebuildCount();
         const int coinsBefore = DataUtil::iCurrentCoins;
         const int distanceBefore = DataUtil::iCurrentDistance;
-        g_allocations = 0;
-        g_countAllocations = true;
+        startCounting();
         game->update(kStep);
-        g_countAllocations = false;
-        const long inUpdate = g_allocations;
-        g_allocations = 0;
-        g_countAllocations = true;
+        const long inUpdate = stopCounting();
+        startCounting();
         rr::Director::getInstance()->mainLoop(0); // no physics step: schedules, actions and drawing only
-        g_countAllocations = false;
+        const long inFrame = stopCounting();
+        everyAllocations += inUpdate + inFrame;
+        ++everyFrames;
         // Frames that rebuilt the terrain or credited coins are not steady.
         if (game->getMapLayer()->getRebuildCount() != rebuildsBefore ||
             DataUtil::iCurrentCoins != coinsBefore) {
@@ -324,11 +310,11 @@ void BM_DrivingSteadyFrameAllocations(benchmark::State& state) {
         }
         updateAllocations += inUpdate;
         ++updateFrames;
-        frameAllocations += g_allocations;
+        frameAllocations += inFrame;
         ++wholeFrames;
         // Frames in which the distance (and so every HUD text) stayed the same.
         if (DataUtil::iCurrentDistance == distanceBefore) {
-            quietAllocations += inUpdate + g_allocations;
+            quietAllocations += inUpdate + inFrame;
             quietUpdateAllocations += inUpdate;
             ++quietFrames;
         }
@@ -338,6 +324,7 @@ void BM_DrivingSteadyFrameAllocations(benchmark::State& state) {
     state.counters["allocs_per_frame_same_hud"] = quietFrames ? double(quietAllocations) / quietFrames : -1;
     state.counters["allocs_per_update_same_hud"] =
         quietFrames ? double(quietUpdateAllocations) / quietFrames : -1;
+    state.counters["allocs_per_frame_every"] = everyFrames ? double(everyAllocations) / everyFrames : -1;
     state.counters["steady_frames"] = static_cast<double>(updateFrames);
     state.counters["same_hud_frames"] = static_cast<double>(quietFrames);
 }

@@ -1,11 +1,14 @@
 // Frames of the game drawn offscreen on Mesa's llvmpipe, beside a bare SDL program that only clears and
 // swaps a surface of the same size. Run: ridgerun_bench (times per frame or per start; draw_calls per frame).
+#include "AllocCount.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/RunOptions.h"
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
+#include "engine/ui/Widget.h"
+#include "game/GameScene.h"
 #include "game/RunStarter.h"
 #include "menus/SelectMapScene.h"
 #include "platform/HttpClientUtil.h"
@@ -134,6 +137,52 @@ void BM_DrivingFrame(benchmark::State& state) {
     runFrames(state, game);
 }
 BENCHMARK(BM_DrivingFrame)->Unit(benchmark::kMillisecond);
+
+// Heap allocations per driving frame drawn through GL, on the gas (the distance label changes every
+// metre), every frame counted: all of them, and those the GL driver and window system make themselves.
+void BM_DrivingFrameAllocationsGl(benchmark::State& state) {
+    if (!alloc_count_available()) {
+        state.SkipWithError("allocations are not counted in a sanitizer build");
+        return;
+    }
+    OffscreenGame game;
+    if (!game.error().empty()) {
+        state.SkipWithError(game.error().c_str());
+        return;
+    }
+    rr::RefPtr<rr::Scene> scene = startRun(1, 1);
+    auto* driving = scene && !scene->getChildren().empty()
+                        ? dynamic_cast<GameScene*>(scene->getChildren().front().get())
+                        : nullptr;
+    if (!driving) {
+        state.SkipWithError("the run did not start");
+        return;
+    }
+    for (int i = 0; i < 30; ++i) {
+        game.finishedFrame();
+    }
+    driving->gasCallBack(nullptr, rr::ui::Widget::TouchEventType::BEGAN);
+    for (int i = 0; i < 180; ++i) {
+        game.finishedFrame();
+    }
+    alloc_count_classify(1);
+    const AllocCounts before = alloc_count_read();
+    alloc_count_enable(1);
+    long frames = 0;
+    for (auto _ : state) {
+        game.finishedFrame();
+        ++frames;
+    }
+    alloc_count_enable(0);
+    alloc_count_classify(0);
+    const AllocCounts after = alloc_count_read();
+    const double all = double(after.all - before.all), driver = double(after.driver - before.driver);
+    state.counters["allocs_per_frame"] = frames ? all / double(frames) : -1;
+    state.counters["driver_allocs_per_frame"] = frames ? driver / double(frames) : -1;
+    state.counters["own_allocs_per_frame"] = frames ? (all - driver) / double(frames) : -1;
+    state.counters["draw_calls"] = game.drawCalls();
+}
+BENCHMARK(BM_DrivingFrameAllocationsGl)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 // The bare program: an ES 2.0 surface of the same size that is only cleared and swapped.
 struct BareSurface {

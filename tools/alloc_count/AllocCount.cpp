@@ -1,0 +1,176 @@
+// Replaces the C allocator's entry points with counting ones that hand on to glibc's own functions.
+// glibc lets a program (or a preloaded library) define these names; every library of the process then
+// calls them. Not for sanitizer builds, which replace the same names themselves.
+#include "AllocCount.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RIDGERUN_ALLOC_COUNT_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RIDGERUN_ALLOC_COUNT_OFF 1
+#endif
+#endif
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* p, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void* __libc_valloc(size_t size);
+void __libc_free(void* p);
+}
+
+namespace {
+
+std::atomic<bool> g_counting{false};
+std::atomic<bool> g_classify{false};
+std::atomic<long> g_all{0};
+std::atomic<long> g_main{0};
+std::atomic<long> g_driver{0};
+std::atomic<pthread_t> g_mainThread{};
+std::atomic<bool> g_mainKnown{false};
+
+// Mesa, its LLVM, and the X libraries it talks through: the driver side of a GL call.
+bool isDriverLibrary(const char* path) {
+    static const char* const kNames[] = {"dri",  "gallium", "libGL",  "libEGL", "libglapi",  "libLLVM",
+                                         "libX", "libxcb",  "libgbm", "libdrm", "libwayland"};
+    if (!path) {
+        return false;
+    }
+    const char* name = std::strrchr(path, '/');
+    name = name ? name + 1 : path;
+    for (const char* known : kNames) {
+        if (std::strstr(name, known)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+inline void count(void* caller) {
+    if (!g_counting.load(std::memory_order_relaxed)) {
+        return;
+    }
+    g_all.fetch_add(1, std::memory_order_relaxed);
+    if (!g_mainKnown.load(std::memory_order_acquire)) {
+        g_mainThread.store(pthread_self());
+        g_mainKnown.store(true, std::memory_order_release);
+    }
+    if (pthread_equal(pthread_self(), g_mainThread.load(std::memory_order_relaxed))) {
+        g_main.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (g_classify.load(std::memory_order_relaxed)) {
+        Dl_info info;
+        if (dladdr(caller, &info) && isDriverLibrary(info.dli_fname)) {
+            g_driver.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+}
+
+#ifdef RIDGERUN_ALLOC_COUNT_PRELOAD
+// Preloaded: count from the start, report at the end.
+__attribute__((constructor)) void startCounting() {
+    const char* classify = std::getenv("RIDGERUN_ALLOC_CLASSIFY");
+    g_classify = classify && *classify == '1';
+    g_mainThread.store(pthread_self());
+    g_mainKnown.store(true);
+    g_counting = true;
+}
+
+__attribute__((destructor)) void report() {
+    if (!std::getenv("RIDGERUN_ALLOC_REPORT")) {
+        return;
+    }
+    char line[160];
+    int length = std::snprintf(line, sizeof line, "alloc-count: all %ld main %ld driver %ld\n", g_all.load(),
+                               g_main.load(), g_driver.load());
+    if (length > 0 && write(STDERR_FILENO, line, static_cast<size_t>(length)) < 0) {
+        return;
+    }
+}
+#endif
+
+} // namespace
+
+extern "C" {
+
+AllocCounts alloc_count_read(void) {
+    return {g_all.load(), g_main.load(), g_driver.load()};
+}
+
+void alloc_count_enable(int on) {
+    g_counting = on != 0;
+}
+
+void alloc_count_classify(int on) {
+    g_classify = on != 0;
+}
+
+int alloc_count_available(void) {
+#ifdef RIDGERUN_ALLOC_COUNT_OFF
+    return 0;
+#else
+    return 1;
+#endif
+}
+
+#ifndef RIDGERUN_ALLOC_COUNT_OFF
+void* malloc(size_t size) {
+    count(__builtin_return_address(0));
+    return __libc_malloc(size);
+}
+
+void* calloc(size_t n, size_t size) {
+    count(__builtin_return_address(0));
+    return __libc_calloc(n, size);
+}
+
+void* realloc(void* p, size_t size) {
+    count(__builtin_return_address(0));
+    return __libc_realloc(p, size);
+}
+
+void free(void* p) {
+    __libc_free(p);
+}
+
+void* memalign(size_t alignment, size_t size) {
+    count(__builtin_return_address(0));
+    return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(size_t alignment, size_t size) {
+    count(__builtin_return_address(0));
+    return __libc_memalign(alignment, size);
+}
+
+void* valloc(size_t size) {
+    count(__builtin_return_address(0));
+    return __libc_valloc(size);
+}
+
+int posix_memalign(void** out, size_t alignment, size_t size) {
+    count(__builtin_return_address(0));
+    if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) {
+        return EINVAL;
+    }
+    void* p = __libc_memalign(alignment, size);
+    if (!p && size) {
+        return ENOMEM;
+    }
+    *out = p;
+    return 0;
+}
+#endif
+
+} // extern "C"
