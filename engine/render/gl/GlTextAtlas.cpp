@@ -16,31 +16,89 @@ constexpr const char* kTextPath = "<text>";
 
 } // namespace
 
+bool GlTextPage::takeFrom(Shelf& shelf, int width, int& x) {
+    // The narrowest gap that fits keeps the wide gaps for wide texts.
+    Span* best = nullptr;
+    for (Span& span : shelf.free) {
+        if (span.width >= width && (!best || span.width < best->width)) {
+            best = &span;
+        }
+    }
+    if (!best) {
+        return false;
+    }
+    x = best->x;
+    best->x += width;
+    best->width -= width;
+    if (best->width == 0) {
+        shelf.free.erase(shelf.free.begin() + (best - shelf.free.data()));
+    }
+    return true;
+}
+
 bool GlTextPage::allocate(int width, int height, int& x, int& y) {
     if (width > m_size || height > m_size) {
         return false;
     }
-    // The lowest shelf that takes the cell; a much taller one only when no new shelf fits.
+    const bool roomBelow = m_nextShelfY + height <= m_size;
+    // The lowest shelf with a gap for the cell; a much taller one only when no new shelf fits.
     Shelf* best = nullptr;
     for (Shelf& shelf : m_shelves) {
-        if (shelf.height >= height && shelf.used + width <= m_size &&
-            (!best || shelf.height < best->height)) {
-            best = &shelf;
+        if (shelf.height < height || (best && shelf.height >= best->height) ||
+            (roomBelow && shelf.height > height * 3 / 2)) {
+            continue;
+        }
+        for (const Span& span : shelf.free) {
+            if (span.width >= width) {
+                best = &shelf;
+                break;
+            }
         }
     }
-    bool roomBelow = m_nextShelfY + height <= m_size;
-    if (!best || (best->height > height * 3 / 2 && roomBelow)) {
+    if (!best) {
         if (!roomBelow) {
             return false;
         }
-        m_shelves.push_back({m_nextShelfY, height, 0});
+        m_shelves.push_back({m_nextShelfY, height, {{0, m_size}}});
         m_nextShelfY += height;
         best = &m_shelves.back();
     }
-    x = best->used;
     y = best->y;
-    best->used += width;
-    return true;
+    return takeFrom(*best, width, x);
+}
+
+void GlTextPage::release(int x, int y, int width, int height) {
+    auto shelf = std::find_if(m_shelves.begin(), m_shelves.end(), [y](const Shelf& s) { return s.y == y; });
+    if (shelf == m_shelves.end() || height > shelf->height) {
+        return;
+    }
+    std::vector<Span>& free = shelf->free;
+    auto next = std::find_if(free.begin(), free.end(), [x](const Span& s) { return s.x > x; });
+    const bool joinsNext = next != free.end() && next->x == x + width;
+    const bool joinsPrevious = next != free.begin() && std::prev(next)->x + std::prev(next)->width == x;
+    if (joinsPrevious && joinsNext) {
+        std::prev(next)->width += width + next->width;
+        free.erase(next);
+    } else if (joinsPrevious) {
+        std::prev(next)->width += width;
+    } else if (joinsNext) {
+        next->x = x;
+        next->width += width;
+    } else {
+        free.insert(next, {x, width});
+    }
+    // Empty shelves at the bottom go, so their rows can be shelved again at another height.
+    while (!m_shelves.empty() && m_shelves.back().free.size() == 1 &&
+           m_shelves.back().free[0].width == m_size) {
+        m_nextShelfY = m_shelves.back().y;
+        m_shelves.pop_back();
+    }
+}
+
+GlTextRegion::~GlTextRegion() {
+    if (page) {
+        page->release(cellX, cellY, cellWidth, cellHeight);
+    }
 }
 
 std::shared_ptr<GlTextPage> GlTextAtlas::openPage() {
@@ -56,6 +114,18 @@ std::shared_ptr<GlTextPage> GlTextAtlas::openPage() {
     auto page = std::make_shared<GlTextPage>(texture, kPageSize);
     std::erase_if(m_pages, [](const std::weak_ptr<GlTextPage>& p) { return p.expired(); });
     m_pages.push_back(page);
+    return page;
+}
+
+std::shared_ptr<GlTextPage> GlTextAtlas::pageWithRoom(int width, int height, int& x, int& y) {
+    for (const std::weak_ptr<GlTextPage>& weak : m_pages) {
+        std::shared_ptr<GlTextPage> page = weak.lock();
+        if (page && page != m_current && page->allocate(width, height, x, y)) {
+            return page;
+        }
+    }
+    std::shared_ptr<GlTextPage> page = openPage();
+    page->allocate(width, height, x, y);
     return page;
 }
 
@@ -81,8 +151,7 @@ RefPtr<Texture> GlTextAtlas::add(SDL_Surface* surface) {
 
     int x = 0, y = 0;
     if (!m_current || !m_current->allocate(cellWidth, cellHeight, x, y)) {
-        m_current = openPage();
-        m_current->allocate(cellWidth, cellHeight, x, y);
+        m_current = pageWithRoom(cellWidth, cellHeight, x, y);
     }
     auto* data = dynamic_cast<GlTextureData*>(m_current->texture()->getBackendData());
     glBindTexture(GL_TEXTURE_2D, data->name());
@@ -95,6 +164,10 @@ RefPtr<Texture> GlTextAtlas::add(SDL_Surface* surface) {
     region->y = y + kPadding;
     region->width = surface->w;
     region->height = surface->h;
+    region->cellX = x;
+    region->cellY = y;
+    region->cellWidth = cellWidth;
+    region->cellHeight = cellHeight;
     RefPtr<Texture> texture = Texture::create(kTextPath, surface->w, surface->h);
     texture->setBackendData(std::move(region));
     return texture;

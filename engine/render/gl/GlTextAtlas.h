@@ -10,8 +10,9 @@ struct SDL_Surface;
 
 namespace rr {
 
-// One GL texture that many rendered texts share, filled shelf by shelf, top to bottom. Space is never
-// handed out twice: a full page stays as it is for the texts on it and goes with the last of them.
+// One GL texture that many rendered texts share, filled shelf by shelf, top to bottom. A text's cell is
+// handed back when the text goes, and later texts take the freed space, so a label that keeps changing
+// (a distance counting up) does not use up pages. A page goes with the last text on it.
 class GlTextPage {
 public:
     GlTextPage(RefPtr<Texture> texture, int size) : m_texture(std::move(texture)), m_size(size) {}
@@ -20,23 +21,35 @@ public:
     int size() const { return m_size; }
     // The top-left corner of a free cell of that size; false when the page has no room left for it.
     bool allocate(int width, int height, int& x, int& y);
+    // Gives back a cell that allocate handed out.
+    void release(int x, int y, int width, int height);
 
 private:
+    struct Span {
+        int x;
+        int width;
+    };
     struct Shelf {
         int y;
         int height;
-        int used;
+        std::vector<Span> free; // by x, never touching each other
     };
+    static bool takeFrom(Shelf& shelf, int width, int& x);
+
     RefPtr<Texture> m_texture;
     int m_size;
-    std::vector<Shelf> m_shelves;
+    std::vector<Shelf> m_shelves; // by y
     int m_nextShelfY = 0;
 };
 
-// Where one text lies on its page, in page pixels. Holding it keeps the page alive.
+// Where one text lies on its page, in page pixels. Holding it keeps the page alive; its cell (the text
+// and its padding) goes back to the page with it.
 struct GlTextRegion : Texture::BackendData {
+    ~GlTextRegion() override;
+
     std::shared_ptr<GlTextPage> page;
     int x = 0, y = 0, width = 0, height = 0;
+    int cellX = 0, cellY = 0, cellWidth = 0, cellHeight = 0;
 };
 
 // Puts rendered texts onto shared pages so that labels drawn one after another batch into one draw call.
@@ -62,6 +75,8 @@ public:
 
 private:
     std::shared_ptr<GlTextPage> openPage();
+    // A live page with room for the cell (allocated there), or a new one.
+    std::shared_ptr<GlTextPage> pageWithRoom(int width, int height, int& x, int& y);
 
     std::shared_ptr<GlContextToken> m_context;
     std::shared_ptr<GlTextPage> m_current;

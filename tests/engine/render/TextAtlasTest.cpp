@@ -187,5 +187,22 @@ TEST_F(TextAtlasTest, SameTextComesFromTheCacheAndNewTextsNeverOverwriteIt) {
     EXPECT_LE(worstDifference(image, *label, rasterise("Cached", 30)), 3);
 }
 
+// A distance counter changes its text every metre for hours: the cells of texts that went are taken
+// again, so the page count stays put and the counter and a fixed label still draw right.
+TEST_F(TextAtlasTest, CounterChangingForHoursStaysOnOnePage) {
+    RefPtr<ui::Text> fixed = addLabel("Best 1234m", 28, {20, 400});
+    RefPtr<ui::Text> counter = addLabel("0m", 28, {20, 200});
+    for (int metre = 1; metre <= 5000; ++metre) {
+        counter->setString(std::to_string(metre * 37) + "m/" + std::to_string(metre * 500) + "m");
+        ASSERT_EQ(m_renderer->textPageCount(), 1) << "after " << metre << " texts";
+    }
+
+    Image image = drawFrame();
+
+    EXPECT_EQ(m_renderer->drawCallCount(), 1);
+    EXPECT_LE(worstDifference(image, *fixed, rasterise("Best 1234m", 28)), 3);
+    EXPECT_LE(worstDifference(image, *counter, rasterise("185000m/2500000m", 28)), 3);
+}
+
 } // namespace
 } // namespace rr::test
