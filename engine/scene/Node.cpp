@@ -180,10 +180,18 @@ bool Node::isVisibleInTree() const {
     return true;
 }
 
+void Node::setRotation(float degrees) {
+    // The cosine and sine are worked out here, once per change, rather than on every frame's visit.
+    if (degrees != m_rotation) {
+        m_rotation = degrees;
+        double radians = m_rotation * M_PI / 180.0;
+        m_rotationCos = static_cast<float>(std::cos(radians));
+        m_rotationSin = static_cast<float>(std::sin(radians));
+    }
+}
+
 AffineTransform Node::getNodeToParentTransform() const {
-    double radians = m_rotation * M_PI / 180.0;
-    float cs = static_cast<float>(std::cos(radians));
-    float sn = static_cast<float>(std::sin(radians));
+    const float cs = m_rotationCos, sn = m_rotationSin;
     // Clockwise rotation, then scale, about the anchor point, which lands on the position.
     AffineTransform t;
     t.a = cs * m_scaleX;

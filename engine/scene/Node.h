@@ -58,7 +58,7 @@ public:
     float getScale() const { return m_scaleX; }
     float getScaleX() const { return m_scaleX; }
     float getScaleY() const { return m_scaleY; }
-    void setRotation(float degrees) { m_rotation = degrees; }
+    void setRotation(float degrees);
     float getRotation() const { return m_rotation; }
 
     // Appearance. Opacity cascades: what is drawn is the product of the opacities up the tree.
@@ -144,6 +144,7 @@ private:
     Size m_contentSize;
     float m_scaleX = 1, m_scaleY = 1;
     float m_rotation = 0;
+    float m_rotationCos = 1, m_rotationSin = 0; // of m_rotation
     uint8_t m_opacity = 255;
     Color3B m_color;
     bool m_visible = true;
