@@ -6,6 +6,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -170,24 +171,14 @@ bool MapLayer::isFull() const {
     return m_nBorderVertices >= kMaxHillVertices && m_nHillVertices + 4 > kMaxHillVertices;
 }
 
-void MapLayer::appendStripStep(const rr::Vec2& pt0, const rr::Vec2& pt1) {
-    // Both strips share one count and take four vertices per step, so they fill up together.
-    if (m_nHillVertices + 4 > kMaxHillVertices) {
-        return;
-    }
+void MapLayer::appendStripPoint(const rr::Vec2& pt) {
     auto groundTexCoord = [](const rr::Vec2& p) {
         return rr::Vec2(p.x * kGroundTextureScale, (kGroundTextureTop - p.y) * kGroundTextureScale);
     };
-    const rr::Vec2 ground[4] = {{pt0.x, kGroundFloorY},
-                                {pt1.x, kGroundFloorY},
-                                {pt0.x, pt0.y - kGroundBelowCurve},
-                                {pt1.x, pt1.y - kGroundBelowCurve}};
-    const rr::Vec2 surface[4] = {{pt0.x, pt0.y - kSurfaceDepth}, {pt1.x, pt1.y - kSurfaceDepth}, pt0, pt1};
-    const rr::Vec2 surfaceTex[4] = {{pt0.x * kSurfaceTextureScale, 1.0f},
-                                    {pt1.x * kSurfaceTextureScale, 1.0f},
-                                    {pt0.x * kSurfaceTextureScale, 0.0f},
-                                    {pt1.x * kSurfaceTextureScale, 0.0f}};
-    for (int i = 0; i < 4; ++i) {
+    const rr::Vec2 ground[2] = {{pt.x, kGroundFloorY}, {pt.x, pt.y - kGroundBelowCurve}};
+    const rr::Vec2 surface[2] = {{pt.x, pt.y - kSurfaceDepth}, pt};
+    const rr::Vec2 surfaceTex[2] = {{pt.x * kSurfaceTextureScale, 1.0f}, {pt.x * kSurfaceTextureScale, 0.0f}};
+    for (int i = 0; i < 2; ++i) {
         m_hillVertices[m_nHillVertices] = ground[i];
         m_hillTexCoords[m_nHillVertices] = groundTexCoord(ground[i]);
         m_surfaceVertices[m_nHillVertices] = surface[i];
@@ -196,20 +187,22 @@ void MapLayer::appendStripStep(const rr::Vec2& pt0, const rr::Vec2& pt1) {
     }
 }
 
-void MapLayer::resetBox2DBody() {
-    if (!m_pWorld) {
+void MapLayer::appendStripStep(const rr::Vec2& pt0, const rr::Vec2& pt1) {
+    // Both strips share one count and take two vertices (floor, top) per curve point, so each step is one
+    // quad drawn once and the strips fill up together. A step that does not start where the strip ends
+    // (the first one) brings its start point too.
+    const bool continues = m_nHillVertices >= 2 && m_surfaceVertices[m_nHillVertices - 1] == pt0;
+    if (m_nHillVertices + (continues ? 2 : 4) > kMaxHillVertices) {
         return;
     }
-    if (m_pGroundBody) {
-        m_pWorld->DestroyBody(m_pGroundBody);
-        m_pGroundBody = nullptr;
+    if (!continues) {
+        appendStripPoint(pt0);
     }
-    b2BodyDef bodyDef;
-    m_pGroundBody = m_pWorld->CreateBody(&bodyDef);
-    b2EdgeShape edge;
-    b2FixtureDef fixtureDef;
-    fixtureDef.shape = &edge;
-    fixtureDef.friction = 1.0f;
+    appendStripPoint(pt1);
+}
+
+int MapLayer::collectGroundEdges(GroundEdge* edges) const {
+    int count = 0;
     for (int i = 0; i + 1 < m_nBorderVertices; ++i) {
         const b2Vec2 v1(m_borderVertices[i].x / kPixelsPerMetre,
                         (m_borderVertices[i].y - kEdgeBelowCurve) / kPixelsPerMetre);
@@ -219,9 +212,75 @@ void MapLayer::resetBox2DBody() {
         if ((v2 - v1).Length() < b2_linearSlop) {
             continue;
         }
-        edge.SetTwoSided(v1, v2);
-        m_pGroundBody->CreateFixture(&fixtureDef);
+        edges[count++] = {v1, v2, nullptr};
     }
+    return count;
+}
+
+namespace {
+
+bool sameEdge(const MapLayer::GroundEdge& a, const MapLayer::GroundEdge& b) {
+    return a.v1 == b.v1 && a.v2 == b.v2;
+}
+
+// The longest run of edges from `first` on that equals a run of `other` from `otherFirst` on.
+int matchingRun(const MapLayer::GroundEdge* edges, int count, int first, const MapLayer::GroundEdge* other,
+                int otherCount, int otherFirst) {
+    int n = 0;
+    while (first + n < count && otherFirst + n < otherCount &&
+           sameEdge(edges[first + n], other[otherFirst + n])) {
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+void MapLayer::resetBox2DBody() {
+    if (!m_pWorld) {
+        return;
+    }
+    if (!m_pGroundBody) {
+        b2BodyDef bodyDef;
+        m_pGroundBody = m_pWorld->CreateBody(&bodyDef);
+    }
+    const int count = collectGroundEdges(m_nextGroundEdges);
+    // The window slides a key point at a time, so the new edges are the old ones with some dropped at one
+    // end and some added at the other. The edges both share keep their fixtures, their broad-phase
+    // proxies and their contacts with the car; only the rest are made or destroyed.
+    int keptOld = 0, keptNew = 0, kept = 0;
+    for (int i = 0; i < m_nGroundEdges && kept == 0 && count > 0; ++i) {
+        if (sameEdge(m_groundEdges[i], m_nextGroundEdges[0])) {
+            keptOld = i;
+            kept = matchingRun(m_groundEdges, m_nGroundEdges, i, m_nextGroundEdges, count, 0);
+        }
+    }
+    for (int i = 1; i < count && kept == 0 && m_nGroundEdges > 0; ++i) {
+        if (sameEdge(m_nextGroundEdges[i], m_groundEdges[0])) {
+            keptNew = i;
+            kept = matchingRun(m_nextGroundEdges, count, i, m_groundEdges, m_nGroundEdges, 0);
+        }
+    }
+    for (int i = 0; i < m_nGroundEdges; ++i) {
+        if (i < keptOld || i >= keptOld + kept) {
+            m_pGroundBody->DestroyFixture(m_groundEdges[i].fixture);
+        }
+    }
+    b2EdgeShape edge;
+    b2FixtureDef fixtureDef;
+    fixtureDef.shape = &edge;
+    fixtureDef.friction = 1.0f;
+    for (int i = 0; i < count; ++i) {
+        GroundEdge& next = m_nextGroundEdges[i];
+        if (i >= keptNew && i < keptNew + kept) {
+            next.fixture = m_groundEdges[keptOld + i - keptNew].fixture;
+            continue;
+        }
+        edge.SetTwoSided(next.v1, next.v2);
+        next.fixture = m_pGroundBody->CreateFixture(&fixtureDef);
+    }
+    std::copy(m_nextGroundEdges, m_nextGroundEdges + count, m_groundEdges);
+    m_nGroundEdges = count;
 }
 
 void MapLayer::draw(rr::Renderer* renderer, const rr::AffineTransform& transform, uint32_t flags) {

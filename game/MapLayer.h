@@ -4,10 +4,13 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 
+#include <box2d/b2_math.h>
+
 #include <utility>
 #include <vector>
 
 class b2Body;
+class b2Fixture;
 class b2World;
 
 // Capacity of each of the terrain's point arrays; they live inside the layer, so no rebuild allocates.
@@ -23,6 +26,12 @@ constexpr float kPixelsPerMetre = 32.0f;
 class MapLayer : public rr::Layer {
 public:
     using SpriteList = std::vector<rr::RefPtr<rr::Sprite>>;
+    // One edge of the ground body, in metres, with its fixture.
+    struct GroundEdge {
+        b2Vec2 v1;
+        b2Vec2 v2;
+        b2Fixture* fixture;
+    };
 
     // Null when the base initialisation fails. The world is not owned and must outlive the layer.
     static rr::RefPtr<MapLayer> createLayerWithWorld(b2World* world);
@@ -82,7 +91,10 @@ private:
     void buildCurve();
     bool isFull() const;
     void appendStripStep(const rr::Vec2& pt0, const rr::Vec2& pt1);
+    void appendStripPoint(const rr::Vec2& pt);
     void placePickUps();
+    // The edges the ground body should have for the current curve (fixtures not set); returns the count.
+    int collectGroundEdges(GroundEdge* edges) const;
     SpriteList* coinListOfKind(int kind);
 
     rr::RefPtr<rr::Sprite> m_pSurface;
@@ -113,4 +125,8 @@ private:
     rr::Vec2 m_surfaceTexCoords[kMaxHillVertices];
     rr::Vec2 m_borderVertices[kMaxHillVertices];
     int m_nRebuilds = 0;
+    // The ground body's edges in order along the road, and room to work out the next set.
+    GroundEdge m_groundEdges[kMaxHillVertices];
+    GroundEdge m_nextGroundEdges[kMaxHillVertices];
+    int m_nGroundEdges = 0;
 };

@@ -79,7 +79,7 @@ TEST_F(MapLayerTest, HundredPixelStretchGivesFiveHalfCosineSteps) {
     MapLayer* layer = makeLayer({{0, 100}, {100, 200}});
     ASSERT_NE(layer, nullptr);
     ASSERT_EQ(layer->getBorderVertexCount(), 6);
-    ASSERT_EQ(layer->getHillVertexCount(), 20);
+    ASSERT_EQ(layer->getHillVertexCount(), 12) << "two vertices per curve point: each quad drawn once";
     const rr::Vec2* curve = layer->getBorderVertices();
     EXPECT_EQ(curve[0], rr::Vec2(0, 100));
     for (int j = 1; j <= 5; ++j) {
@@ -89,28 +89,30 @@ TEST_F(MapLayerTest, HundredPixelStretchGivesFiveHalfCosineSteps) {
     }
     EXPECT_NEAR(curve[5].y, 200.0f, 1e-4f);
 
-    // One step's eight vertices, as laid out in layer space.
+    // The first step's vertices, floor then top of each curve point, as laid out in layer space.
     const rr::Vec2 pt0 = curve[0], pt1 = curve[1];
     const rr::Vec2* ground = layer->getHillVertices();
     const rr::Vec2* groundTex = layer->getHillTexCoords();
     const rr::Vec2* surface = layer->getSurfaceVertices();
     const rr::Vec2* surfaceTex = layer->getSurfaceTexCoords();
     EXPECT_EQ(ground[0], rr::Vec2(pt0.x, -262));
-    EXPECT_EQ(ground[1], rr::Vec2(pt1.x, -262));
-    EXPECT_EQ(ground[2], rr::Vec2(pt0.x, pt0.y - 16));
+    EXPECT_EQ(ground[1], rr::Vec2(pt0.x, pt0.y - 16));
+    EXPECT_EQ(ground[2], rr::Vec2(pt1.x, -262));
     EXPECT_EQ(ground[3], rr::Vec2(pt1.x, pt1.y - 16));
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 12; ++i) {
         EXPECT_FLOAT_EQ(groundTex[i].x, ground[i].x / 512);
         EXPECT_FLOAT_EQ(groundTex[i].y, (250 - ground[i].y) / 512);
+        EXPECT_EQ(ground[i].x, curve[i / 2].x);
+        EXPECT_EQ(surface[i].x, curve[i / 2].x);
     }
     EXPECT_FLOAT_EQ(groundTex[0].y, 1.0f);
     EXPECT_EQ(surface[0], rr::Vec2(pt0.x, pt0.y - 32));
-    EXPECT_EQ(surface[1], rr::Vec2(pt1.x, pt1.y - 32));
-    EXPECT_EQ(surface[2], pt0);
+    EXPECT_EQ(surface[1], pt0);
+    EXPECT_EQ(surface[2], rr::Vec2(pt1.x, pt1.y - 32));
     EXPECT_EQ(surface[3], pt1);
     EXPECT_EQ(surfaceTex[0], rr::Vec2(pt0.x / 128, 1));
-    EXPECT_EQ(surfaceTex[1], rr::Vec2(pt1.x / 128, 1));
-    EXPECT_EQ(surfaceTex[2], rr::Vec2(pt0.x / 128, 0));
+    EXPECT_EQ(surfaceTex[1], rr::Vec2(pt0.x / 128, 0));
+    EXPECT_EQ(surfaceTex[2], rr::Vec2(pt1.x / 128, 1));
     EXPECT_EQ(surfaceTex[3], rr::Vec2(pt1.x / 128, 0));
 }
 
@@ -119,7 +121,7 @@ TEST_F(MapLayerTest, StretchNarrowerThanSegmentAddsOnlyItsStart) {
     ASSERT_NE(layer, nullptr);
     // (0,100) alone for the narrow stretch, then (15,120) and five steps to (115,120).
     EXPECT_EQ(layer->getBorderVertexCount(), 7);
-    EXPECT_EQ(layer->getHillVertexCount(), 20);
+    EXPECT_EQ(layer->getHillVertexCount(), 12);
     EXPECT_EQ(layer->getBorderVertices()[0], rr::Vec2(0, 100));
     EXPECT_EQ(layer->getBorderVertices()[1], rr::Vec2(15, 120));
 }
@@ -364,6 +366,8 @@ INSTANTIATE_TEST_SUITE_P(Maps, EndLimitTest,
 
 struct OverflowCase {
     const char* label;
+    int firstX;
+    int lastX;
     int spacing;
     bool borderFull;
     bool stripsFull;
@@ -373,7 +377,7 @@ class OverflowTest : public MapLayerTest, public testing::WithParamInterface<Ove
 
 TEST_P(OverflowTest, ArraysStopAtTheirCapacity) {
     // Zoomed far out, the window spans more than a million pixels.
-    MapLayer* layer = makeLayer(flatTrack(-150000, 1200000, GetParam().spacing));
+    MapLayer* layer = makeLayer(flatTrack(GetParam().firstX, GetParam().lastX, GetParam().spacing));
     ASSERT_NE(layer, nullptr);
     layer->setScale(0.001f);
     scrollTo(layer, 0);
@@ -384,8 +388,9 @@ TEST_P(OverflowTest, ArraysStopAtTheirCapacity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrays, OverflowTest,
-                         testing::Values(OverflowCase{"curve_points", 50, true, false},
-                                         OverflowCase{"strips", 400, false, true}),
+                         testing::Values(OverflowCase{"curve_points", -150000, 1200000, 50, true, false},
+                                         // Ending at 0, the window keeps the narrowest segments.
+                                         OverflowCase{"strips", -1200000, 0, 1000, false, true}),
                          [](const testing::TestParamInfo<OverflowCase>& info) {
                              return std::string(info.param.label);
                          });
