@@ -9,6 +9,8 @@ public:
     GameApplication() = default;
     ~GameApplication() override;
 
+    std::string productName() const override { return "ridgerun"; }
+
     // Always true.
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;

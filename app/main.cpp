@@ -5,6 +5,7 @@
 #include "engine/io/HttpClient.h"
 #include "engine/platform/AppRunner.h"
 #include "engine/scene/Director.h"
+#include "platform/desktop/DesktopHost.h"
 #include "state/DataUtil.h"
 
 #if __has_include("engine/platform/sdl/SdlBackend.h")
@@ -22,6 +23,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,12 +50,18 @@ bool parseId(const std::string& text, int low, int high, int& out) {
 int main(int argc, char** argv) {
     rr::RunOptions options;
     std::string error;
-    if (!rr::parseRunOptions(argc, argv, {{"run", 2}, {"config-url", 1}}, options, error)) {
+    std::vector<std::pair<std::string, int>> extraOptions = {{"run", 2}, {"config-url", 1}};
+    extraOptions.insert(extraOptions.end(), rr::kDesktopHostOptionNames.begin(),
+                        rr::kDesktopHostOptionNames.end());
+    rr::DesktopHostOptions hostOptions;
+    if (!rr::parseRunOptions(argc, argv, extraOptions, options, error) ||
+        !rr::readDesktopHostOptions(options, hostOptions, error)) {
         std::fprintf(stderr, "ridgerun: %s\n", error.c_str());
         return 2;
     }
     if (options.help) {
-        std::printf("%s", rr::runOptionsUsage("ridgerun", kExtraUsage).c_str());
+        std::printf(
+            "%s", rr::runOptionsUsage("ridgerun", rr::kDesktopHostUsage + std::string(kExtraUsage)).c_str());
         return 0;
     }
     int runMap = 0, runCar = 0;
@@ -86,6 +97,10 @@ int main(int argc, char** argv) {
 #ifdef RIDGERUN_HAS_WINDOW
     runner.setWindowBackendFactory([](bool offscreen) { return rr::createSdlBackend(offscreen); });
 #endif
+    runner.setHostFactory([hostOptions](const std::string& settingsPath) mutable {
+        hostOptions.settingsPath = settingsPath;
+        return std::make_unique<rr::DesktopHost>(hostOptions);
+    });
     runner.bindKeyToWidget(rr::KeyCode::RightArrow, "Panel_Menu/Button_Gas");
     runner.bindKeyToWidget(rr::KeyCode::D, "Panel_Menu/Button_Gas");
     runner.bindKeyToWidget(rr::KeyCode::LeftArrow, "Panel_Menu/Button_Brake");

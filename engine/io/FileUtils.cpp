@@ -51,11 +51,11 @@ std::string homeDirectory() {
 }
 
 // XDG base directories must be absolute; a relative value is to be ignored.
-std::string defaultWritablePath() {
+std::string defaultWritablePath(const std::string& productName) {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-        return joinPath(xdg, "ridgerun/");
+        return joinPath(xdg, productName + "/");
     }
-    return joinPath(homeDirectory(), ".local/share/ridgerun/");
+    return joinPath(homeDirectory(), ".local/share/" + productName + "/");
 }
 
 template <class Container> Container readWholeFile(const std::string& path) {
@@ -154,7 +154,8 @@ ValueMap FileUtils::getValueMapFromFile(const std::string& path) const {
 }
 
 std::string FileUtils::getWritablePath() const {
-    std::string dir = withTrailingSlash(m_writablePath.empty() ? defaultWritablePath() : m_writablePath);
+    std::string dir =
+        withTrailingSlash(m_writablePath.empty() ? defaultWritablePath(m_productName) : m_writablePath);
     std::error_code error;
     fs::create_directories(dir, error);
     if (error) {

@@ -36,10 +36,13 @@ public:
     ValueMap getValueMapFromFile(const std::string& path) const;
 
     // Where saved files live; always ends with '/' and exists once this returns (created with parents).
-    // The set directory, else $XDG_DATA_HOME/ridgerun/, else ~/.local/share/ridgerun/.
+    // The set directory, else $XDG_DATA_HOME/NAME/, else ~/.local/share/NAME/, NAME being the product's.
     std::string getWritablePath() const;
     // An empty dir returns to the default rule.
     void setWritablePath(const std::string& dir);
+    // The product name the default writable directory is named after (the runner sets the
+    // application's; "app" until then).
+    void setProductName(const std::string& name) { m_productName = name; }
 
     // Atomic replacement: the data goes to a temporary file beside the target, is flushed to disk and
     // renamed over it, so a failure leaves any earlier copy whole. False (with a log line) on failure.
@@ -56,6 +59,7 @@ private:
     std::string m_resourceRoot;
     std::vector<std::string> m_searchPaths;
     std::string m_writablePath;
+    std::string m_productName = "app";
 };
 
 } // namespace rr

@@ -32,6 +32,7 @@ void HttpClient::send(RefPtr<HttpRequest> request) {
     job.transferTimeoutMs = m_transferTimeoutMs;
     job.maxRedirects = kMaxRedirects;
     job.maxBodySize = m_maxBodySize;
+    job.userAgent = m_userAgent;
     m_pending.emplace(id, std::move(request));
     m_worker->submit(std::move(job));
 }

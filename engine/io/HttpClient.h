@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace rr {
 
@@ -42,6 +43,8 @@ public:
     // Time-outs in milliseconds for transfers started from now on (tests use short ones).
     void setTimeouts(long connectTimeoutMs, long transferTimeoutMs);
     void setMaxBodySize(size_t bytes);
+    // The User-Agent of transfers started from now on ("name/version"; empty sends none).
+    void setUserAgent(std::string userAgent) { m_userAgent = std::move(userAgent); }
     // Back to the defaults above.
     void resetLimits();
 
@@ -60,6 +63,7 @@ private:
     long m_connectTimeoutMs = kDefaultConnectTimeoutMs;
     long m_transferTimeoutMs = kDefaultTransferTimeoutMs;
     size_t m_maxBodySize = kDefaultMaxBodySize;
+    std::string m_userAgent;
 };
 
 } // namespace rr

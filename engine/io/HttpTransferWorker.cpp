@@ -75,7 +75,9 @@ void configure(HttpTransferWorker::Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBodySize));
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "ridgerun/1.0");
+    if (!job.userAgent.empty()) {
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, job.userAgent.c_str());
+    }
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);

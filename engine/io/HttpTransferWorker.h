@@ -18,6 +18,7 @@ struct HttpTransferJob {
     long transferTimeoutMs = 0;
     long maxRedirects = 0;
     size_t maxBodySize = 0;
+    std::string userAgent; // empty: none sent
 };
 
 struct HttpTransferResult {

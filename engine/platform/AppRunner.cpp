@@ -8,7 +8,6 @@
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/NativeBridge.h"
 #include "engine/platform/WidgetPath.h"
-#include "engine/platform/desktop/DesktopHost.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
@@ -46,9 +45,9 @@ AppRunner::AppRunner(Application& app, RunOptions options) : m_app(app), m_optio
 
 AppRunner::~AppRunner() = default;
 
-std::string AppRunner::defaultContentDir() {
+std::string AppRunner::defaultContentDir(const std::string& productName) {
     std::string dir = executableDir();
-    for (const std::string& candidate : {dir + "/content", dir + "/../share/ridgerun/content"}) {
+    for (const std::string& candidate : {dir + "/content", dir + "/../share/" + productName + "/content"}) {
         if (isDirectory(candidate)) {
             return candidate;
         }
@@ -82,17 +81,18 @@ bool AppRunner::openBackend(std::string& error) {
 bool AppRunner::setUp(std::string& error) {
     // Relative directories are taken from where the program was started, once, before anything joins them.
     std::error_code ignored;
-    std::string content = m_options.contentDir.empty() ? defaultContentDir() : m_options.contentDir;
+    const std::string product = m_app.productName();
+    std::string content = m_options.contentDir.empty() ? defaultContentDir(product) : m_options.contentDir;
     content = std::filesystem::absolute(content, ignored).string();
     if (!m_options.dataDir.empty()) {
         m_options.dataDir = std::filesystem::absolute(m_options.dataDir, ignored).string();
     }
     if (!isDirectory(content)) {
-        error =
-            "content not found at " + content + " (build the ridgerun_content target or pass --content DIR)";
+        error = "content not found at " + content + " (build the content or pass --content DIR)";
         return false;
     }
     FileUtils* files = FileUtils::getInstance();
+    files->setProductName(product);
     files->setResourceRoot(content);
     if (!m_options.dataDir.empty()) {
         files->setWritablePath(m_options.dataDir);
@@ -108,6 +108,8 @@ bool AppRunner::setUp(std::string& error) {
     }
     // The surface is made with the application's attributes, so they are asked for first.
     m_app.initGLContextAttrs();
+    m_options.windowTitle = product;
+    HttpClient::getInstance()->setUserAgent(product + "/" + m_app.productVersion());
     if (!openBackend(error)) {
         return false;
     }
@@ -117,29 +119,28 @@ bool AppRunner::setUp(std::string& error) {
     Audio::set(m_backend->createAudio());
     m_httpHook = director->addFrameHook([] { HttpClient::getInstance()->dispatchCompleted(); });
 
-    DesktopHostOptions hostOptions;
-    hostOptions.hostLogPath = m_options.hostLogPath;
-    hostOptions.installedPackages = m_options.installedPackages;
-    hostOptions.videoSeconds = m_options.videoSeconds;
-    hostOptions.videoReady = m_options.videoReady;
-    hostOptions.openLinks = m_options.openLinks;
-    hostOptions.settingsPath = settingsPath;
-    auto host = std::make_unique<DesktopHost>(hostOptions);
-    m_host = host.get();
-    NativeBridge::set(std::move(host));
+    if (m_hostFactory) {
+        std::unique_ptr<RunnerHost> host = m_hostFactory(settingsPath);
+        m_host = host.get();
+        NativeBridge::set(std::move(host));
+    }
 
     return !m_beforeLaunch || m_beforeLaunch();
+}
+
+void AppRunner::fail(const std::string& message) const {
+    std::fprintf(stderr, "%s: %s\n", m_app.productName().c_str(), message.c_str());
 }
 
 int AppRunner::run() {
     std::string error;
     if (!setUp(error)) {
-        std::fprintf(stderr, "ridgerun: %s\n", error.c_str());
+        fail(error);
         shutDown();
         return m_script.isLoaded() || m_options.scriptPath.empty() ? 1 : 2;
     }
     if (!m_app.applicationDidFinishLaunching()) {
-        std::fprintf(stderr, "ridgerun: the application did not start\n");
+        fail("the application did not start");
         shutDown();
         return 1;
     }
@@ -153,7 +154,7 @@ int AppRunner::run() {
     if (!m_options.screenshotPath.empty()) {
         std::string shotError;
         if (!screenshot(m_options.screenshotPath, shotError)) {
-            std::fprintf(stderr, "ridgerun: %s\n", shotError.c_str());
+            fail(shotError);
         }
     }
     shutDown();
@@ -175,7 +176,7 @@ int AppRunner::loop() {
         if (m_script.isLoaded() && !finishing) {
             ScriptDriver::Status status = m_script.step(*this, director->getAnimationInterval());
             if (status == ScriptDriver::Status::Failed) {
-                std::fprintf(stderr, "ridgerun: %s\n", m_script.error().c_str());
+                fail(m_script.error());
                 return 2;
             }
             // One more frame after the last line, so that its effects (a scene change) take place.

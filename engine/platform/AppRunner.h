@@ -3,6 +3,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/PlatformBackend.h"
 #include "engine/platform/RunOptions.h"
+#include "engine/platform/RunnerHost.h"
 #include "engine/platform/ScriptDriver.h"
 
 #include <functional>
@@ -13,21 +14,23 @@
 
 namespace rr {
 
-class DesktopHost;
-
 // Runs an application on a platform backend: sets up content, the writable directory, the settings
-// store, the host stand-in, audio and the renderer, launches the app and runs the frame loop until
-// the script ends, the frame limit is reached, the window closes or the game ends itself.
-// Exit codes: 0 normal end, 1 set-up failure, 2 a script line that could not be carried out.
+// store, the application's host bridge, audio and the renderer, launches the app and runs the frame loop
+// until the script ends, the frame limit is reached, the window closes or the game ends itself. Exit codes: 0
+// normal end, 1 set-up failure, 2 a script line that could not be carried out.
 class AppRunner : public InputSink, public ScriptHost {
 public:
     using BackendFactory = std::function<std::unique_ptr<PlatformBackend>(bool offscreen)>;
+    // Makes the host bridge once the settings store at `settingsPath` is open.
+    using HostFactory = std::function<std::unique_ptr<RunnerHost>(const std::string& settingsPath)>;
 
     AppRunner(Application& app, RunOptions options);
     ~AppRunner() override;
 
     // The window backend (SDL); without one, every run is headless.
     void setWindowBackendFactory(BackendFactory factory) { m_windowFactory = std::move(factory); }
+    // The application's host bridge; without one, host calls go to the bridge's default (logged, false).
+    void setHostFactory(HostFactory factory) { m_hostFactory = std::move(factory); }
     // While the key is held, the widget at `path` is pressed (when the running scene has one).
     void bindKeyToWidget(KeyCode key, const std::string& path) { m_keyBindings[key] = path; }
     // A headless run keeps stepping frames at its end while this answers true (downloads in flight),
@@ -43,8 +46,8 @@ public:
 
     int run();
 
-    // The content directory beside the executable (build tree or install prefix).
-    static std::string defaultContentDir();
+    // The content directory beside the executable (build tree or install prefix of `productName`).
+    static std::string defaultContentDir(const std::string& productName);
 
 private:
     // InputSink
@@ -64,6 +67,7 @@ private:
     bool screenshot(const std::string& path, std::string& error) override;
 
     bool setUp(std::string& error);
+    void fail(const std::string& message) const;
     bool openBackend(std::string& error);
     int loop();
     void settle();
@@ -72,8 +76,9 @@ private:
     Application& m_app;
     RunOptions m_options;
     BackendFactory m_windowFactory;
+    HostFactory m_hostFactory;
     std::unique_ptr<PlatformBackend> m_backend;
-    DesktopHost* m_host = nullptr; // owned by the NativeBridge slot
+    RunnerHost* m_host = nullptr; // owned by the NativeBridge slot
     ScriptDriver m_script;
     std::map<KeyCode, std::string> m_keyBindings;
     std::map<KeyCode, int> m_heldKeys;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace rr {
 
 // Bits per channel or buffer of the drawing surface.
@@ -15,6 +17,10 @@ public:
     static Application* getInstance();
 
     virtual ~Application();
+
+    // The product's name: its data directory, window title, messages and user agent carry it.
+    virtual std::string productName() const = 0;
+    virtual std::string productVersion() const { return "1.0"; }
 
     // Called before the drawing surface exists; set the attributes with setGLContextAttrs.
     virtual void initGLContextAttrs() {}

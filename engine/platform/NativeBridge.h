@@ -26,7 +26,7 @@ struct BridgeArg {
 bool bridgeArgsMatchSignature(const std::string& signature, const std::vector<BridgeArg>& args);
 
 // Calls static methods of the host (the app's Android side, or a stand-in for it) by class path
-// ("org/ridgerun/app/AppActivity"), method name and JNI signature. Every call looks the class and method
+// ("org/example/app/MainActivity"), method name and JNI signature. Every call looks the class and method
 // up anew; nothing is cached. A class or method that cannot be found, or arguments that do not fit the
 // signature, call nothing: a void call does nothing and a boolean call answers false. Main thread only.
 class NativeBridge {

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 namespace rr {
 namespace {
@@ -30,18 +29,6 @@ bool parseScreen(const std::string& text, int& width, int& height) {
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return true;
-}
-
-std::vector<std::string> splitList(const std::string& text) {
-    std::vector<std::string> items;
-    std::stringstream stream(text);
-    std::string item;
-    while (std::getline(stream, item, ',')) {
-        if (!item.empty()) {
-            items.push_back(item);
-        }
-    }
-    return items;
 }
 
 } // namespace
@@ -73,19 +60,14 @@ bool parseRunOptions(int argc, char** argv, const std::vector<std::pair<std::str
             o.help = true;
         } else if (arg == "--headless") {
             o.headless = true;
-        } else if (arg == "--video-ready") {
-            o.videoReady = true;
-        } else if (arg == "--open-links") {
-            o.openLinks = true;
-        } else if (arg == "--data-dir" || arg == "--script" || arg == "--lang" || arg == "--host-log" ||
-                   arg == "--screenshot" || arg == "--content") {
+        } else if (arg == "--data-dir" || arg == "--script" || arg == "--lang" || arg == "--screenshot" ||
+                   arg == "--content") {
             if (!value(v)) {
                 return false;
             }
             std::string& target = arg == "--data-dir"     ? o.dataDir
                                   : arg == "--script"     ? o.scriptPath
                                   : arg == "--lang"       ? o.language
-                                  : arg == "--host-log"   ? o.hostLogPath
                                   : arg == "--screenshot" ? o.screenshotPath
                                                           : o.contentDir;
             target = v;
@@ -103,26 +85,11 @@ bool parseRunOptions(int argc, char** argv, const std::vector<std::pair<std::str
             } else {
                 o.seed = static_cast<unsigned>(number);
             }
-        } else if (arg == "--video-seconds") {
-            if (!value(v)) {
-                return false;
-            }
-            char* end = nullptr;
-            o.videoSeconds = std::strtod(v, &end);
-            if (*end != '\0' || o.videoSeconds < 0) {
-                error = "--video-seconds takes a number of seconds";
-                return false;
-            }
         } else if (arg == "--screen") {
             if (!value(v) || !parseScreen(v, o.screenWidth, o.screenHeight)) {
                 error = "--screen takes WIDTHxHEIGHT, for example 1024x768";
                 return false;
             }
-        } else if (arg == "--installed") {
-            if (!value(v)) {
-                return false;
-            }
-            o.installedPackages = splitList(v);
         } else {
             bool known = false;
             for (const auto& [name, count] : extraOptions) {
@@ -152,7 +119,9 @@ std::string runOptionsUsage(const std::string& program, const std::string& extra
     return "usage: " + program +
            " [options]\n"
            "  --headless             run without a window, on the virtual clock (60 frames per second)\n"
-           "  --data-dir DIR         where progress is kept (default $XDG_DATA_HOME/ridgerun)\n"
+           "  --data-dir DIR         where progress is kept (default $XDG_DATA_HOME/" +
+           program +
+           ")\n"
            "  --script FILE          drive the game from a script (wait, tap, press, release, drag, key,\n"
            "                         background, foreground, host-set, screenshot)\n"
            "  --frames N             stop after N frames\n"
@@ -160,12 +129,7 @@ std::string runOptionsUsage(const std::string& program, const std::string& extra
            "  --lang en|zh           language of the texts (default: from the locale)\n"
            "  --seed N               seed of the pseudo-random source (default 1)\n"
            "  --screenshot FILE      write a PNG of the last frame at exit\n"
-           "  --content DIR          where the game's content is (default: beside the binary)\n"
-           "  --host-log FILE        log every call to the host as one JSON object per line\n"
-           "  --installed PKG,...    packages the host reports as installed\n"
-           "  --video-seconds S      length of a simulated rewarded video (default 3)\n"
-           "  --video-ready          the host reports a rewarded video as loaded\n"
-           "  --open-links           open store and rating pages in the browser\n" +
+           "  --content DIR          where the game's content is (default: beside the binary)\n" +
            extraUsage + "  --help                 this text\n";
 }
 

@@ -16,15 +16,12 @@ struct RunOptions {
     int screenHeight = 540;
     std::string language;
     unsigned seed = 1;
-    std::string hostLogPath;
     std::string screenshotPath;
     std::string contentDir;
-    std::vector<std::string> installedPackages;
-    double videoSeconds = 3;
-    bool videoReady = false;
-    bool openLinks = false;
     bool help = false;
     std::vector<std::pair<std::string, std::vector<std::string>>> extra;
+    // Not from the command line: the runner sets it from the application's product name.
+    std::string windowTitle;
 
     // Values of an extra option, or null when it was not given.
     const std::vector<std::string>* findExtra(const std::string& name) const;

@@ -1,6 +1,6 @@
 #include "platform/PlatfromUtil.h"
 
-#include "DesktopHostFixture.h"
+#include "platform/desktop/DesktopHostFixture.h"
 #include "state/SettingsKeys.h"
 
 #include <functional>

@@ -6,7 +6,8 @@
 
 namespace rr {
 
-// The desktop platform on SDL2: a resizable window "ridgerun" with an OpenGL ES 2.0 context, or, when
+// The desktop platform on SDL2: a resizable window (titled RunOptions::windowTitle) with an OpenGL ES 2.0
+// context, or, when
 // `offscreen`, a surface of SDL's offscreen driver (EGL, no display needed) for screenshots of headless
 // runs. Offscreen frames follow the virtual clock; window frames the wall clock.
 std::unique_ptr<PlatformBackend> createSdlBackend(bool offscreen);

@@ -15,7 +15,6 @@ namespace rr {
 namespace {
 
 constexpr const char* kTag = "sdl";
-constexpr const char* kTitle = "ridgerun";
 constexpr int kMouseTouchId = 0;
 
 bool hasEnv(const char* name) {
@@ -137,8 +136,8 @@ bool SdlPlatformBackend::createWindow(const RunOptions& options, std::string& er
             attrs = GLContextAttrs{8, 8, 8, 0, 0, 0};
         }
         setContextAttributes(attrs);
-        m_window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    options.screenWidth, options.screenHeight, flags);
+        m_window = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, options.screenWidth, options.screenHeight, flags);
         m_glContext = m_window ? SDL_GL_CreateContext(m_window) : nullptr;
         if (m_window && !m_glContext) {
             SDL_DestroyWindow(m_window);

@@ -108,6 +108,7 @@ TEST(FileUtilsWritablePath, FollowsTheSetDirectoryThenXdgThenHome) {
     ScopedEnv xdgEnv("XDG_DATA_HOME", xdg.c_str());
     ScopedEnv homeEnv("HOME", home.c_str());
     FileUtils files;
+    files.setProductName("ridgerun");
 
     EXPECT_EQ(files.getWritablePath(), xdg + "/ridgerun/");
     EXPECT_TRUE(fs::is_directory(xdg + "/ridgerun"));

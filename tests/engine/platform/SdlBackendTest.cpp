@@ -52,6 +52,7 @@ TEST(SdlBackendTest, OffscreenSurfaceHasTheAskedSizeAndFollowsTheVirtualClock) {
     RunOptions options;
     options.screenWidth = 800;
     options.screenHeight = 450;
+    options.windowTitle = "ridgerun";
     auto backend = createSdlBackend(true);
     std::string error;
     ASSERT_TRUE(backend->open(options, error)) << error;

@@ -134,6 +134,7 @@ protected:
         options.headless = !windowed();
         options.screenWidth = static_cast<int>(screenSize().width);
         options.screenHeight = static_cast<int>(screenSize().height);
+        options.windowTitle = "ridgerun";
         m_backend = createSdlBackend(!windowed());
         std::string error;
         ASSERT_TRUE(m_backend->open(options, error)) << error;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "engine/platform/NativeBridge.h"
-#include "engine/platform/desktop/HostLog.h"
+#include "engine/platform/RunnerHost.h"
+#include "platform/desktop/HostLog.h"
+#include "platform/desktop/HostOptions.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,18 +14,6 @@
 
 namespace rr {
 
-struct DesktopHostOptions {
-    std::string hostLogPath;                    // --host-log FILE; empty: no log file
-    std::vector<std::string> installedPackages; // --installed PKG,PKG,...
-    double videoSeconds = 3.0;                  // --video-seconds: game seconds a rewarded video lasts
-    bool videoReady = false;                    // --video-ready: report a loaded video at start
-    bool openLinks = false;                     // --open-links: open store and rating pages in a browser
-    std::string settingsPath;                   // the settings.db the game uses
-    std::string hostClass;                      // class path answered; empty: the build's host class
-    // Opens a URL; empty: xdg-open. Tests put a recorder here.
-    std::function<bool(const std::string& url)> openUrl;
-};
-
 // "a,b,,c" -> {"a", "b", "c"}.
 std::vector<std::string> parsePackageList(const std::string& commaList);
 
@@ -33,7 +22,7 @@ std::vector<std::string> parsePackageList(const std::string& commaList);
 // rewarded video "plays" for videoSeconds of game time, then the reward flags are written into the
 // settings file through a connection of its own, as the real host writes them from its own process.
 // Construct it after the game's settings store is open; the runner calls tick() every frame.
-class DesktopHost : public NativeBridge {
+class DesktopHost : public RunnerHost {
 public:
     explicit DesktopHost(DesktopHostOptions options);
     ~DesktopHost() override;
@@ -46,11 +35,11 @@ public:
                         const std::vector<BridgeArg>& args) override;
 
     // `gameTime`: the game clock's reading in seconds (Director::getGameTime()), not a frame delta.
-    void tick(double gameTime);
+    void tick(double gameTime) override;
 
     // The host writing KEY VALUE into the store (the script's host-set line): "true"/"false" are stored
     // as 1/0, decimal integer text as an integer, anything else as text. False when the write failed.
-    bool hostSet(const std::string& key, const std::string& value);
+    bool hostSet(const std::string& key, const std::string& value) override;
 
     bool isVideoPlaying() const { return m_videoEndTime.has_value(); }
 

@@ -1,7 +1,7 @@
-#include "engine/platform/desktop/DesktopHost.h"
+#include "platform/desktop/DesktopHost.h"
 
-#include "DesktopHostFixture.h"
-#include "engine/platform/desktop/StoreLinks.h"
+#include "platform/desktop/DesktopHostFixture.h"
+#include "platform/desktop/StoreLinks.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 

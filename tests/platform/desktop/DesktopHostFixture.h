@@ -2,7 +2,7 @@
 
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/NativeBridge.h"
-#include "engine/platform/desktop/DesktopHost.h"
+#include "platform/desktop/DesktopHost.h"
 #include "support/TempDirectory.h"
 
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "engine/platform/desktop/StoreLinks.h"
+#include "platform/desktop/StoreLinks.h"
 
 #include "engine/base/Log.h"
 

@@ -1,7 +1,9 @@
-#include "engine/platform/desktop/DesktopHost.h"
+#include "platform/desktop/DesktopHost.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/desktop/StoreLinks.h"
+#include "platform/HostCodes.h"
+#include "platform/desktop/StoreLinks.h"
+#include "state/SettingsKeys.h"
 
 #include <charconv>
 #include <sqlite3.h>
@@ -15,8 +17,6 @@ namespace rr {
 namespace {
 
 constexpr const char* kTag = "host";
-constexpr int kRequestRating = 9;
-constexpr int kRequestRewardedVideo = 11;
 constexpr int kBusyTimeoutMs = 5000;
 
 enum class HostMethod { IsAppInstalled, UmengEvent, GoAppStore, AndroidPlatfrom };
@@ -123,7 +123,7 @@ DesktopHost::DesktopHost(DesktopHostOptions options)
         m_options.openUrl = openInBrowser;
     }
     if (m_options.videoReady) {
-        writeSetting("admob_video_load", int64_t{1});
+        writeSetting(kKeyAdmobVideoLoad, int64_t{1});
     }
 }
 
@@ -192,7 +192,7 @@ void DesktopHost::goAppStore(int code, const std::string& packageName) {
 
 void DesktopHost::androidPlatfrom(int code) {
     m_log.write("androidPlatfrom", "\"code\":" + std::to_string(code));
-    if (code == kRequestRating) {
+    if (code == kRequestRatePage) {
         openStorePage(appPackageOf(m_options.hostClass), "rating page");
     } else if (code == kRequestRewardedVideo) {
         startVideo();
@@ -206,8 +206,8 @@ void DesktopHost::tick(double gameTime) {
     }
     m_videoEndTime.reset();
     // Paid out first, closed second: the order in which the ad service reports a watched video.
-    writeSetting("get_reward", int64_t{1});
-    writeSetting("close_reward_ad", int64_t{1});
+    writeSetting(kKeyGetReward, int64_t{1});
+    writeSetting(kKeyCloseRewardAd, int64_t{1});
     Log::info(kTag, "rewarded video finished");
 }
 
