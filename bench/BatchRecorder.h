@@ -43,6 +43,7 @@ public:
     BatchRecorder();
     ~BatchRecorder() override;
 
+    void setView(const rr::Rect& visibleArea) override { m_queue.setVisibleArea(visibleArea); }
     void beginFrame() override;
     void submitQuad(rr::Texture* texture, const rr::Quad& quad, float globalZOrder,
                     rr::BlendMode blend) override;

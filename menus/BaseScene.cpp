@@ -1,9 +1,9 @@
 #include "menus/BaseScene.h"
 
 #include "engine/base/Log.h"
-#include "engine/input/EventDispatcher.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/LayoutReader.h"

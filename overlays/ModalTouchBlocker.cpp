@@ -1,7 +1,7 @@
 #include "overlays/ModalTouchBlocker.h"
 
-#include "engine/input/EventDispatcher.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Node.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/actions/Action.h"
 #include "engine/actions/Animation.h"
+#include "engine/scene/Action.h"
 
 namespace rr {
 

@@ -1,8 +1,8 @@
 #include "engine/platform/ScriptDriver.h"
 
-#include "engine/input/EventDispatcher.h"
 #include "engine/platform/WidgetPath.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 
 #include <cmath>

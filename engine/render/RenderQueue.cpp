@@ -1,7 +1,5 @@
 #include "engine/render/RenderQueue.h"
 
-#include "engine/scene/Director.h"
-
 #include <algorithm>
 
 namespace rr {
@@ -11,8 +9,6 @@ void RenderQueue::clear() {
     m_quads.clear();
     m_sortedQuads.clear();
     m_batches.clear();
-    Director* director = Director::getInstance();
-    m_visible = Rect(director->getVisibleOrigin(), director->getVisibleSize());
 }
 
 void RenderQueue::addQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) {

@@ -22,6 +22,8 @@ public:
     // Starts a frame. Quads that lie wholly outside the visible area are dropped from then on: they
     // would draw no pixel, and off-screen pages would otherwise split batches.
     void clear();
+    // The visible area the following frames cull against.
+    void setVisibleArea(const Rect& visible) { m_visible = visible; }
     void addQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend);
     void addCommand(CustomCommand* command);
     // Sorts and groups; the quads are reordered into batch order.

@@ -61,6 +61,9 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
 
+    // The visible part of the design area, in design units. Whoever draws hands it over before every
+    // frame and whenever it changes; culling, the projection and the resolution of text follow it.
+    virtual void setView(const Rect& visibleArea) = 0;
     virtual void beginFrame() = 0;
     virtual void submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) = 0;
     virtual void addCommand(CustomCommand* command) = 0;

@@ -3,7 +3,6 @@
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/Director.h"
 
 namespace rr {
 
@@ -22,8 +21,7 @@ RefPtr<Texture> TextureCache::addImage(const std::string& name) {
         return found->second;
     }
     RefPtr<Texture> texture = Texture::create(path, 0, 0);
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    if (!renderer || !renderer->loadTexture(*texture, FileUtils::getInstance()->getDataFromFile(path))) {
+    if (!m_renderer || !m_renderer->loadTexture(*texture, FileUtils::getInstance()->getDataFromFile(path))) {
         Log::error("texture", "cannot read image [%s]", path.c_str());
         return nullptr;
     }

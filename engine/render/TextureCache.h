@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
 #include <string>
@@ -17,9 +18,13 @@ public:
     // Forgets one texture, so the next addImage reads the file again (it changed on disk).
     void removeTexture(const std::string& name);
     void removeAllTextures() { m_textures.clear(); }
+    // The renderer that decodes images for new textures (the Director hands over its own); null: none
+    // can be loaded.
+    void setRenderer(Renderer* renderer) { m_renderer = renderer; }
 
 private:
     std::unordered_map<std::string, RefPtr<Texture>> m_textures;
+    Renderer* m_renderer = nullptr;
 };
 
 } // namespace rr

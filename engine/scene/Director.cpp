@@ -1,6 +1,7 @@
 #include "engine/scene/Director.h"
 
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
@@ -61,6 +62,7 @@ void Director::mainLoop(double dt) {
         (*hook)();
     }
     if (m_renderer && m_runningScene) {
+        m_renderer->setView(visibleArea());
         m_renderer->beginFrame();
         m_runningScene->visit(m_renderer, AffineTransform::identity(), 255);
         m_renderer->endFrame();
@@ -78,6 +80,18 @@ int Director::addFrameHook(std::function<void()> hook) {
 
 void Director::removeFrameHook(int id) {
     std::erase_if(m_frameHooks, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Director::setRenderer(Renderer* renderer) {
+    m_renderer = renderer;
+    TextureCache::getInstance()->setRenderer(renderer);
+    if (m_renderer) {
+        m_renderer->setView(visibleArea());
+    }
+}
+
+Rect Director::visibleArea() const {
+    return Rect(m_visibleOrigin, m_visibleSize);
 }
 
 void Director::setFrameSize(float width, float height) {
@@ -99,6 +113,9 @@ void Director::updateVisibleArea() {
     m_visibleSize = {m_frameSize.width / m_scale, m_frameSize.height / m_scale};
     m_visibleOrigin = {(m_designSize.width - m_visibleSize.width) / 2,
                        (m_designSize.height - m_visibleSize.height) / 2};
+    if (m_renderer) {
+        m_renderer->setView(visibleArea());
+    }
 }
 
 Vec2 Director::screenToDesign(float px, float py) const {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/actions/ActionManager.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
-#include "engine/input/EventDispatcher.h"
+#include "engine/scene/ActionManager.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scheduler.h"
 
 #include <cstdint>
@@ -57,7 +57,8 @@ public:
     Vec2 screenToDesign(float px, float py) const;
     Vec2 designToScreen(const Vec2& design) const;
 
-    void setRenderer(Renderer* renderer) { m_renderer = renderer; }
+    // Draws the frames; the texture cache loads its images through it too.
+    void setRenderer(Renderer* renderer);
     Renderer* getRenderer() const { return m_renderer; }
     Scheduler* getScheduler() { return &m_scheduler; }
     ActionManager* getActionManager() { return &m_actionManager; }
@@ -73,6 +74,7 @@ public:
 private:
     Director() = default;
     void updateVisibleArea();
+    Rect visibleArea() const;
     void swapScene();
 
     RefPtr<Scene> m_runningScene;

@@ -1,6 +1,6 @@
 #include "engine/scene/Node.h"
 
-#include "engine/actions/Action.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
 
 #include <algorithm>

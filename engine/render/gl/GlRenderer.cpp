@@ -4,7 +4,6 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/gl/GlTexturedPositionShader.h"
 #include "engine/render/null/NullRenderer.h"
-#include "engine/scene/Director.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -119,6 +118,11 @@ void GlRenderer::setDrawableSize(int width, int height) {
     m_drawableHeight = std::max(height, 1);
 }
 
+void GlRenderer::setView(const Rect& visibleArea) {
+    m_visibleArea = visibleArea;
+    m_queue.setVisibleArea(visibleArea);
+}
+
 void GlRenderer::beginFrame() {
     m_queue.clear();
     m_pendingDrawCalls = 0;
@@ -143,11 +147,8 @@ TexturedPositionShader* GlRenderer::texturedPositionShader() {
 }
 
 void GlRenderer::updateProjection() {
-    Director* director = Director::getInstance();
-    Vec2 origin = director->getVisibleOrigin();
-    Size size = director->getVisibleSize();
-    m_visibleArea = Rect(origin, size);
-    m_projection = orthographic(origin.x, origin.y, size.width, size.height);
+    m_projection = orthographic(m_visibleArea.origin.x, m_visibleArea.origin.y, m_visibleArea.size.width,
+                                m_visibleArea.size.height);
 }
 
 void GlRenderer::endFrame() {
@@ -314,7 +315,7 @@ bool GlRenderer::decodeAndUpload(Texture& texture, const std::vector<unsigned ch
 }
 
 float GlRenderer::pixelsPerDesignUnit() const {
-    float visibleWidth = Director::getInstance()->getVisibleSize().width;
+    float visibleWidth = m_visibleArea.size.width;
     return visibleWidth > 0 ? float(m_drawableWidth) / visibleWidth : 1.0f;
 }
 

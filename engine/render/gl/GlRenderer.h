@@ -30,6 +30,7 @@ public:
 
     void setDrawableSize(int width, int height);
 
+    void setView(const Rect& visibleArea) override;
     void beginFrame() override;
     void submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) override;
     void addCommand(CustomCommand* command) override;

@@ -12,6 +12,7 @@ public:
     NullRenderer();
     ~NullRenderer() override;
 
+    void setView(const Rect& visibleArea) override { m_queue.setVisibleArea(visibleArea); }
     void beginFrame() override;
     void submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) override;
     void addCommand(CustomCommand* command) override;

@@ -1,7 +1,7 @@
 #include "support/EngineFixture.h"
 
 #include "engine/actions/CompositeActions.h"
-#include "engine/input/EventDispatcher.h"
+#include "engine/scene/EventDispatcher.h"
 
 using namespace rr;
 

@@ -1,6 +1,6 @@
 #include "support/EngineFixture.h"
 
-#include "engine/input/EventDispatcher.h"
+#include "engine/scene/EventDispatcher.h"
 
 using namespace rr;
 

@@ -1,4 +1,4 @@
-#include "engine/input/EventDispatcher.h"
+#include "engine/scene/EventDispatcher.h"
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
