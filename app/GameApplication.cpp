@@ -1,6 +1,7 @@
 #include "app/GameApplication.h"
 
 #include "app/FirstScene.h"
+#include "app/Screens.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "platform/HostCodes.h"
@@ -34,6 +35,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     director->setAnimationInterval(kFrameInterval);
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
     rr::FileUtils::getInstance()->setSearchPaths({"res", "physics"});
+    fillScreenTable();
     director->runWithScene(createFirstScene());
     PlatfromUtil::goSpecificPlatfrom(kRequestClearRewardFlags);
     return true;

@@ -6,9 +6,9 @@
 #include "engine/ui/Button.h"
 #include "game/ContactListener.h"
 #include "game/MapLayer.h"
-#include "game/OverlayFactory.h"
 #include "platform/HostCodes.h"
 #include "platform/PlatfromUtil.h"
+#include "screens/ScreenTable.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
@@ -215,7 +215,7 @@ void GameScene::pauseCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
     AudioUtil::playSound("sound/button.mp3", false);
     AudioUtil::stopAllSound();
     DataUtil::bIsPaused = true;
-    if (rr::RefPtr<rr::Node> overlay = createPauseOverlay()) {
+    if (rr::RefPtr<rr::Node> overlay = ScreenTable::make(OverlayId::Pause)) {
         addChild(overlay, 1);
     }
 }

@@ -1,9 +1,9 @@
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "game/GameScene.h"
-#include "game/OverlayFactory.h"
 #include "platform/HostCodes.h"
 #include "platform/PlatfromUtil.h"
+#include "screens/ScreenTable.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
 #include "state/ReadFileUtil.h"
@@ -121,7 +121,8 @@ void GameScene::gameOver(int code) {
     }
     unscheduleAllCallbacks();
     runAction(rr::Sequence::create({rr::DelayTime::create(kOverlayDelay), rr::CallFunc::create([this, code] {
-                                        if (rr::RefPtr<rr::Node> overlay = createOverOverlay(code)) {
+                                        if (rr::RefPtr<rr::Node> overlay =
+                                                ScreenTable::make(OverlayId::Over, code)) {
                                             addChild(overlay, 1);
                                         }
                                         AudioUtil::stopAllSound();

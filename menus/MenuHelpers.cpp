@@ -2,7 +2,7 @@
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "menus/MenuOverlayFactory.h"
+#include "screens/ScreenTable.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
 #include "state/ReadFileUtil.h"
@@ -35,7 +35,7 @@ void goOnOrOfferUnlock(rr::Node* layer, const std::string& recordKey, size_t pri
     }
     int price = ReadFileUtil::intAt(record, priceIndex);
     int type = price > DataUtil::iTotalCoins ? kNotEnoughCoinsDialog : unlockDialogType;
-    if (rr::RefPtr<rr::Node> dialog = createDialogOverlay(type)) {
+    if (rr::RefPtr<rr::Node> dialog = ScreenTable::make(OverlayId::Dialog, type)) {
         layer->addChild(dialog, 1);
     }
 }

@@ -8,12 +8,10 @@
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Text.h"
 #include "menus/MenuHelpers.h"
-#include "menus/MenuOverlayFactory.h"
 #include "menus/PageLook.h"
-#include "menus/SelectMapScene.h"
-#include "menus/UpgradeCarScene.h"
 #include "platform/HostCodes.h"
 #include "platform/PlatfromUtil.h"
+#include "screens/ScreenTable.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
 #include "state/ReadFileUtil.h"
@@ -140,7 +138,7 @@ void SelectCarScene::goNextScene() {
     int index = m_pPageView ? m_pPageView->getCurrentIndex() : 0;
     DataUtil::iCurrentCarId = index + 1;
     goOnOrOfferUnlock(this, keyWithNumber(kKeyCarFormat, index + 1), 6, kUnlockCarDialog,
-                      [] { return UpgradeCarScene::createScene(); });
+                      [] { return ScreenTable::make(ScreenId::UpgradeCar); });
 }
 
 void SelectCarScene::backCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type) {
@@ -149,12 +147,12 @@ void SelectCarScene::backCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventTyp
         return;
     }
     playButtonSound();
-    rr::Director::getInstance()->replaceScene(SelectMapScene::createScene());
+    rr::Director::getInstance()->replaceScene(ScreenTable::make(ScreenId::SelectMap));
 }
 
 void SelectCarScene::onKeyReleased(rr::KeyCode keyCode, rr::Event* event) {
     (void)event;
     if (isMenuBackKey(keyCode)) {
-        rr::Director::getInstance()->replaceScene(SelectMapScene::createScene());
+        rr::Director::getInstance()->replaceScene(ScreenTable::make(ScreenId::SelectMap));
     }
 }

@@ -6,11 +6,10 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LayoutReader.h"
 #include "menus/MenuHelpers.h"
-#include "menus/MenuOverlayFactory.h"
 #include "menus/PageLook.h"
-#include "menus/SelectCarScene.h"
 #include "platform/HostCodes.h"
 #include "platform/PlatfromUtil.h"
+#include "screens/ScreenTable.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
 #include "state/ReadFileUtil.h"
@@ -151,7 +150,7 @@ void SelectMapScene::goNextScene() {
     int index = m_pPageView ? m_pPageView->getCurrentIndex() : 0;
     DataUtil::iCurrentMapId = index + 1;
     goOnOrOfferUnlock(this, keyWithNumber(kKeyMapFormat, index + 1), 2, kUnlockMapDialog,
-                      [] { return SelectCarScene::createScene(); });
+                      [] { return ScreenTable::make(ScreenId::SelectCar); });
 }
 
 void SelectMapScene::rateCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type) {
@@ -169,7 +168,7 @@ void SelectMapScene::onKeyReleased(rr::KeyCode keyCode, rr::Event* event) {
         return;
     }
     DataUtil::bIsShowExitDialog = true;
-    if (rr::RefPtr<rr::Node> dialog = createDialogOverlay(kExitDialog)) {
+    if (rr::RefPtr<rr::Node> dialog = ScreenTable::make(OverlayId::Dialog, kExitDialog)) {
         addChild(dialog, 1);
     }
 }

@@ -1,8 +1,8 @@
 // The reward area of the map selection: the rewarded-video offer with its cooldown, or the rating button.
 #include "engine/io/SettingsStore.h"
 #include "menus/MenuHelpers.h"
-#include "menus/MenuOverlayFactory.h"
 #include "menus/SelectMapScene.h"
+#include "screens/ScreenTable.h"
 #include "state/DataUtil.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
@@ -108,7 +108,7 @@ void SelectMapScene::rewardCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventT
     }
     playButtonSound();
     DataUtil::bIsShowExitDialog = true;
-    if (rr::RefPtr<rr::Node> overlay = createRewardOverlay(rewardType)) {
+    if (rr::RefPtr<rr::Node> overlay = ScreenTable::make(OverlayId::Reward, rewardType)) {
         addChild(overlay, 1);
     }
     schedule([this](float dt) { downTime(dt); }, 0, kDownTimeKey);

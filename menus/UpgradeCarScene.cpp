@@ -3,10 +3,8 @@
 #include "engine/input/EventListener.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"
-#include "game/GameScene.h"
 #include "menus/MenuHelpers.h"
-#include "menus/MenuOverlayFactory.h"
-#include "menus/SelectCarScene.h"
+#include "screens/ScreenTable.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
 #include "state/ReadFileUtil.h"
@@ -182,7 +180,7 @@ void UpgradeCarScene::upgradeCallBack(rr::Ref* sender, rr::ui::Widget::TouchEven
     int level = ReadFileUtil::intAt(record, levelElement(part));
     int price = getPartUpgradePrice(part, level, car);
     if (price > DataUtil::iTotalCoins) {
-        if (rr::RefPtr<rr::Node> dialog = createDialogOverlay(kNotEnoughCoinsDialog)) {
+        if (rr::RefPtr<rr::Node> dialog = ScreenTable::make(OverlayId::Dialog, kNotEnoughCoinsDialog)) {
             addChild(dialog, 1);
         }
         return;
@@ -204,7 +202,7 @@ void UpgradeCarScene::goCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType
         return;
     }
     playButtonSound();
-    rr::Director::getInstance()->replaceScene(GameScene::createScene());
+    rr::Director::getInstance()->replaceScene(ScreenTable::make(ScreenId::Driving));
 }
 
 void UpgradeCarScene::backCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type) {
@@ -213,12 +211,12 @@ void UpgradeCarScene::backCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventTy
         return;
     }
     playButtonSound();
-    rr::Director::getInstance()->replaceScene(SelectCarScene::createScene());
+    rr::Director::getInstance()->replaceScene(ScreenTable::make(ScreenId::SelectCar));
 }
 
 void UpgradeCarScene::onKeyReleased(rr::KeyCode keyCode, rr::Event* event) {
     (void)event;
     if (isMenuBackKey(keyCode)) {
-        rr::Director::getInstance()->replaceScene(SelectCarScene::createScene());
+        rr::Director::getInstance()->replaceScene(ScreenTable::make(ScreenId::SelectCar));
     }
 }

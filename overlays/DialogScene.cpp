@@ -6,12 +6,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "menus/MenuHelpers.h"
-#include "menus/SelectCarScene.h"
-#include "menus/SelectMapScene.h"
 #include "overlays/ModalTouchBlocker.h"
 #include "overlays/OverlayButtons.h"
 #include "platform/HostCodes.h"
 #include "platform/PlatfromUtil.h"
+#include "screens/ScreenTable.h"
 #include "state/DataUtil.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
@@ -101,11 +100,11 @@ void DialogScene::yesCallBack(rr::Ref*, TouchType type) {
     if (m_iType == kTypeUnlockMap) {
         unlock(kKeyMapFormat, DataUtil::iCurrentMapId, 2);
         removeFromParent();
-        rr::Director::getInstance()->replaceScene(SelectMapScene::createScene());
+        rr::Director::getInstance()->replaceScene(ScreenTable::make(ScreenId::SelectMap));
     } else if (m_iType == kTypeUnlockCar) {
         unlock(kKeyCarFormat, DataUtil::iCurrentCarId, 6);
         removeFromParent();
-        rr::Director::getInstance()->replaceScene(SelectCarScene::createScene());
+        rr::Director::getInstance()->replaceScene(ScreenTable::make(ScreenId::SelectCar));
     }
 }
 

@@ -7,10 +7,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "menus/MenuHelpers.h"
-#include "menus/UpgradeCarScene.h"
 #include "overlays/DialogScene.h"
 #include "overlays/ModalTouchBlocker.h"
 #include "overlays/OverlayButtons.h"
+#include "screens/ScreenTable.h"
 #include "state/DataUtil.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
@@ -102,5 +102,5 @@ void OverScene::touchCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
         return;
     }
     removeFromParent();
-    rr::Director::getInstance()->replaceScene(UpgradeCarScene::createScene());
+    rr::Director::getInstance()->replaceScene(ScreenTable::make(ScreenId::UpgradeCar));
 }

@@ -4,11 +4,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "game/GameScene.h"
 #include "menus/MenuHelpers.h"
-#include "menus/UpgradeCarScene.h"
 #include "overlays/ModalTouchBlocker.h"
 #include "overlays/OverlayButtons.h"
+#include "screens/ScreenTable.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
 
@@ -49,7 +48,7 @@ void PauseScene::restartCallBack(rr::Ref*, TouchType type) {
     DataUtil::bIsPaused = false;
     AudioUtil::playSound("sound/button.mp3", false);
     removeFromParent();
-    rr::Director::getInstance()->replaceScene(GameScene::createScene());
+    rr::Director::getInstance()->replaceScene(ScreenTable::make(ScreenId::Driving));
 }
 
 void PauseScene::menuCallBack(rr::Ref*, TouchType type) {
@@ -59,5 +58,5 @@ void PauseScene::menuCallBack(rr::Ref*, TouchType type) {
     DataUtil::bIsPaused = false;
     AudioUtil::playSound("sound/button.mp3", false);
     removeFromParent();
-    rr::Director::getInstance()->replaceScene(UpgradeCarScene::createScene());
+    rr::Director::getInstance()->replaceScene(ScreenTable::make(ScreenId::UpgradeCar));
 }

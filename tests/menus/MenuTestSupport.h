@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FakeMenuOverlays.h"
+#include "RecordingOverlays.h"
 #include "engine/audio/recording/RecordingAudio.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
@@ -33,7 +33,7 @@ protected:
         auto audio = std::make_unique<rr::RecordingAudio>();
         m_audio = audio.get();
         rr::Audio::set(std::move(audio));
-        openedOverlays().clear();
+        useRecordingOverlays();
     }
     void TearDown() override {
         director()->reset();

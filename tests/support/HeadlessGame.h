@@ -1,9 +1,9 @@
 #pragma once
 
 // The common ground of scene tests and benchmarks: a reset director at 960 x 540 with the given headless
-// renderer, the build's content behind the "res" and
-// "physics" search paths, a fresh settings file in the writable directory `dir`, and the game state as
-// a new process has it.
+// renderer, the build's content behind the "res" and "physics" search paths, a fresh settings file in
+// the writable directory `dir`, the game's screen table, and the game state as a new process has it.
+#include "app/Screens.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/render/Renderer.h"
@@ -27,6 +27,7 @@ inline bool setUpHeadlessGame(Renderer& renderer, const std::string& dir) {
     files->setWritablePath(dir);
     bool opened = SettingsStore::getInstance()->open(files->getWritablePath() + "settings.db");
     DataUtil::resetStateForTesting();
+    fillScreenTable();
     return opened;
 }
 

@@ -1,0 +1,46 @@
+#include "app/Screens.h"
+
+#include "game/GameScene.h"
+#include "menus/SelectCarScene.h"
+#include "menus/SelectMapScene.h"
+#include "menus/UpgradeCarScene.h"
+#include "overlays/DialogScene.h"
+#include "overlays/OverScene.h"
+#include "overlays/PauseScene.h"
+#include "overlays/RewardScene.h"
+#include "screens/ScreenTable.h"
+
+// Who opens what (ScreenTable::make):
+//   SelectMap  -> SelectCar, Dialog (exit, unlock, not enough coins), Reward
+//   SelectCar  -> UpgradeCar, SelectMap, Dialog (unlock, not enough coins)
+//   UpgradeCar -> Driving, SelectCar, Dialog (not enough coins)
+//   Driving    -> Pause, Over
+//   Pause      -> Driving (restart), UpgradeCar (menu)
+//   Over       -> UpgradeCar
+//   Dialog     -> SelectMap, SelectCar
+void fillScreenTable() {
+    ScreenTable::set(ScreenId::SelectMap, [] { return SelectMapScene::createScene(); });
+    ScreenTable::set(ScreenId::SelectCar, [] { return SelectCarScene::createScene(); });
+    ScreenTable::set(ScreenId::UpgradeCar, [] { return UpgradeCarScene::createScene(); });
+    ScreenTable::set(ScreenId::Driving, [] { return GameScene::createScene(); });
+    // The driving scene does not look at its overlays' init results: a layer that failed to set up is
+    // still added, as an empty screen. The menus add a dialog or reward overlay only when it set up.
+    ScreenTable::set(OverlayId::Pause, [](int) -> rr::RefPtr<rr::Node> {
+        rr::RefPtr<PauseScene> pause(new PauseScene);
+        pause->init();
+        return pause;
+    });
+    ScreenTable::set(OverlayId::Over, [](int code) -> rr::RefPtr<rr::Node> {
+        rr::RefPtr<OverScene> over(new OverScene);
+        over->init(code);
+        return over;
+    });
+    ScreenTable::set(OverlayId::Dialog, [](int type) -> rr::RefPtr<rr::Node> {
+        rr::RefPtr<DialogScene> dialog(new DialogScene);
+        return dialog->init(type) ? rr::RefPtr<rr::Node>(dialog) : nullptr;
+    });
+    ScreenTable::set(OverlayId::Reward, [](int type) -> rr::RefPtr<rr::Node> {
+        rr::RefPtr<RewardScene> reward(new RewardScene);
+        return reward->init(type) ? rr::RefPtr<rr::Node>(reward) : nullptr;
+    });
+}

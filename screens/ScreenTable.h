@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+#include <functional>
+
+// The screens and overlays the game opens. A screen opens another only by naming it here, so no screen
+// includes another: app/Screens.cpp fills the table at launch (it is the one place that says which class
+// makes which screen), and a test fills it with what it needs.
+enum class ScreenId { SelectMap, SelectCar, UpgradeCar, Driving };
+enum class OverlayId { Pause, Over, Dialog, Reward };
+
+namespace ScreenTable {
+
+using SceneMaker = std::function<rr::RefPtr<rr::Scene>()>;
+// `type`: the dialog or reward type, or for Over how the run ended (1 out of fuel, 2 crash, 3 end of the
+// map); Pause ignores it. The overlay is added as a child with z-order 1 of the layer that opens it.
+using OverlayMaker = std::function<rr::RefPtr<rr::Node>(int type)>;
+
+void set(ScreenId screen, SceneMaker maker);
+void set(OverlayId overlay, OverlayMaker maker);
+// Forgets every maker.
+void clear();
+
+// A new scene of the screen, or a new overlay; null (with a log line for a missing maker) when the table
+// has no maker for it or the maker gives none.
+rr::RefPtr<rr::Scene> make(ScreenId screen);
+rr::RefPtr<rr::Node> make(OverlayId overlay, int type = 0);
+
+} // namespace ScreenTable
