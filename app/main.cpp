@@ -4,22 +4,12 @@
 #include "engine/base/Log.h"
 #include "engine/io/HttpClient.h"
 #include "engine/platform/AppRunner.h"
+#include "engine/platform/sdl/SdlBackend.h"
 #include "engine/scene/Director.h"
+#include "game/RunStarter.h"
+#include "platform/HttpClientUtil.h"
 #include "platform/desktop/DesktopHost.h"
 #include "state/DataUtil.h"
-
-#if __has_include("engine/platform/sdl/SdlBackend.h")
-#include "engine/platform/sdl/SdlBackend.h"
-#define RIDGERUN_HAS_WINDOW 1
-#endif
-#if __has_include("platform/HttpClientUtil.h")
-#include "platform/HttpClientUtil.h"
-#define RIDGERUN_HAS_REMOTE_CONFIG 1
-#endif
-#if __has_include("game/RunStarter.h")
-#include "game/RunStarter.h"
-#define RIDGERUN_HAS_RUN 1
-#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,7 +64,6 @@ int main(int argc, char** argv) {
     if (!options.language.empty()) {
         DataUtil::setDeviceLanguage(options.language);
     }
-#ifdef RIDGERUN_HAS_REMOTE_CONFIG
     if (const auto* url = options.findExtra("config-url")) {
         if (!HttpClientUtil::setBaseUrl((*url)[0])) {
             std::fprintf(stderr,
@@ -82,7 +71,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-#endif
 
     if (options.headless) {
         // Headless time follows the game clock from the moment of launch, so cooldowns pass with `wait`
@@ -94,9 +82,7 @@ int main(int argc, char** argv) {
     }
     GameApplication* app = ridgerunEntry();
     rr::AppRunner runner(*app, options);
-#ifdef RIDGERUN_HAS_WINDOW
     runner.setWindowBackendFactory([](bool offscreen) { return rr::createSdlBackend(offscreen); });
-#endif
     runner.setHostFactory([hostOptions](const std::string& settingsPath) mutable {
         hostOptions.settingsPath = settingsPath;
         return std::make_unique<rr::DesktopHost>(hostOptions);
@@ -107,10 +93,8 @@ int main(int argc, char** argv) {
     runner.bindKeyToWidget(rr::KeyCode::A, "Panel_Menu/Button_Brake");
     // The configuration chain finishes within its time-outs (10 s to connect, 30 s per transfer).
     runner.setBusyCheck([] { return rr::HttpClient::getInstance()->pendingCount() > 0; }, 45);
-#ifdef RIDGERUN_HAS_RUN
     if (runMap > 0) {
         runner.setAfterLaunch([runMap, runCar] { startRun(runMap, runCar); });
     }
-#endif
     return runner.run();
 }

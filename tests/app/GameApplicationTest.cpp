@@ -6,16 +6,12 @@
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "platform/HttpClientUtil.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
 #include "state/SettingsKeys.h"
 #include "support/LogCapture.h"
 #include "support/TempDirectory.h"
-
-#if __has_include("platform/HttpClientUtil.h")
-#include "platform/HttpClientUtil.h"
-#define RIDGERUN_TEST_HAS_REMOTE_CONFIG 1
-#endif
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -42,10 +38,8 @@ protected:
         if (std::filesystem::exists(RIDGERUN_CONTENT_DIR)) {
             rr::FileUtils::getInstance()->setResourceRoot(RIDGERUN_CONTENT_DIR);
         }
-#ifdef RIDGERUN_TEST_HAS_REMOTE_CONFIG
         m_configUrl = HttpClientUtil::getBaseUrl();
         HttpClientUtil::setBaseUrl("");
-#endif
         auto audio = std::make_unique<rr::RecordingAudio>();
         m_audio = audio.get();
         rr::Audio::set(std::move(audio));
@@ -58,9 +52,7 @@ protected:
         DataUtil::resetStateForTesting();
         store()->close();
         rr::FileUtils::getInstance()->setWritablePath("");
-#ifdef RIDGERUN_TEST_HAS_REMOTE_CONFIG
         HttpClientUtil::setBaseUrl(m_configUrl);
-#endif
     }
     void runFrames(int count) {
         for (int i = 0; i < count; ++i) {
