@@ -1,26 +1,16 @@
 #pragma once
 
 #include "engine/base/Value.h"
+#include "state/ConfigEntries.h"
 
 #include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
-// One promoted app of "ad_conf.json": featured is non-zero for a featured app.
-struct AdConfStruct {
-    int id;
-    int featured;
-};
-
-// One store identity of "game_url.json".
-struct HttpUrlStruct {
-    int id;
-    std::string packageName;
-};
-
-// Value-vector records in the settings store (every value's text followed by "|"), and the readers of
-// the game's data files.
+// Value-vector records in the settings store (every value's text followed by "|") in ReadFileUtil.cpp,
+// and the readers of the game's data files: the downloaded configuration in ReadFileUtil_config.cpp,
+// the terrain files in ReadFileUtil_map.cpp.
 class ReadFileUtil {
 public:
     // Stores the values as one record under key, replacing what was there.

@@ -1,4 +1,4 @@
-#include "GameTestSupport.h"
+#include "game/GameTestSupport.h"
 #include "state/ReadFileUtil.h"
 #include "support/LogCapture.h"
 
