@@ -143,7 +143,7 @@ void GameScene::initPhysics() {
     b2BodyDef wallsDef;
     b2Body* walls = m_pWorld->CreateBody(&wallsDef);
     const float top = m_visibleSize.height / kPixelsPerMetre;
-    const float right = 500.0f * static_cast<float>(DataUtil::iCurrentMapId) + 1080.0f;
+    const float right = Course::endWallWorldX(DataUtil::iCurrentMapId);
     b2EdgeShape edge;
     b2FixtureDef fixtureDef;
     fixtureDef.shape = &edge;
@@ -179,7 +179,7 @@ void GameScene::initMap() {
         m_pMapLayer->addChild(start, -3);
     }
     if (rr::RefPtr<rr::Sprite> end = rr::Sprite::createWithSpriteFrameName("station_end.png")) {
-        end->setPosition(16000.0f * static_cast<float>(map) + 34100.0f, 50);
+        end->setPosition(Course::endStationTerrainX(map), 50);
         m_pMapLayer->addChild(end, -3);
     }
 }

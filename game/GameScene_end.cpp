@@ -6,6 +6,7 @@
 #include "screens/ScreenTable.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
+#include "state/DesignTables.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
 
@@ -14,16 +15,16 @@
 
 namespace {
 
-constexpr int kTaskStep = 500;
+constexpr int kTaskStep = Course::kTaskStepMetres;
 constexpr int kCoinsPerTask = 5000;
 constexpr float kOverlayDelay = 1.5f;
 
 // Targets up to this are coin tasks; up to lastTaskLimit() the unlock task; beyond it no task.
 int coinTaskLimit() {
-    return 500 * DataUtil::iCurrentMapId + 550;
+    return Course::coinTaskLimitMetres(DataUtil::iCurrentMapId);
 }
 int lastTaskLimit() {
-    return 500 * DataUtil::iCurrentMapId + 1050;
+    return Course::lastTaskLimitMetres(DataUtil::iCurrentMapId);
 }
 
 std::string text(const char* key) {

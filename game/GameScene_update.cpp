@@ -35,7 +35,7 @@ int carIndex() {
 }
 
 int mapEndDistance() {
-    return 500 * DataUtil::iCurrentMapId + 1054;
+    return Course::endDistanceMetres(DataUtil::iCurrentMapId);
 }
 
 } // namespace
@@ -59,8 +59,8 @@ void GameScene::update(float dt) {
         gameOver(3);
     }
     // The distance text reads the task index before this frame's task check may advance it.
-    const int target = 500 * m_iTaskIndex;
-    const bool taskOpen = 500 * DataUtil::iCurrentMapId + 1049 >= target;
+    const int target = Course::kTaskStepMetres * m_iTaskIndex;
+    const bool taskOpen = Course::shownTargetLimitMetres(DataUtil::iCurrentMapId) >= target;
     if (m_pDistanceText &&
         (DataUtil::iCurrentDistance != m_iShownDistance || (taskOpen ? target : 0) != m_iShownTarget)) {
         m_iShownDistance = DataUtil::iCurrentDistance;
@@ -212,8 +212,7 @@ void GameScene::setMotorSpeeds(float rear, float front) {
 void GameScene::speedUp(float) {
     float s = CarUpgrades::forwardRampStep(m_fMotorSpeed, m_iEngineLevel, m_iTankLevel, m_iSuspensionLevel);
     // Near the end of the map the car only creeps on, to the station.
-    if (m_pCarBody &&
-        m_pCarBody->GetPosition().x > 500.0f * static_cast<float>(DataUtil::iCurrentMapId) + 1040.0f) {
+    if (m_pCarBody && m_pCarBody->GetPosition().x > Course::creepWorldX(DataUtil::iCurrentMapId)) {
         s = -10.0f;
     }
     m_fMotorSpeed = s;

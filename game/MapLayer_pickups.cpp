@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "state/DataUtil.h"
+#include "state/DesignTables.h"
 
 #include <string>
 
@@ -17,7 +18,7 @@ constexpr float kGasHeight = 50.0f;
 
 // Nothing is placed at or beyond this x: it lies just before the end station.
 float pickUpLimit() {
-    return 16000.0f * static_cast<float>(DataUtil::iCurrentMapId) + 33600.0f;
+    return Course::pickUpLimitTerrainX(DataUtil::iCurrentMapId);
 }
 
 } // namespace

@@ -43,3 +43,46 @@ extern const int arrCoin[kCoinKindCount];
 
 // Price of the next level of part (1..4) at level for car (1..3), in 32-bit arithmetic.
 int getPartUpgradePrice(int part, int level, int car);
+
+// The course of map 1..6, named once. Every map is 500 m longer than the one before; in terrain pixels
+// (32 px per metre) that is 16000 px. Run distances count metres from the start line, 8 m right of the
+// world's origin; world positions are in metres (Box2D) or terrain pixels, as each name says.
+namespace Course {
+constexpr int kMetresPerMap = 500;
+constexpr float kTerrainPixelsPerMap = 16000.0f;
+// A task target every 500 m of run distance.
+constexpr int kTaskStepMetres = 500;
+
+// Run distance (m) up to which task targets earn coins; beyond it the task unlocks the next map.
+constexpr int coinTaskLimitMetres(int mapId) {
+    return kMetresPerMap * mapId + 550;
+}
+// Run distance (m) of the last task target; there is no task beyond it.
+constexpr int lastTaskLimitMetres(int mapId) {
+    return kMetresPerMap * mapId + 1050;
+}
+// The distance counter shows a "/target" while the target is at most this run distance (m).
+constexpr int shownTargetLimitMetres(int mapId) {
+    return kMetresPerMap * mapId + 1049;
+}
+// Run distance (m) past which the run ends as a finished map.
+constexpr int endDistanceMetres(int mapId) {
+    return kMetresPerMap * mapId + 1054;
+}
+// World x (m) of the car body past which the motor only creeps on, to the station.
+constexpr float creepWorldX(int mapId) {
+    return 500.0f * static_cast<float>(mapId) + 1040.0f;
+}
+// World x (m) of the wall at the right end of the course.
+constexpr float endWallWorldX(int mapId) {
+    return 500.0f * static_cast<float>(mapId) + 1080.0f;
+}
+// Terrain x (px) of the end station.
+constexpr float endStationTerrainX(int mapId) {
+    return kTerrainPixelsPerMap * static_cast<float>(mapId) + 34100.0f;
+}
+// Terrain x (px) at and beyond which no pick-up is placed: just before the end station.
+constexpr float pickUpLimitTerrainX(int mapId) {
+    return kTerrainPixelsPerMap * static_cast<float>(mapId) + 33600.0f;
+}
+} // namespace Course
