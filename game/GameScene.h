@@ -66,6 +66,8 @@ public:
     bool isRunOver() const { return m_bRunOver; }
     // The code gameOver was called with; 0 while the run goes on.
     int getRunEndCode() const { return m_iRunEndCode; }
+    // Physics steps taken since the run was set up.
+    int getPhysicsSteps() const { return m_iPhysicsSteps; }
     int getEngineLevel() const { return m_iEngineLevel; }
     int getTiresLevel() const { return m_iTiresLevel; }
     int getTankLevel() const { return m_iTankLevel; }
@@ -89,7 +91,7 @@ private:
     void weld(b2Body* bodyA, b2Body* bodyB, const rr::Vec2& anchorPixels, float frequencyHz);
 
     // Frame pieces (in update's order).
-    void stepPhysics(float dt);
+    void stepPhysics(double dt);
     void syncSprites();
     void checkCrash();
     void updateDistance();
@@ -135,4 +137,5 @@ private:
     int m_iShownTarget = -1;
     std::string m_strMetre;
     int m_iRunEndCode = 0;
+    int m_iPhysicsSteps = 0;
 };

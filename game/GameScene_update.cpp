@@ -1,5 +1,6 @@
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/scene/Director.h"
 #include "game/CarUpgrades.h"
 #include "game/ContactListener.h"
 #include "game/GameScene.h"
@@ -44,7 +45,10 @@ void GameScene::update(float dt) {
     if (DataUtil::bIsPaused) {
         return;
     }
-    stepPhysics(dt);
+    // The argument is the frame interval rounded to float; the clock takes the game clock's own double,
+    // so steps stay on the grid of the timers at any frame rate.
+    const double frame = rr::Director::getInstance()->getFrameInterval();
+    stepPhysics(static_cast<float>(frame) == dt ? frame : dt);
     checkCrash();
     updateDistance();
     updateHud();
@@ -79,13 +83,14 @@ void GameScene::update(float dt) {
     pickUpCoins();
 }
 
-void GameScene::stepPhysics(float dt) {
+void GameScene::stepPhysics(double dt) {
     if (!m_pWorld || !m_pCarBody) {
         return;
     }
     for (int steps = PhysicsClock::takeSteps(dt); steps > 0; --steps) {
         m_pWorld->Step(PhysicsClock::kStep, kVelocityIterations, kPositionIterations);
         m_pWorld->ClearForces();
+        ++m_iPhysicsSteps;
         syncSprites();
         if (m_pMapLayer) {
             const b2Vec2 car = m_pCarBody->GetPosition();

@@ -2,15 +2,23 @@
 
 // The driving game's fixed physics step. One accumulator serves the whole process and is never reset,
 // so a remainder of less than one step carries over into the next run.
+//
+// The accumulator counts game time in double precision against an exact 1/60 s, the same grid the game
+// clock's schedules and touches live on. Counting single-precision frame intervals against the
+// single-precision step instead lets the two clocks part at rates that are not a power-of-two multiple
+// of 60 Hz (90 and 144 Hz drift by a step within the first second), so a pedal press or a ramp tick
+// would land on another step than at 60 Hz. At a steady 60 Hz both ways take exactly one step a frame.
 class PhysicsClock {
 public:
-    // 1/60 s in single precision, as the world is stepped with it.
+    // The world is stepped by 1/60 s in single precision, as the physics library takes it.
     static constexpr float kStep = 1.0f / 60.0f;
+    // One step of game time, as the accumulator counts it.
+    static constexpr double kStepSeconds = 1.0 / 60.0;
     static constexpr int kMaxStepsPerFrame = 5;
 
-    // Adds a frame's dt and returns how many steps to run now, taking them off the accumulator. A frame
-    // that would need more than five steps runs one and drops the backlog.
-    static int takeSteps(float dt);
+    // Adds a frame's dt (seconds) and returns how many steps to run now, taking them off the
+    // accumulator. A frame that would need more than five steps runs one and drops the backlog.
+    static int takeSteps(double dt);
     static double accumulator();
     static void setAccumulatorForTesting(double seconds);
 };

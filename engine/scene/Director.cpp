@@ -49,6 +49,7 @@ void Director::mainLoop(double dt) {
     }
     ++m_frames;
     m_gameTime += dt;
+    m_frameInterval = dt;
     m_scheduler.beginFrame(m_frames);
     m_actionManager.beginFrame(m_frames);
     m_scheduler.update(dt);

@@ -40,6 +40,8 @@ public:
     uint64_t getTotalFrames() const { return m_frames; }
     // Seconds of game time run so far (the sum of the frames' dt).
     double getGameTime() const { return m_gameTime; }
+    // The interval of the frame being run (0 before the first).
+    double getFrameInterval() const { return m_frameInterval; }
 
     // Services that must run once per frame, after actions and before drawing (HTTP completions, ...).
     int addFrameHook(std::function<void()> hook);
@@ -91,6 +93,7 @@ private:
     double m_animationInterval = 1.0 / 60.0;
     uint64_t m_frames = 0;
     double m_gameTime = 0;
+    double m_frameInterval = 0;
     Size m_frameSize{960, 540};
     Size m_designSize{960, 540};
     Size m_visibleSize{960, 540};

@@ -51,7 +51,7 @@ std::string textOf(const std::string& path) {
 
 struct ClockCase {
     double before;
-    float dt;
+    double dt;
     int steps;
     double after;
 };
@@ -65,14 +65,16 @@ TEST_P(PhysicsClockTest, FixedStepsWithCarryAndBacklogDrop) {
     EXPECT_NEAR(PhysicsClock::accumulator(), c.after, 1e-9);
 }
 
-const double kStep = 1.0f / 60.0f;
+// The clock counts exact sixtieths of a second of game time.
+const double kStep = PhysicsClock::kStepSeconds;
 
 INSTANTIATE_TEST_SUITE_P(Frames, PhysicsClockTest,
                          testing::Values(ClockCase{0, 0.040f, 2, 0.040f - 2 * kStep}, // keeps about 6.7 ms
                                          ClockCase{0, 0.100f, 1, 0.0},                // backlog dropped
                                          ClockCase{0, 0.010f, 0, 0.010f},
-                                         ClockCase{0.010f, 0.010f, 1, 0.020f - kStep}, // carried over
-                                         ClockCase{0, static_cast<float>(kStep), 1, 0.0},
+                                         ClockCase{0.010f, 0.010f, 1, 0.020f - kStep},    // carried over
+                                         ClockCase{0, static_cast<float>(kStep), 1, 0.0}, // rounded up
+                                         ClockCase{0, kStep - 1e-7, 1, -1e-7}, // a rounding error short
                                          ClockCase{0.02, 0.0625f, 4,
                                                    0.02 + 0.0625f - 4 * kStep}, // 5 steps fit
                                          ClockCase{0.03, 0.06f, 1, 0.0}));

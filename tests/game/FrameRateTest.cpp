@@ -1,0 +1,191 @@
+#include "GameSceneFixture.h"
+#include "engine/base/Random.h"
+#include "game/PhysicsClock.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+// One input timeline driven at the frame rates players have, and with jittered frames: the run must come
+// out the same, and the game-clock schedules that feed the simulation must stay on their time grid.
+
+namespace {
+
+using game_test::GameSceneFixture;
+
+enum class Pedal { None, Gas, Brake };
+
+struct PedalSpan {
+    double from; // seconds since the run was set up
+    double to;
+    Pedal pedal;
+};
+
+// Map 4 with a car at level 1: eight pulses of gas with a short brake, until the fuel runs out.
+constexpr int kMap = 4;
+constexpr int kCar = 1;
+const std::vector<PedalSpan> kTimeline = {
+    {0.5, 6, Pedal::Gas}, {7, 12, Pedal::Gas},  {12, 12.5, Pedal::Brake},
+    {13, 18, Pedal::Gas}, {19, 24, Pedal::Gas}, {25, 30, Pedal::Gas},
+    {31, 36, Pedal::Gas}, {37, 42, Pedal::Gas}, {43, 48, Pedal::Gas}};
+constexpr double kFirstPress = 0.5;
+constexpr double kFuelInterval = 0.7;
+constexpr double kRampInterval = 0.2;
+constexpr double kTimeLimit = 150;
+
+Pedal pedalAt(double t) {
+    for (const PedalSpan& span : kTimeline) {
+        if (t >= span.from && t < span.to) {
+            return span.pedal;
+        }
+    }
+    return Pedal::None;
+}
+
+const char* buttonOf(Pedal pedal) {
+    return pedal == Pedal::Gas ? "Panel_Menu/Button_Gas" : "Panel_Menu/Button_Brake";
+}
+
+struct RunOutcome {
+    int steps = 0;
+    int distance = 0;
+    int endCode = 0;
+    // Frames on which the physics clock and the game clock disagreed on the number of steps due.
+    int stepClockSlips = 0;
+    double longestFrame = 0;
+    std::vector<double> fuelTicks; // game times at which the fuel fell
+    std::vector<double> rampTicks; // game times at which the first gas span changed the motor command
+};
+
+struct FrameRate {
+    std::string name;
+    std::function<std::function<double()>()> intervals; // a fresh interval source per run
+};
+
+std::function<double()> steady(double hz) {
+    return [hz] { return 1.0 / hz; };
+}
+
+std::function<double()> jittered(unsigned seed) {
+    auto gen = std::make_shared<std::mt19937>(seed);
+    return [gen] { return std::uniform_real_distribution<double>(0.008, 0.025)(*gen); };
+}
+
+class FrameRateTest : public GameSceneFixture {
+protected:
+    RunOutcome drive(const std::function<double()>& nextInterval) {
+        rr::Random::seed(3);
+        PhysicsClock::setAccumulatorForTesting(0);
+        storeCar(kCar, 1, 1, 1, 1);
+        GameScene* game = start(kMap, kCar);
+        RunOutcome out;
+        if (!game) {
+            ADD_FAILURE() << "no driving scene";
+            return out;
+        }
+        Pedal held = Pedal::None;
+        double t = 0;
+        float fuel = game->getFuel();
+        float motor = game->getMotorSpeed();
+        while (!game->isRunOver() && t < kTimeLimit) {
+            // The timeline is read on the game clock with the scheduler's tolerance, so a press due at
+            // 0.5 s lands on the frame that reaches 0.5 s even when 45 frames of 1/90 s sum to a hair less.
+            const Pedal wanted = pedalAt(t + 1e-6);
+            if (wanted != held) {
+                if (held != Pedal::None) {
+                    release(buttonOf(held));
+                }
+                if (wanted != Pedal::None) {
+                    press(buttonOf(wanted));
+                }
+                held = wanted;
+                motor = game->getMotorSpeed();
+            }
+            const double dt = nextInterval();
+            director()->mainLoop(dt);
+            t += dt;
+            out.longestFrame = std::max(out.longestFrame, dt);
+            // The run's update starts on its first frame, so every frame so far has fed the clock.
+            const int due = static_cast<int>(std::floor((t + 1e-6) / PhysicsClock::kStepSeconds));
+            if (!game->isRunOver() && game->getPhysicsSteps() != due) {
+                ++out.stepClockSlips;
+            }
+            if (game->getFuel() < fuel) {
+                out.fuelTicks.push_back(t);
+            }
+            fuel = game->getFuel();
+            if (t < kTimeline[0].to && game->getMotorSpeed() != motor) {
+                out.rampTicks.push_back(t);
+            }
+            motor = game->getMotorSpeed();
+        }
+        out.steps = game->getPhysicsSteps();
+        out.distance = DataUtil::iCurrentDistance;
+        out.endCode = game->getRunEndCode();
+        return out;
+    }
+
+    RunOutcome driveFresh(const std::function<double()>& intervals) {
+        RunOutcome out = drive(intervals);
+        director()->reset();
+        director()->setRenderer(&m_renderer);
+        DataUtil::resetStateForTesting();
+        return out;
+    }
+};
+
+// Ticks k = 1, 2, ... of a timer started at `start` must each fire within the frames that reach its due
+// time: a timer that loses the remainder of every interval drifts by a frame per tick and fails this.
+::testing::AssertionResult onGrid(const std::vector<double>& ticks, double start, double interval,
+                                  double longestFrame) {
+    for (size_t k = 0; k < ticks.size(); ++k) {
+        const double due = start + interval * static_cast<double>(k + 1);
+        // The press itself lands up to a frame late, and the tick up to a frame after it is due.
+        if (ticks[k] < due - 1e-6 || ticks[k] > due + 2 * longestFrame + 1e-6) {
+            return ::testing::AssertionFailure()
+                   << "tick " << k + 1 << " at " << ticks[k] << " s, due at " << due << " s";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(FrameRateTest, RunComesOutTheSameAtEveryFrameRate) {
+    const RunOutcome reference = driveFresh(steady(60));
+    ASSERT_NE(reference.endCode, 0) << "the timeline must end the run";
+    ASSERT_GT(reference.fuelTicks.size(), 50u);
+    ASSERT_GT(reference.rampTicks.size(), 20u);
+
+    const std::vector<FrameRate> rates = {
+        {"30 Hz", [] { return steady(30); }},          {"90 Hz", [] { return steady(90); }},
+        {"120 Hz", [] { return steady(120); }},        {"144 Hz", [] { return steady(144); }},
+        {"jitter seed 1", [] { return jittered(1); }}, {"jitter seed 2", [] { return jittered(2); }},
+        {"jitter seed 3", [] { return jittered(3); }}};
+    for (const FrameRate& rate : rates) {
+        SCOPED_TRACE(rate.name);
+        const RunOutcome run = driveFresh(rate.intervals());
+        EXPECT_EQ(run.endCode, reference.endCode);
+        EXPECT_NEAR(run.distance, reference.distance, 0.01 * reference.distance);
+        EXPECT_NEAR(run.steps, reference.steps, 0.01 * reference.steps);
+        EXPECT_EQ(run.stepClockSlips, 0) << "physics steps left the game clock's grid";
+        EXPECT_TRUE(onGrid(run.fuelTicks, kFirstPress, kFuelInterval, run.longestFrame));
+        EXPECT_TRUE(onGrid(run.rampTicks, kFirstPress, kRampInterval, run.longestFrame));
+    }
+}
+
+// Rates that divide 60 Hz by a power of two feed the clock exactly; 90 and 144 Hz did not, until the
+// clock counted the game clock's own time: the same timeline now takes the very same steps.
+TEST_F(FrameRateTest, SteadyRatesTakeTheSameSteps) {
+    const RunOutcome reference = driveFresh(steady(60));
+    for (double hz : {90.0, 120.0, 144.0}) {
+        SCOPED_TRACE(hz);
+        const RunOutcome run = driveFresh(steady(hz));
+        EXPECT_EQ(run.steps, reference.steps);
+        EXPECT_EQ(run.distance, reference.distance);
+    }
+}
+
+} // namespace
