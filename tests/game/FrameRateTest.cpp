@@ -25,17 +25,26 @@ struct PedalSpan {
     Pedal pedal;
 };
 
-// Map 4 with a car at level 1: eight pulses of gas with a short brake, until the fuel runs out.
-constexpr int kMap = 4;
+// Map 1 with a car at level 1: gas for 3 s in every 4 s, with one short brake in the fifth pause, to the
+// end of the map. The physics is chaotic, so the timeline is one whose outcome is not on a knife's edge:
+// jittered frames land a press a step or two later, and that must not decide between a crash and the
+// finish.
+constexpr int kMap = 1;
 constexpr int kCar = 1;
-const std::vector<PedalSpan> kTimeline = {
-    {0.5, 6, Pedal::Gas}, {7, 12, Pedal::Gas},  {12, 12.5, Pedal::Brake},
-    {13, 18, Pedal::Gas}, {19, 24, Pedal::Gas}, {25, 30, Pedal::Gas},
-    {31, 36, Pedal::Gas}, {37, 42, Pedal::Gas}, {43, 48, Pedal::Gas}};
+constexpr double kTimeLimit = 200;
+
+std::vector<PedalSpan> makeTimeline() {
+    std::vector<PedalSpan> spans;
+    for (double t = 0.5; t < kTimeLimit; t += 4) {
+        spans.push_back({t, t + 3, Pedal::Gas});
+    }
+    spans.insert(spans.begin() + 2, {23.5, 24.0, Pedal::Brake});
+    return spans;
+}
+const std::vector<PedalSpan> kTimeline = makeTimeline();
 constexpr double kFirstPress = 0.5;
 constexpr double kFuelInterval = 0.7;
 constexpr double kRampInterval = 0.2;
-constexpr double kTimeLimit = 150;
 
 Pedal pedalAt(double t) {
     for (const PedalSpan& span : kTimeline) {
@@ -114,7 +123,9 @@ protected:
             if (!game->isRunOver() && game->getPhysicsSteps() != due) {
                 ++out.stepClockSlips;
             }
-            if (game->getFuel() < fuel) {
+            // A refill sets 100; a tick in the same frame leaves it just below.
+            const float now = game->getFuel();
+            if (now < fuel || (now > fuel && now < 100.0f)) {
                 out.fuelTicks.push_back(t);
             }
             fuel = game->getFuel();
@@ -157,7 +168,7 @@ TEST_F(FrameRateTest, RunComesOutTheSameAtEveryFrameRate) {
     const RunOutcome reference = driveFresh(steady(60));
     ASSERT_NE(reference.endCode, 0) << "the timeline must end the run";
     ASSERT_GT(reference.fuelTicks.size(), 50u);
-    ASSERT_GT(reference.rampTicks.size(), 20u);
+    ASSERT_GE(reference.rampTicks.size(), 14u); // 3 s of ramp ticks
 
     const std::vector<FrameRate> rates = {
         {"30 Hz", [] { return steady(30); }},          {"90 Hz", [] { return steady(90); }},
