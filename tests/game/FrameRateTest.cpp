@@ -38,7 +38,7 @@ std::vector<PedalSpan> makeTimeline() {
     for (double t = 0.5; t < kTimeLimit; t += 4) {
         spans.push_back({t, t + 3, Pedal::Gas});
     }
-    spans.insert(spans.begin() + 2, {23.5, 24.0, Pedal::Brake});
+    spans.insert(spans.begin() + 5, {19.6, 20.2, Pedal::Brake});
     return spans;
 }
 const std::vector<PedalSpan> kTimeline = makeTimeline();
