@@ -9,7 +9,11 @@
 
 namespace {
 
-// Counts the integer conversions; false when any other conversion is present.
+// Wider fields than this are never needed: the text is cut to a line's length anyway, and a width of
+// millions would make snprintf build a huge string first.
+constexpr int kMaxFieldWidth = 64;
+
+// Counts the integer conversions; false when any other conversion is present or a field is too wide.
 bool onlyIntegerConversions(const std::string& pattern, int& count) {
     count = 0;
     for (size_t i = 0; i < pattern.size(); ++i) {
@@ -23,7 +27,12 @@ bool onlyIntegerConversions(const std::string& pattern, int& count) {
         while (i < pattern.size() && std::strchr("-+ 0#", pattern[i])) {
             ++i;
         }
+        int width = 0;
         while (i < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[i]))) {
+            width = width * 10 + (pattern[i] - '0');
+            if (width > kMaxFieldWidth) {
+                return false;
+            }
             ++i;
         }
         if (i >= pattern.size() || (pattern[i] != 'd' && pattern[i] != 'i')) {

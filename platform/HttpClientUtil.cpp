@@ -62,7 +62,7 @@ std::string pathPrefixFor(const std::string& name) {
 
 bool isJsonArrayText(const std::vector<char>& body) {
     rapidjson::Document document;
-    document.Parse(body.data(), body.size());
+    document.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
     return !document.HasParseError() && document.IsArray();
 }
 

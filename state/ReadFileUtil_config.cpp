@@ -23,7 +23,7 @@ bool parseSavedList(const std::string& name, rapidjson::Document& document) {
     if (text.empty()) {
         return false;
     }
-    document.Parse(text.data(), text.size());
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (document.HasParseError() || !document.IsArray()) {
         rr::Log::error(kTag, "get json data err!");
         return false;
@@ -43,7 +43,7 @@ void logSkipped(const char* name, rapidjson::SizeType index, const char* shape) 
 
 std::vector<int> ReadFileUtil::getHttpConfDataFromStr(const std::string& text) {
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (document.HasParseError() || !document.IsArray()) {
         rr::Log::error(kTag, "get json data err!");
         return kBrokenBaseConf;

@@ -28,7 +28,7 @@ std::vector<std::pair<int, int>> ReadFileUtil::readMapPointsData(int mapId) {
     const std::string text = path.empty() ? std::string() : files->getStringFromFile(path);
 
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     std::vector<std::pair<int, int>> points;
     if (document.HasParseError() || !document.IsArray()) {
         rr::Log::error(kTag, "get json data err!");

@@ -12,6 +12,27 @@ Value::Value(ValueVector v)
 
 Value::Value(ValueMap v) : m_type(Type::Map), m_map(std::make_shared<const ValueMap>(std::move(v))) {}
 
+namespace {
+
+// A cast of a double outside the range of long long (or of NaN) is undefined; damaged files hold such
+// numbers, so they saturate and NaN reads as 0.
+long long saturatedInteger(double value) {
+    if (!(value == value)) {
+        return 0;
+    }
+    // 2^63 is exact as a double; every double below it converts safely.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (value >= kLimit) {
+        return LLONG_MAX;
+    }
+    if (value < -kLimit) {
+        return LLONG_MIN;
+    }
+    return static_cast<long long>(value);
+}
+
+} // namespace
+
 long long parseLeadingInteger(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
@@ -39,7 +60,7 @@ long long Value::asInt64() const {
     case Type::Integer:
         return m_int;
     case Type::Float:
-        return static_cast<long long>(m_double);
+        return saturatedInteger(m_double);
     case Type::Boolean:
         return m_bool ? 1 : 0;
     case Type::String:

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,12 +57,22 @@ std::string defaultWritablePath(const std::string& productName) {
     return joinPath(homeDirectory(), ".local/share/" + productName + "/");
 }
 
+// Only regular files reach here (resolveForRead), so the size on disk is the size to read.
 template <class Container> Container readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         return {};
     }
-    return Container(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<unsigned long long>(size) > FileUtils::kMaxFileBytes) {
+        Log::error(kTag, "%s is larger than %zu bytes; not read", path.c_str(), FileUtils::kMaxFileBytes);
+        return {};
+    }
+    Container bytes(static_cast<size_t>(size), 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 bool writeAll(int fd, const char* bytes, size_t size) {

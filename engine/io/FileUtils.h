@@ -28,7 +28,11 @@ public:
     // True when the name or path resolves to a regular file.
     bool isFileExist(const std::string& path) const;
 
-    // Whole-file reads of a name or a path; empty when the file is missing or unreadable.
+    // Whole-file reads stop here: no file the game reads comes near it, and a bigger one is refused.
+    static constexpr size_t kMaxFileBytes = 16u << 20;
+
+    // Whole-file reads of a name or a path; empty (with a log line) when the file is missing, unreadable or
+    // larger than kMaxFileBytes.
     std::string getStringFromFile(const std::string& path) const;
     std::vector<unsigned char> getDataFromFile(const std::string& path) const;
     // A property list (XML or binary) whose root is a dictionary; an empty map and a log line naming the

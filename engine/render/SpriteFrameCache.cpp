@@ -6,6 +6,17 @@
 
 namespace rr {
 
+namespace {
+
+// Written so that NaN fails every comparison; a frame under one pixel is no picture (and would give the
+// car a wheel too small for the physics).
+bool fitsAtlas(const Rect& rect, const Texture& texture) {
+    return rect.origin.x >= 0 && rect.origin.y >= 0 && rect.size.width >= 1 && rect.size.height >= 1 &&
+           rect.getMaxX() <= texture.getPixelsWide() && rect.getMaxY() <= texture.getPixelsHigh();
+}
+
+} // namespace
+
 SpriteFrameCache* SpriteFrameCache::getInstance() {
     static SpriteFrameCache* instance = new SpriteFrameCache;
     return instance;
@@ -47,8 +58,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
             return it == f.end() ? 0.0f : it->second.asFloat();
         };
         Rect rect(number("x"), number("y"), number("width"), number("height"));
-        if (rect.size.width <= 0 || rect.size.height <= 0 || rect.getMaxX() > texture->getPixelsWide() ||
-            rect.getMaxY() > texture->getPixelsHigh()) {
+        if (!fitsAtlas(rect, *texture)) {
             Log::warning("sheet", "frame %s lies outside its atlas in [%s]; skipped", name.c_str(),
                          path.c_str());
             continue;

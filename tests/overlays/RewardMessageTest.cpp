@@ -20,6 +20,10 @@ TEST(RewardMessageTest, FormatsOnlyPatternsWithThreeIntegerConversions) {
         {"%d %d %ld", "%d %d %ld"},
         {"no conversions", "no conversions"},
         {"trailing %", "trailing %"},
+        // A field this wide would have snprintf build a gigabyte before the cut.
+        {"%999999999d%d%d", "%999999999d%d%d"},
+        {"%d%65d%d", "%d%65d%d"},
+        {"%d|%3d|%d", "5000|  3|10"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(formatRewardMessage(c.pattern, 5000, 3, 10), c.expected) << c.pattern;

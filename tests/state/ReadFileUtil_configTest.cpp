@@ -42,6 +42,14 @@ INSTANTIATE_TEST_SUITE_P(
         BaseConfCase{"[[1,2,3]]", {1, 0, 1, 0}}, BaseConfCase{"[[1,2,\"3\",4]]", {1, 0, 1, 0}},
         BaseConfCase{"[[1,2,3,4], 5]", {1, 0, 1, 0}}, BaseConfCase{"[[1,2,3.5,4]]", {1, 0, 1, 0}}));
 
+// A server answering with deep nesting once crashed the game at every launch.
+TEST(BaseConfDepth, DeepNestingFallsBackLikeBrokenJson) {
+    LogCapture log;
+    EXPECT_EQ(ReadFileUtil::getHttpConfDataFromStr(std::string(4u << 20, '[')),
+              (std::vector<int>{1, 0, 1, 0}));
+    EXPECT_EQ(log.countExact("get json data err!"), 1);
+}
+
 class SavedListTest : public testing::Test {
 protected:
     void SetUp() override { FileUtils::getInstance()->setWritablePath(dir.path()); }
@@ -101,7 +109,11 @@ TEST_F(SavedListTest, MissingEmptyAndBrokenFilesGiveEmptyListsWithTheirLogLines)
         {"", nullptr},
         {"[0, [1, 1]", "get json data err!"},
         {"{\"entries\": []}", "get json data err!"},
+        // Deep enough to overflow the stack of a recursive parser.
+        {nullptr, "get json data err!"},
     };
+    const std::string deep = std::string(1u << 20, '[');
+    cases[4].content = deep.c_str();
     for (const Case& c : cases) {
         std::remove(dir.file("ad_conf.json").c_str());
         std::remove(dir.file("game_url.json").c_str());

@@ -65,6 +65,14 @@ TEST_F(ReadMapPointsFileTest, MissingFileLogsBothLines) {
     EXPECT_EQ(log.countExact("get json data err!"), 1);
 }
 
+// 4 MiB of "[" once overflowed the stack of the recursive parser.
+TEST_F(ReadMapPointsFileTest, DeepNestingIsBrokenJsonNotACrash) {
+    writeContent("scence/scence1.json", std::string(4u << 20, '['));
+    rr::test::LogCapture log;
+    EXPECT_TRUE(ReadFileUtil::readMapPointsData(1).empty());
+    EXPECT_EQ(log.countExact("get json data err!"), 1);
+}
+
 TEST_F(ReadMapPointsFileTest, FileNameFollowsMapId) {
     writeContent("scence/scence1.json", "[0, [1, 1]]");
     writeContent("scence/scence6.json", "[0, [6, 6]]");

@@ -1,4 +1,5 @@
 #include "engine/io/FileUtils.h"
+#include "engine/io/PropertyListReader.h"
 
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
@@ -220,6 +221,105 @@ TEST(PropertyListFailures, GiveAnEmptyMapAndNameTheFile) {
         EXPECT_TRUE(files.getValueMapFromFile(path).empty()) << path;
         EXPECT_TRUE(log.contains(fs::path(path).filename().string())) << path;
     }
+}
+
+std::string xmlList(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>k</key>" + body +
+           "</dict></plist>\n";
+}
+
+std::string nestedArrays(int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+        open += "<array>";
+        close += "</array>";
+    }
+    return xmlList(open + close);
+}
+
+void appendBigEndian(std::string& out, uint64_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) {
+        out += static_cast<char>((value >> (8 * i)) & 0xff);
+    }
+}
+
+// A binary list of a dictionary holding an array holding an array ... levels deep.
+std::string nestedBinaryArrays(int levels) {
+    std::string data = "bplist00";
+    std::vector<uint64_t> offsets;
+    const uint64_t objects = static_cast<uint64_t>(levels) + 2;
+    offsets.push_back(data.size()); // 0: the root dictionary {"k": object 2}
+    data += '\xd1';
+    appendBigEndian(data, 1, 4);
+    appendBigEndian(data, 2, 4);
+    offsets.push_back(data.size()); // 1: the key
+    data += "\x51k";
+    for (uint64_t i = 2; i < objects - 1; ++i) {
+        offsets.push_back(data.size());
+        data += '\xa1';
+        appendBigEndian(data, i + 1, 4);
+    }
+    offsets.push_back(data.size()); // the innermost: an empty array
+    data += '\xa0';
+    uint64_t table = data.size();
+    for (uint64_t offset : offsets) {
+        appendBigEndian(data, offset, 4);
+    }
+    data += std::string(6, '\0');
+    data += '\x04';
+    data += '\x04';
+    appendBigEndian(data, objects, 8);
+    appendBigEndian(data, 0, 8);
+    appendBigEndian(data, table, 8);
+    return data;
+}
+
+// Property lists are outside input as far as the reader knows: nothing in one may crash or stall the
+// game. Each of these once did (a stack overflow, libplist's abort on a NUL, a start of many seconds).
+TEST(PropertyListLimits, RefuseWhatTheGameNeverHolds) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* logged;
+    };
+    std::string manyKeys;
+    while (manyKeys.size() <= rr::PropertyListReader::kMaxBytes) {
+        manyKeys += "<key>k" + std::to_string(manyKeys.size()) + "</key><true/>";
+    }
+    const Case cases[] = {
+        {"deep.plist", nestedArrays(rr::PropertyListReader::kMaxDepth + 1), "nested too deeply"},
+        {"very_deep.plist", nestedArrays(60000), "nested too deeply"},
+        {"deep.bplist", nestedBinaryArrays(rr::PropertyListReader::kMaxDepth + 1), "nested deeper"},
+        {"very_deep.bplist", nestedBinaryArrays(100000), "nested deeper"},
+        {"nul.plist", xmlList(std::string("<string>a\0b</string>", 20)), "NUL"},
+        {"huge.plist", xmlList("<dict>" + manyKeys + "</dict>"), "larger than"},
+    };
+    TempDirectory temp;
+    FileUtils files;
+    for (const Case& c : cases) {
+        writeFile(temp.file(c.name), c.bytes);
+        LogCapture log;
+        EXPECT_TRUE(files.getValueMapFromFile(temp.file(c.name)).empty()) << c.name;
+        EXPECT_TRUE(log.contains(c.name) && log.contains(c.logged)) << c.name;
+    }
+    // The deepest the limit allows still reads, in either form.
+    for (const std::string& bytes : {nestedArrays(rr::PropertyListReader::kMaxDepth),
+                                     nestedBinaryArrays(rr::PropertyListReader::kMaxDepth)}) {
+        writeFile(temp.file("limit.plist"), bytes);
+        EXPECT_EQ(files.getValueMapFromFile(temp.file("limit.plist")).count("k"), 1u);
+    }
+}
+
+TEST(FileUtilsLimits, AFileLargerThanTheLimitIsNotRead) {
+    TempDirectory temp;
+    writeFile(temp.file("big.json"), std::string(FileUtils::kMaxFileBytes + 1, '['));
+    writeFile(temp.file("fits.json"), std::string(1000, '['));
+    FileUtils files;
+    LogCapture log;
+    EXPECT_TRUE(files.getStringFromFile(temp.file("big.json")).empty());
+    EXPECT_TRUE(files.getDataFromFile(temp.file("big.json")).empty());
+    EXPECT_TRUE(log.contains("big.json"));
+    EXPECT_EQ(files.getStringFromFile(temp.file("fits.json")).size(), 1000u);
 }
 
 } // namespace
