@@ -12,6 +12,7 @@
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
+#include "state/Progress.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
 #include "state/TextFormat.h"
@@ -75,8 +76,8 @@ bool GameScene::init() {
         ReadFileUtil::getValueVectorByKey(textWithNumber(kKeyMapFormat, DataUtil::iCurrentMapId));
     const rr::ValueVector carRecord =
         ReadFileUtil::getValueVectorByKey(textWithNumber(kKeyCarFormat, DataUtil::iCurrentCarId));
-    DataUtil::iCurrentMapBest = ReadFileUtil::intAt(mapRecord, 1);
-    DataUtil::iCurrentCarBest = ReadFileUtil::intAt(carRecord, 1);
+    DataUtil::iCurrentMapBest = Progress::clampBest(ReadFileUtil::intAt(mapRecord, 1));
+    DataUtil::iCurrentCarBest = Progress::clampBest(ReadFileUtil::intAt(carRecord, 1));
     m_strMetre = DataUtil::getInstance()->getStringByKey("m");
     showBackground();
     wireMenuPanel();

@@ -7,6 +7,7 @@
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
+#include "state/Progress.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
 #include "state/TextFormat.h"
@@ -107,8 +108,10 @@ b2Body* GameScene::createPartBody(rr::Sprite* sprite, bool damped) {
 void GameScene::readCarLevels() {
     const rr::ValueVector record =
         ReadFileUtil::getValueVectorByKey(textWithNumber(kKeyCarFormat, DataUtil::iCurrentCarId));
-    // A damaged record (missing or zero levels) drives at level 1.
-    auto level = [&record](size_t index) { return std::max(1, ReadFileUtil::intAt(record, index, 1)); };
+    // A damaged record drives at the nearest real level: 1 for a missing or zero one.
+    auto level = [&record](size_t index) {
+        return std::clamp(ReadFileUtil::intAt(record, index, 1), 1, Progress::kMaxPartLevel);
+    };
     m_iEngineLevel = level(2);
     m_iTiresLevel = level(3);
     m_iTankLevel = level(4);

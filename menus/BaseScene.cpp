@@ -12,6 +12,7 @@
 #include "platform/PlatfromUtil.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
+#include "state/Progress.h"
 #include "state/SettingsKeys.h"
 
 #include <string>
@@ -73,7 +74,7 @@ bool BaseScene::initWithFile(const std::string& path) {
 
     if (rr::Node* coinPanel = m_pMenuPanel->getChildByName("Panel_Coin")) {
         m_pTotalCoinText = dynamic_cast<Text*>(coinPanel->getChildByName("Text_Coin"));
-        DataUtil::iTotalCoins = store()->getIntegerForKey(kKeyTotalCoins);
+        Progress::readTotalCoins();
         showTotalCoins();
         schedule([this](float dt) { updateCoin(dt); }, kCoinPollInterval, "updateCoin");
     }
@@ -122,12 +123,14 @@ void BaseScene::creditRewardIfFinished() {
     if (!store()->getBoolForKey(kKeyGetReward) || !store()->getBoolForKey(kKeyCloseRewardAd)) {
         return;
     }
-    DataUtil::iTotalCoins += kRewardCoins;
+    // The coins and the cleared flags are one transaction, so a reward is paid exactly once.
+    if (!Progress::creditCoins(
+            kRewardCoins, {{kKeyVideoLastTime, rr::Value(static_cast<long long>(DataUtil::getTimeStamp()))},
+                           {kKeyGetReward, rr::Value(false)},
+                           {kKeyCloseRewardAd, rr::Value(false)}})) {
+        return;
+    }
     DataUtil::iTodayVideoTimes += 1;
-    store()->setIntegerForKey(kKeyVideoLastTime, static_cast<int>(DataUtil::getTimeStamp()));
-    store()->setIntegerForKey(kKeyTotalCoins, DataUtil::iTotalCoins);
-    store()->setBoolForKey(kKeyGetReward, false);
-    store()->setBoolForKey(kKeyCloseRewardAd, false);
     DataUtil::updateTodayVideoTimes(DataUtil::iTodayVideoTimes);
     PlatfromUtil::umengEvent(kAnalyticsEventType, "reward_coin", std::to_string(DataUtil::iTodayVideoTimes));
 }

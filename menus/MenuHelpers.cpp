@@ -5,6 +5,7 @@
 #include "screens/ScreenTable.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
+#include "state/Progress.h"
 #include "state/ReadFileUtil.h"
 #include "state/TextFormat.h"
 
@@ -33,7 +34,7 @@ void goOnOrOfferUnlock(rr::Node* layer, const std::string& recordKey, size_t pri
         rr::Director::getInstance()->replaceScene(nextScene());
         return;
     }
-    int price = ReadFileUtil::intAt(record, priceIndex);
+    int price = Progress::clampCoins(ReadFileUtil::intAt(record, priceIndex));
     int type = price > DataUtil::iTotalCoins ? kNotEnoughCoinsDialog : unlockDialogType;
     if (rr::RefPtr<rr::Node> dialog = ScreenTable::make(OverlayId::Dialog, type)) {
         layer->addChild(dialog, 1);

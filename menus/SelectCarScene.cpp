@@ -14,6 +14,7 @@
 #include "screens/ScreenTable.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
+#include "state/Progress.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
 
@@ -38,7 +39,7 @@ bool SelectCarScene::init() {
         return false;
     }
     initWithFile(kLayoutFile);
-    DataUtil::iTotalCoins = rr::SettingsStore::getInstance()->getIntegerForKey(kKeyTotalCoins);
+    Progress::readTotalCoins();
 
     listenForKeyReleases([this](rr::KeyCode code, rr::Event* event) { onKeyReleased(code, event); });
 

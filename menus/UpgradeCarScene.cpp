@@ -7,6 +7,7 @@
 #include "screens/ScreenTable.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
+#include "state/Progress.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
 
@@ -38,7 +39,7 @@ size_t levelElement(int part) {
 }
 
 int maxLevel(int car, int part) {
-    return isValidCar(car) && isValidPart(part) ? arrCarMaxLevel[(car - 1) * kCarPartCount + (part - 1)] : 0;
+    return isValidCar(car) && isValidPart(part) ? Progress::maxPartLevel(car, part) : 0;
 }
 
 rr::ValueVector currentCarRecord() {
@@ -60,7 +61,7 @@ bool UpgradeCarScene::init() {
         return false;
     }
     initWithFile(kLayoutFile);
-    DataUtil::iTotalCoins = rr::SettingsStore::getInstance()->getIntegerForKey(kKeyTotalCoins);
+    Progress::readTotalCoins();
 
     listenForKeyReleases([this](rr::KeyCode code, rr::Event* event) { onKeyReleased(code, event); });
 
@@ -129,7 +130,7 @@ void UpgradeCarScene::refreshUI() {
         if (m_pDescText) {
             m_pDescText->setString(localized(kPartTexts[part - 1].description));
         }
-        int level = ReadFileUtil::intAt(record, levelElement(part));
+        int level = Progress::clampLevel(car, part, ReadFileUtil::intAt(record, levelElement(part)));
         // At (or, in a damaged store, past) the maximum there is nothing more to sell.
         if (level >= maxLevel(car, part)) {
             if (m_pUpgradeButton) {
@@ -175,9 +176,8 @@ void UpgradeCarScene::upgradeCallBack(rr::Ref* sender, rr::ui::Widget::TouchEven
     if (!isValidPart(part) || !isValidCar(car)) {
         return;
     }
-    std::string key = keyWithNumber(kKeyCarFormat, car);
-    rr::ValueVector record = ReadFileUtil::getValueVectorByKey(key);
-    int level = ReadFileUtil::intAt(record, levelElement(part));
+    rr::ValueVector record = currentCarRecord();
+    int level = Progress::clampLevel(car, part, ReadFileUtil::intAt(record, levelElement(part)));
     int price = getPartUpgradePrice(part, level, car);
     if (price > DataUtil::iTotalCoins) {
         if (rr::RefPtr<rr::Node> dialog = ScreenTable::make(OverlayId::Dialog, kNotEnoughCoinsDialog)) {
@@ -185,14 +185,8 @@ void UpgradeCarScene::upgradeCallBack(rr::Ref* sender, rr::ui::Widget::TouchEven
         }
         return;
     }
-    // A record too short to hold the level cannot take the new one: no sale, so no coins are lost.
-    if (record.size() <= levelElement(part)) {
-        rr::Log::error("menus", "car record \"%s\" is damaged; upgrade not sold", key.c_str());
-        return;
-    }
-    ReadFileUtil::setOneValueForKey(key, rr::Value(level + 1), static_cast<int>(levelElement(part)));
-    DataUtil::iTotalCoins -= price;
-    rr::SettingsStore::getInstance()->setIntegerForKey(kKeyTotalCoins, DataUtil::iTotalCoins);
+    // The level and the coins are one transaction; a sale the store did not take costs nothing.
+    Progress::buyUpgrade(car, part, price);
     refreshUI();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/PlatfromUtil.h"
 #include "screens/ScreenTable.h"
 #include "state/DataUtil.h"
+#include "state/Progress.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
 
@@ -84,12 +85,8 @@ bool DialogScene::init(int type) {
 }
 
 void DialogScene::unlock(const char* keyFormat, int id, size_t priceIndex) {
-    std::string key = keyWithNumber(keyFormat, id);
-    // The flag is written first, so the rebuilt screen shows the item unlocked.
-    ReadFileUtil::setOneValueForKey(key, 1, 0);
-    int price = ReadFileUtil::intAt(ReadFileUtil::getValueVectorByKey(key), priceIndex);
-    DataUtil::iTotalCoins -= price;
-    rr::SettingsStore::getInstance()->setIntegerForKey(kKeyTotalCoins, DataUtil::iTotalCoins);
+    // The flag and the coins are one transaction, stored before the rebuilt screen reads them.
+    Progress::unlockRecord(keyWithNumber(keyFormat, id), priceIndex);
 }
 
 void DialogScene::yesCallBack(rr::Ref*, TouchType type) {
@@ -124,10 +121,8 @@ void DialogScene::rateCallBack(rr::Ref*, TouchType type) {
     playButtonSound();
     removeFromParent();
     PlatfromUtil::goSpecificPlatfrom(kRequestRatePage);
-    DataUtil::iTotalCoins += 10000;
-    rr::SettingsStore* store = rr::SettingsStore::getInstance();
-    store->setIntegerForKey(kKeyTotalCoins, DataUtil::iTotalCoins);
-    store->setBoolForKey(kKeyClickRate, true);
+    // Paid once: the coins and the flag that stops the offer are stored together.
+    Progress::creditCoins(10000, {{kKeyClickRate, rr::Value(true)}});
 }
 
 void DialogScene::exitCallBack(rr::Ref*, TouchType type) {

@@ -12,6 +12,7 @@
 #include "overlays/OverlayButtons.h"
 #include "screens/ScreenTable.h"
 #include "state/DataUtil.h"
+#include "state/Progress.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
 
@@ -44,11 +45,7 @@ bool OverScene::init(int code) {
                   DataUtil::iCurrentDistance, DataUtil::iCurrentCoins, DataUtil::iCurrentMapId,
                   DataUtil::iCurrentMapBest);
     showTexts(code);
-    storeResults();
-    rr::SettingsStore* store = rr::SettingsStore::getInstance();
-    int gameCount = store->getIntegerForKey(kKeyGameCount, 0) + 1;
-    store->setIntegerForKey(kKeyGameCount, gameCount);
-    offerRating(gameCount);
+    offerRating(storeResults());
     addOwnAds();
     return true;
 }
@@ -77,13 +74,10 @@ void OverScene::showTexts(int code) {
     }
 }
 
-void OverScene::storeResults() {
-    ReadFileUtil::setOneValueForKey(keyWithNumber(kKeyMapFormat, DataUtil::iCurrentMapId),
-                                    DataUtil::iCurrentMapBest, 1);
-    ReadFileUtil::setOneValueForKey(keyWithNumber(kKeyCarFormat, DataUtil::iCurrentCarId),
-                                    DataUtil::iCurrentCarBest, 1);
-    DataUtil::iTotalCoins += DataUtil::iCurrentCoins;
-    rr::SettingsStore::getInstance()->setIntegerForKey(kKeyTotalCoins, DataUtil::iTotalCoins);
+int OverScene::storeResults() {
+    return Progress::storeRunResults(DataUtil::iCurrentMapId, DataUtil::iCurrentMapBest,
+                                     DataUtil::iCurrentCarId, DataUtil::iCurrentCarBest,
+                                     DataUtil::iCurrentCoins);
 }
 
 void OverScene::offerRating(int gameCount) {

@@ -20,6 +20,7 @@ public:
 private:
     using BaseScene::init;
     void showTexts(int code);
-    void storeResults();
+    // The new game count, or 0 when the results could not be stored.
+    int storeResults();
     void offerRating(int gameCount);
 };

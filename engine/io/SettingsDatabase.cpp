@@ -100,25 +100,82 @@ bool SettingsDatabase::ensureConnected() {
     }
 }
 
+bool SettingsDatabase::isOpenablePath() {
+    std::error_code error;
+    fs::file_status link = fs::symlink_status(m_path, error);
+    if (!fs::exists(link)) {
+        return true;
+    }
+    fs::file_status target = fs::status(m_path, error);
+    if (fs::is_regular_file(target)) {
+        return true;
+    }
+    if (!m_reportedUnreachable) {
+        const char* what = !fs::exists(target)        ? "a dangling link"
+                           : fs::is_directory(target) ? "a directory"
+                                                      : "not a regular file";
+        Log::error(kTag, "cannot open %s: it is %s", m_path.c_str(), what);
+    }
+    return false;
+}
+
 SettingsDatabase::Outcome SettingsDatabase::connect() {
+    if (!isOpenablePath()) {
+        m_reportedUnreachable = true;
+        return Outcome::Failed;
+    }
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int code = sqlite3_open_v2(m_path.c_str(), &m_db, flags, nullptr);
     if (code != SQLITE_OK) {
-        Log::error(kTag, "cannot open %s: %s", m_path.c_str(),
-                   m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code));
+        if (!m_reportedUnreachable) {
+            Log::error(kTag, "cannot open %s: %s", m_path.c_str(),
+                       m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code));
+        }
         disconnect();
+        m_reportedUnreachable = !isDamageCode(code);
         return isDamageCode(code) ? Outcome::Damaged : Outcome::Failed;
     }
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(m_db, 1);
-    Outcome outcome = prepareSchema();
+    // The columns are checked before anything is written, so a foreign file is moved aside unchanged.
+    Outcome outcome = checkColumns();
+    if (outcome == Outcome::Done) {
+        outcome = prepareSchema();
+    }
     if (outcome == Outcome::Done) {
         outcome = checkIntegrity();
     }
     if (outcome != Outcome::Done) {
         disconnect();
     }
+    m_reportedUnreachable = outcome == Outcome::Failed;
     return outcome;
+}
+
+// A valid database whose settings table has other columns is another program's file: every statement
+// on it would fail, launch after launch, so it is treated like a damaged one and moved aside.
+SettingsDatabase::Outcome SettingsDatabase::checkColumns() {
+    Statement columns;
+    int code = sqlite3_prepare_v2(m_db, "SELECT name, pk FROM pragma_table_info('settings')", -1,
+                                  &columns.handle, nullptr);
+    std::string found;
+    while (code == SQLITE_OK || code == SQLITE_ROW) {
+        code = sqlite3_step(columns.handle);
+        if (code == SQLITE_ROW) {
+            auto* name = reinterpret_cast<const char*>(sqlite3_column_text(columns.handle, 0));
+            found += std::string(name ? name : "") + (sqlite3_column_int(columns.handle, 1) ? "*" : "") + ",";
+        }
+    }
+    if (code != SQLITE_DONE) {
+        Log::error(kTag, "cannot check %s: %s", m_path.c_str(), sqlite3_errmsg(m_db));
+        return isDamageCode(code) ? Outcome::Damaged : Outcome::Failed;
+    }
+    if (!found.empty() && found != "key*,value,") {
+        Log::error(kTag, "%s holds a settings table of another shape (%s); not ours", m_path.c_str(),
+                   found.c_str());
+        return Outcome::Damaged;
+    }
+    return Outcome::Done;
 }
 
 void SettingsDatabase::disconnect() {
@@ -260,6 +317,20 @@ bool SettingsDatabase::write(const char* sql, const std::string& key, const Valu
     return outcome == Outcome::Done;
 }
 
+SettingsDatabase::Outcome SettingsDatabase::execute(const char* sql) {
+    char* message = nullptr;
+    int code = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
+    if (code != SQLITE_OK) {
+        Log::error(kTag, "%s failed on %s: %s", sql, m_path.c_str(),
+                   message ? message : sqlite3_errstr(code));
+    }
+    sqlite3_free(message);
+    if (code == SQLITE_OK) {
+        return Outcome::Done;
+    }
+    return isDamageCode(code) ? Outcome::Damaged : Outcome::Failed;
+}
+
 namespace {
 constexpr const char* kUpsert = "INSERT INTO settings(key, value) VALUES(?1, ?2) "
                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
@@ -275,6 +346,43 @@ bool SettingsDatabase::writeText(const std::string& key, const std::string& valu
 
 bool SettingsDatabase::remove(const std::string& key) {
     return write("DELETE FROM settings WHERE key = ?1", key, Value());
+}
+
+} // namespace rr
+
+namespace rr {
+
+SettingsDatabase::Outcome
+SettingsDatabase::tryWriteAll(const std::vector<std::pair<std::string, Value>>& values) {
+    if (!ensureConnected()) {
+        return Outcome::Failed;
+    }
+    // IMMEDIATE takes the write lock at once, so a busy host makes the whole batch wait, not half of it.
+    Outcome outcome = execute("BEGIN IMMEDIATE");
+    if (outcome != Outcome::Done) {
+        return outcome;
+    }
+    for (const auto& [key, value] : values) {
+        outcome = tryWrite(kUpsert, key, value);
+        if (outcome != Outcome::Done) {
+            break;
+        }
+    }
+    if (outcome == Outcome::Done) {
+        outcome = execute("COMMIT");
+    }
+    if (outcome != Outcome::Done && !sqlite3_get_autocommit(m_db)) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return outcome;
+}
+
+bool SettingsDatabase::writeAll(const std::vector<std::pair<std::string, Value>>& values) {
+    Outcome outcome = tryWriteAll(values);
+    if (outcome == Outcome::Damaged && recoverFromDamage("a write")) {
+        outcome = tryWriteAll(values);
+    }
+    return outcome == Outcome::Done;
 }
 
 } // namespace rr

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -28,6 +30,8 @@ public:
     bool writeInteger(const std::string& key, long long value);
     bool writeText(const std::string& key, const std::string& value);
     bool remove(const std::string& key);
+    // All the values (Integer or String) in one committed transaction: every one is stored, or none is.
+    bool writeAll(const std::vector<std::pair<std::string, Value>>& values);
 
 private:
     enum class Outcome { Done, Failed, Damaged };
@@ -42,6 +46,12 @@ private:
     Outcome checkIntegrity();
     Outcome tryRead(const std::string& key, Value& out);
     Outcome tryWrite(const char* sql, const std::string& key, const Value& value);
+    Outcome tryWriteAll(const std::vector<std::pair<std::string, Value>>& values);
+    Outcome execute(const char* sql);
+    Outcome checkColumns();
+    // A path that exists but is no regular file (a directory, a FIFO, a dangling link) is never handed
+    // to SQLite: reading a FIFO would block the game for good.
+    bool isOpenablePath();
     bool write(const char* sql, const std::string& key, const Value& value);
     // Moves a damaged file aside and reconnects; true when a usable fresh file is open.
     bool recoverFromDamage(const char* during);
@@ -50,6 +60,8 @@ private:
     sqlite3* m_db = nullptr;
     // The read statement, kept prepared while connected.
     sqlite3_stmt* m_select = nullptr;
+    // An unreachable file is tried again on every call; it is reported once until it opens.
+    bool m_reportedUnreachable = false;
 };
 
 } // namespace rr

@@ -30,8 +30,10 @@ SettingsStore::~SettingsStore() = default;
 bool SettingsStore::open(const std::string& path) {
     m_database = SettingsDatabase::open(path);
     if (!m_database->isConnected()) {
-        Log::error(kTag, "settings are unavailable at %s; defaults are used until it can be opened",
-                   path.c_str());
+        Log::warning(kTag,
+                     "settings are unavailable at %s; the game runs on defaults and saves nothing until it "
+                     "can be opened",
+                     path.c_str());
         return false;
     }
     return true;
@@ -88,6 +90,16 @@ void SettingsStore::setStringForKey(const std::string& key, const std::string& v
 
 void SettingsStore::deleteValueForKey(const std::string& key) {
     database()->remove(key);
+}
+
+bool SettingsStore::setValuesForKeys(const std::vector<std::pair<std::string, Value>>& values) {
+    std::vector<std::pair<std::string, Value>> stored;
+    stored.reserve(values.size());
+    for (const auto& [key, value] : values) {
+        // Booleans are stored as the integers 0 and 1, as setBoolForKey does.
+        stored.emplace_back(key, value.getType() == Value::Type::String ? value : Value(value.asInt64()));
+    }
+    return database()->writeAll(stored);
 }
 
 } // namespace rr

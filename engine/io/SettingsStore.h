@@ -1,7 +1,11 @@
 #pragma once
 
+#include "engine/base/Value.h"
+
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace rr {
 
@@ -41,6 +45,10 @@ public:
 
     // Removes the key; a later get returns its default.
     void deleteValueForKey(const std::string& key);
+
+    // Several writes as one committed transaction (values Integer, Boolean or String): after a crash or a
+    // failed write either all of them are stored or none is. False (with a log line) when none is.
+    bool setValuesForKeys(const std::vector<std::pair<std::string, Value>>& values);
 
 private:
     // Used before open(): opens the default file in the writable path.

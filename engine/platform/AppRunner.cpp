@@ -98,10 +98,9 @@ bool AppRunner::setUp(std::string& error) {
         files->setWritablePath(m_options.dataDir);
     }
     std::string settingsPath = files->getWritablePath() + "settings.db";
-    if (!SettingsStore::getInstance()->open(settingsPath)) {
-        error = "cannot open the settings store at " + settingsPath;
-        return false;
-    }
+    // A store that cannot be opened is no reason to refuse to play: the store has said why, and the
+    // game runs on defaults.
+    SettingsStore::getInstance()->open(settingsPath);
     Random::seed(m_options.seed);
     if (!m_options.scriptPath.empty() && !m_script.loadFile(m_options.scriptPath, error)) {
         return false;

@@ -190,13 +190,15 @@ TEST_P(CarLevelsTest, LevelsFromTheCarRecord) {
     EXPECT_FLOAT_EQ(parts.frontWheel->GetFixtureList()->GetRestitution(), c.restitution);
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, CarLevelsTest,
-                         testing::Values(LevelCase{"1|0|1|1|1|1|0|", 1, 1, 1, 1, 0.73f, 0.98f},
-                                         LevelCase{"1|0|5|22|3|17|0|", 5, 22, 3, 17, 1.015f, 0.63f},
-                                         // A damaged record: missing or broken levels drive at level 1.
-                                         LevelCase{"1|0|4|", 4, 1, 1, 1, 0.73f, 0.98f},
-                                         LevelCase{"", 1, 1, 1, 1, 0.73f, 0.98f},
-                                         LevelCase{"1|0|x|0|-3|2|0|", 1, 1, 1, 2, 0.73f, 0.96f}));
+INSTANTIATE_TEST_SUITE_P(
+    Records, CarLevelsTest,
+    testing::Values(LevelCase{"1|0|1|1|1|1|0|", 1, 1, 1, 1, 0.73f, 0.98f},
+                    LevelCase{"1|0|5|22|3|17|0|", 5, 22, 3, 17, 1.015f, 0.63f},
+                    // A damaged record: missing or broken levels drive at level 1.
+                    LevelCase{"1|0|4|", 4, 1, 1, 1, 0.73f, 0.98f}, LevelCase{"", 1, 1, 1, 1, 0.73f, 0.98f},
+                    LevelCase{"1|0|x|0|-3|2|0|", 1, 1, 1, 2, 0.73f, 0.96f},
+                    // Levels no upgrade reaches would overflow the torque arithmetic.
+                    LevelCase{"1|0|2147483647|-2147483648|2147483647|-5|0|", 100, 1, 100, 1, 0.73f, 0.98f}));
 
 TEST_F(CarAssemblyTest, CarThreeAtEngineLevel28) {
     storeCar(3, 28, 1, 1, 1);

@@ -2,6 +2,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
 #include "game/MapLayer.h"
+#include "state/Progress.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -70,6 +71,16 @@ TEST_P(TaskIndexTest, FirstTaskLiesBeyondTheBest) {
 INSTANTIATE_TEST_SUITE_P(Bests, TaskIndexTest,
                          testing::Values(BestCase{0, 1}, BestCase{499, 1}, BestCase{500, 2},
                                          BestCase{1499, 3}));
+
+// A damaged best would overflow the task arithmetic (500 times the task index) without its bound.
+TEST_F(GameSceneSetupTest, ADamagedBestIsHeldToItsBound) {
+    storeMapBest(1, 2147483647);
+    GameScene* game = start(1, 1);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(DataUtil::iCurrentMapBest, Progress::kMaxBestDistance);
+    EXPECT_EQ(game->getTaskIndex(), Progress::kMaxBestDistance / 500 + 1);
+    frames(30);
+}
 
 struct WallCase {
     int map;

@@ -28,6 +28,13 @@ public:
         }
         return false;
     }
+    int countContaining(const std::string& part) const {
+        int count = 0;
+        for (const std::string& line : m_lines) {
+            count += line.find(part) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    }
     // Lines whose message is exactly text (after "tag: ").
     int countExact(const std::string& text) const {
         int count = 0;

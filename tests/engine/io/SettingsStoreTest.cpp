@@ -12,6 +12,7 @@
 #include <random>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -234,6 +235,15 @@ void scribbleOverPages(const std::string& path) {
     file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
 }
 
+// Another program's database: valid SQLite, but its settings table has other columns.
+void writeForeignSchema(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE settings(name TEXT, data BLOB); INSERT INTO settings VALUES('a', 'b');",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const DamageCase& c, std::ostream* out) {
     *out << c.name;
@@ -269,7 +279,8 @@ TEST_P(SettingsDamageTest, MovesTheFileAsideAndStartsFresh) {
 INSTANTIATE_TEST_SUITE_P(Damage, SettingsDamageTest,
                          testing::Values(DamageCase{"Garbage", writeGarbage}, DamageCase{"Text", writeText},
                                          DamageCase{"Truncated", truncateRealDatabase},
-                                         DamageCase{"Scribbled", scribbleOverPages}),
+                                         DamageCase{"Scribbled", scribbleOverPages},
+                                         DamageCase{"ForeignSchema", writeForeignSchema}),
                          [](const testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 
 // Another writer breaks the file while the store is open: the damage shows on a later call, not at open.
@@ -319,6 +330,51 @@ TEST(SettingsStoreUnavailable, ReturnsDefaultsWithoutCrashing) {
     store.setIntegerForKey("total_coins", 5);
     EXPECT_EQ(store.getIntegerForKey("total_coins", 8), 8);
     EXPECT_TRUE(log.contains("settings"));
+}
+
+// Paths that can never hold the store. A FIFO must not even be opened by SQLite: its first read would
+// block the game for good. Each gives defaults, drops writes and says why once, not on every call.
+TEST(SettingsStoreUnavailable, PathsThatAreNoFileGiveDefaultsAndOneLogLine) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"directory", [](const std::string& p) { fs::create_directory(p); }, "a directory"},
+        {"dangling link", [](const std::string& p) { fs::create_symlink(p + ".gone/x", p); },
+         "a dangling link"},
+        {"fifo", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        TempDirectory dir;
+        std::string path = dir.file("settings.db");
+        c.make(path);
+        LogCapture log;
+        SettingsStore store;
+        EXPECT_FALSE(store.open(path)) << c.name;
+        for (int i = 0; i < 3; ++i) {
+            store.setIntegerForKey("total_coins", 5);
+            EXPECT_EQ(store.getIntegerForKey("total_coins", 8), 8) << c.name;
+        }
+        EXPECT_FALSE(store.setValuesForKeys({{"total_coins", rr::Value(5)}})) << c.name;
+        EXPECT_EQ(log.countContaining(c.logged), 1) << c.name;
+        EXPECT_TRUE(damagedCopies(dir).empty()) << "nothing that is not a database is moved: " << c.name;
+    }
+}
+
+TEST(SettingsStoreUnavailable, AReadOnlyDirectoryGivesDefaults) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind root";
+    }
+    TempDirectory dir;
+    fs::create_directory(dir.file("ro"));
+    fs::permissions(dir.file("ro"), fs::perms::owner_read | fs::perms::owner_exec);
+    SettingsStore store;
+    EXPECT_FALSE(store.open(dir.file("ro/settings.db")));
+    store.setIntegerForKey("total_coins", 5);
+    EXPECT_EQ(store.getIntegerForKey("total_coins", 8), 8);
+    fs::permissions(dir.file("ro"), fs::perms::owner_all);
 }
 
 } // namespace
