@@ -79,6 +79,14 @@ public:
     // A texture holding rendered text; null when text cannot be rendered.
     virtual RefPtr<Texture> renderText(const std::string& text, const std::string& fontPath,
                                        int fontSize) = 0;
+    // The outline of the same text, `outline` design units thick around every glyph: a texture that
+    // much larger on every side, to be drawn under the text `outline` units down and left of it. Null
+    // where outlines cannot be rendered (the label then draws none).
+    virtual RefPtr<Texture> renderTextOutline(const std::string& text, const std::string& fontPath,
+                                              int fontSize, int outline) {
+        (void)text, (void)fontPath, (void)fontSize, (void)outline;
+        return nullptr;
+    }
 
     // Writes the last frame as a PNG; false where there are no pixels (headless without a context).
     virtual bool saveScreenshot(const std::string& path) = 0;

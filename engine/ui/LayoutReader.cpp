@@ -64,8 +64,10 @@ const std::vector<TypeInfo>& types() {
             {"Button",
              Kind::Button,
              {"normal", "pressed", "disabled", "imageType", "title", "titleFontSize", "titleColor",
-              "titleFontName"}},
-            {"Text", Kind::Text, {"text", "fontSize", "fontColor", "fontName", "shadowColor"}},
+              "titleFontName", "titleOutlineColor", "titleOutlineSize", "titleShadowColor"}},
+            {"Text",
+             Kind::Text,
+             {"text", "fontSize", "fontColor", "fontName", "shadowColor", "outlineColor", "outlineSize"}},
             {"ImageView", Kind::ImageView, {"image", "imageType"}},
             {"LoadingBar", Kind::LoadingBar, {"image", "imageType", "percent", "direction"}},
             {"Sprite", Kind::Sprite, {"image", "imageType"}},
@@ -212,6 +214,12 @@ private:
     void applyCommon(Node* node, const Fields& f) const;
     void applyPlacement(RelativePlacement& placement, const Fields& f) const;
     void applyWidget(Widget* widget, const Fields& f) const;
+    struct TextLookKeys {
+        const char* shadowColor;
+        const char* outlineColor;
+        const char* outlineSize;
+    };
+    void applyTextLook(Text* text, const Fields& f, const TextLookKeys& keys) const;
     void applyPanel(Layout* panel, const Fields& f) const;
     void applyImageSize(Widget* widget, const Fields& f) const;
     void readChildren(Node* parent, const Fields& f, const std::string& path, int depth);
@@ -316,6 +324,9 @@ RefPtr<Node> TreeReader::make(const TypeInfo& type, const Fields& f) const {
         if (f.has("title")) {
             button->setTitleText(f.string("title"));
         }
+        if (Text* title = button->getTitleRenderer()) {
+            applyTextLook(title, f, {"titleShadowColor", "titleOutlineColor", "titleOutlineSize"});
+        }
         return button;
     }
     case Kind::Text: {
@@ -329,9 +340,7 @@ RefPtr<Node> TreeReader::make(const TypeInfo& type, const Fields& f) const {
         if (f.has("fontColor")) {
             text->setTextColor(f.color4("fontColor", false));
         }
-        if (f.has("shadowColor")) {
-            text->enableShadow(f.color4("shadowColor", false));
-        }
+        applyTextLook(text.get(), f, {"shadowColor", "outlineColor", "outlineSize"});
         if (f.has("text")) {
             text->setString(f.string("text"));
         }
@@ -362,6 +371,17 @@ RefPtr<Node> TreeReader::make(const TypeInfo& type, const Fields& f) const {
     }
     }
     f.fail("unhandled type");
+}
+
+// Shadow and outline of a label, from the fields of those names (a button's are "titleShadowColor", ...).
+void TreeReader::applyTextLook(Text* text, const Fields& f, const TextLookKeys& keys) const {
+    if (f.has(keys.shadowColor)) {
+        text->enableShadow(f.color4(keys.shadowColor, false));
+    }
+    if (f.has(keys.outlineColor)) {
+        int size = f.has(keys.outlineSize) ? f.integer(keys.outlineSize, 0, 64) : 2;
+        text->enableOutline(f.color4(keys.outlineColor, false), size);
+    }
 }
 
 void TreeReader::applyPanel(Layout* panel, const Fields& f) const {

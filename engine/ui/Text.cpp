@@ -55,6 +55,21 @@ void Text::enableShadow(const Color4B& color) {
     m_shadow = true;
 }
 
+void Text::enableOutline(const Color4B& color, int size) {
+    m_outlineColor = color;
+    if (size != m_outlineSize) {
+        m_outlineSize = std::max(0, size);
+        markDirty();
+    }
+}
+
+void Text::disableOutline() {
+    if (m_outlineSize != 0) {
+        m_outlineSize = 0;
+        markDirty();
+    }
+}
+
 void Text::setTextColor(const Color4B& color) {
     m_textColor = color;
 }
@@ -77,12 +92,16 @@ void Text::renderIfNeeded(Renderer* renderer) {
     m_dirty = false;
     m_renderedWith = renderer;
     m_texture = nullptr;
+    m_outlineTexture = nullptr;
     if (!m_text.empty()) {
         if (!m_fontPathKnown) {
             m_fontPath = m_fontName.empty() ? "" : FileUtils::getInstance()->fullPathForFilename(m_fontName);
             m_fontPathKnown = true;
         }
         m_texture = renderer->renderText(m_text, m_fontPath, m_fontSize);
+        if (m_outlineSize > 0) {
+            m_outlineTexture = renderer->renderTextOutline(m_text, m_fontPath, m_fontSize, m_outlineSize);
+        }
     }
     Size size =
         m_texture ? Size(float(m_texture->getPixelsWide()), float(m_texture->getPixelsHigh())) : Size();
@@ -99,15 +118,30 @@ void Text::draw(Renderer* renderer, const AffineTransform& transform, uint32_t) 
                   static_cast<unsigned char>(m_textColor.g * tint.g / 255),
                   static_cast<unsigned char>(m_textColor.b * tint.b / 255),
                   static_cast<unsigned char>(m_textColor.a * m_displayedOpacity / 255)};
+    auto faded = [this](Color4B c) {
+        c.a = static_cast<unsigned char>(c.a * m_displayedOpacity / 255);
+        return c;
+    };
     const Size& size = getContentSize();
-    Rect whole(0, 0, float(m_texture->getPixelsWide()), float(m_texture->getPixelsHigh()));
+    // With an outline the shadow is cast by the outlined shape, so it sits under the rim as well.
+    Texture* outline = m_outlineTexture.get();
+    Texture* shape = outline ? outline : m_texture.get();
+    Rect shapeWhole(0, 0, float(shape->getPixelsWide()), float(shape->getPixelsHigh()));
+    Rect shapeRect(-(shapeWhole.size.width - size.width) / 2, -(shapeWhole.size.height - size.height) / 2,
+                   shapeWhole.size.width, shapeWhole.size.height);
     if (m_shadow) {
         float offset = std::max(1.5f, m_fontSize * 0.07f);
-        Color4B shadow = m_shadowColor;
-        shadow.a = static_cast<unsigned char>(m_shadowColor.a * m_displayedOpacity / 255);
-        drawTextureRect(renderer, transform, m_texture.get(), whole,
-                        Rect(offset, -offset, size.width, size.height), shadow, getGlobalZOrder());
+        Rect shadowRect = shapeRect;
+        shadowRect.origin.x += offset;
+        shadowRect.origin.y -= offset;
+        drawTextureRect(renderer, transform, shape, shapeWhole, shadowRect, faded(m_shadowColor),
+                        getGlobalZOrder());
     }
+    if (outline) {
+        drawTextureRect(renderer, transform, outline, shapeWhole, shapeRect, faded(m_outlineColor),
+                        getGlobalZOrder());
+    }
+    Rect whole(0, 0, float(m_texture->getPixelsWide()), float(m_texture->getPixelsHigh()));
     drawTextureRect(renderer, transform, m_texture.get(), whole, Rect(0, 0, size.width, size.height), color,
                     getGlobalZOrder());
 }

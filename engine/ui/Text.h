@@ -27,6 +27,11 @@ public:
     // pictures. Drawn from the same texture, so it costs no draw call.
     void enableShadow(const Color4B& color);
     void disableShadow() { m_shadow = false; }
+    // An outline `size` design units thick around every glyph, in the given colour (white titles with a
+    // navy rim read on any picture). Drawn from the same text pages, so it batches with the text.
+    void enableOutline(const Color4B& color, int size);
+    void disableOutline();
+    int getOutlineSize() const { return m_outlineSize; }
     const std::string& getFontName() const { return m_fontName; }
     void setTextColor(const Color4B& color);
     void setTextColor(const Color3B& color) { setTextColor(Color4B{color.r, color.g, color.b, 255}); }
@@ -54,6 +59,9 @@ private:
     Color4B m_shadowColor;
     bool m_shadow = false;
     RefPtr<Texture> m_texture;
+    Color4B m_outlineColor;
+    int m_outlineSize = 0;
+    RefPtr<Texture> m_outlineTexture;
     Renderer* m_renderedWith = nullptr;
     bool m_dirty = true;
 };

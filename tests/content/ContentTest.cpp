@@ -5,6 +5,7 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/TextRasterizer.h"
 #include "engine/render/null/NullRenderer.h"
 #include "engine/scene/Director.h"
 #include "game/BodyShapeCache.h"
@@ -13,6 +14,7 @@
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <cmath>
 #include <cstdio>
@@ -80,7 +82,9 @@ std::vector<std::string> otherFiles() {
                                  "res/game.png",
                                  "fonts/DejaVuSans.ttf",
                                  "fonts/DejaVuSans-Bold.ttf",
-                                 "fonts/wqy-microhei.ttc"};
+                                 "fonts/wqy-microhei.ttc",
+                                 "fonts/Comfortaa-Bold.ttf",
+                                 "fonts/Comfortaa-OFL.txt"};
     for (int n = 1; n <= 6; ++n) {
         out.push_back(numbered("scence/scence%d.json", n));
     }
@@ -266,6 +270,65 @@ TEST_F(ContentTest, EverySoundIsAnMp3) {
         bool id3 = b[0] == 'I' && b[1] == 'D' && b[2] == '3';
         bool frameSync = b[0] == 0xFF && (b[1] & 0xE0) == 0xE0;
         EXPECT_TRUE(id3 || frameSync) << sound;
+    }
+}
+
+const char* const kLayouts[] = {"CarNode",        "DialogScene",    "GameScene",   "MapNode",
+                                "OverScene",      "PauseScene",     "RewardScene", "SelectCarScene",
+                                "SelectMapScene", "UpgradeCarScene"};
+const char* const kFaces[] = {"fonts/Comfortaa-Bold.ttf", "fonts/DejaVuSans.ttf",
+                              "fonts/DejaVuSans-Bold.ttf"};
+
+// Every text a layout names with the font it names ("" for the default one).
+void collectLayoutTexts(const rapidjson::Value& widget,
+                        std::vector<std::pair<std::string, std::string>>& out) {
+    auto member = [&widget](const char* key) {
+        return widget.HasMember(key) && widget[key].IsString() ? std::string(widget[key].GetString()) : "";
+    };
+    if (!member("text").empty()) {
+        out.emplace_back(member("text"), member("fontName"));
+    }
+    if (!member("title").empty()) {
+        out.emplace_back(member("title"), member("titleFontName"));
+    }
+    if (widget.HasMember("children") && widget["children"].IsArray()) {
+        for (const rapidjson::Value& child : widget["children"].GetArray()) {
+            collectLayoutTexts(child, out);
+        }
+    }
+}
+
+std::string codepoints(const std::vector<uint32_t>& codes) {
+    std::string out;
+    for (uint32_t code : codes) {
+        out += numbered(" U+%04X", static_cast<int>(code));
+    }
+    return out;
+}
+
+// Each language's texts may go to any label, so each must render in every face the layouts use, with
+// the Chinese fallback filling in per glyph; a layout's own texts must render in the face it names.
+TEST_F(ContentTest, EveryTextRendersWithoutAMissingGlyph) {
+    rr::TextRasterizer rasterizer;
+    for (const char* file : {"lg/en.plist", "lg/zh.plist"}) {
+        for (const auto& [key, value] : rr::FileUtils::getInstance()->getValueMapFromFile(file)) {
+            for (const char* face : kFaces) {
+                EXPECT_EQ(codepoints(rasterizer.missingGlyphs(value.asString(), face)), "")
+                    << key << " in " << file << " with " << face;
+            }
+        }
+    }
+    for (const char* layout : kLayouts) {
+        std::string path = std::string("res/") + layout + ".csb";
+        rapidjson::Document doc;
+        doc.Parse(rr::FileUtils::getInstance()->getStringFromFile(path).c_str());
+        ASSERT_FALSE(doc.HasParseError()) << path;
+        std::vector<std::pair<std::string, std::string>> texts;
+        collectLayoutTexts(doc["root"], texts);
+        for (const auto& [text, face] : texts) {
+            EXPECT_EQ(codepoints(rasterizer.missingGlyphs(text, face)), "")
+                << text << " in " << path << " with [" << face << "]";
+        }
     }
 }
 

@@ -320,13 +320,27 @@ float GlRenderer::pixelsPerDesignUnit() const {
 }
 
 RefPtr<Texture> GlRenderer::renderText(const std::string& text, const std::string& fontPath, int fontSize) {
+    return textTexture(text, fontPath, fontSize, 0);
+}
+
+RefPtr<Texture> GlRenderer::renderTextOutline(const std::string& text, const std::string& fontPath,
+                                              int fontSize, int outline) {
+    return text.empty() || outline <= 0 ? nullptr : textTexture(text, fontPath, fontSize, outline);
+}
+
+RefPtr<Texture> GlRenderer::textTexture(const std::string& text, const std::string& fontPath, int fontSize,
+                                        int outline) {
     // Glyphs are rasterised at the screen's resolution so that text stays sharp in a large window; the
     // texture still measures the text in design units.
     const float scale = pixelsPerDesignUnit();
     const int pixelSize = std::max(1, static_cast<int>(std::lround(float(fontSize) * scale)));
     auto toDesign = [scale](int pixels) { return static_cast<int>(std::lround(float(pixels) / scale)); };
-    std::string key =
-        fontPath + '\x1f' + std::to_string(pixelSize) + '\x1f' + std::to_string(fontSize) + '\x1f' + text;
+    // The outline's thickness in pixels, and the fill's size in pixels plus twice that, so that the
+    // outline texture measures exactly 2 x outline design units more than the text's.
+    const int outlinePixels =
+        outline > 0 ? std::max(1, static_cast<int>(std::lround(float(outline) * scale))) : 0;
+    std::string key = fontPath + '\x1f' + std::to_string(pixelSize) + '\x1f' + std::to_string(fontSize) +
+                      '\x1f' + std::to_string(outlinePixels) + '\x1f' + text;
     if (auto found = m_textIndex.find(key); found != m_textIndex.end()) {
         m_textOrder.splice(m_textOrder.begin(), m_textOrder, found->second);
         return m_textOrder.front().texture;
@@ -336,7 +350,7 @@ RefPtr<Texture> GlRenderer::renderText(const std::string& text, const std::strin
         // Nothing to draw, but a label still has its line height.
         texture = Texture::create(kTextPath, 0, toDesign(m_text.lineHeight(fontPath, pixelSize)));
     } else {
-        SDL_Surface* surface = m_text.render(text, fontPath, pixelSize);
+        SDL_Surface* surface = m_text.render(text, fontPath, pixelSize, outlinePixels);
         if (!surface) {
             return nullptr;
         }

@@ -42,6 +42,8 @@ public:
     // units. Texts share atlas pages, so labels drawn one after another take one draw call. The last few
     // texts are kept by text, font and size.
     RefPtr<Texture> renderText(const std::string& text, const std::string& fontPath, int fontSize) override;
+    RefPtr<Texture> renderTextOutline(const std::string& text, const std::string& fontPath, int fontSize,
+                                      int outline) override;
     // Atlas pages still in use by texts (tests read it).
     int textPageCount() const { return m_textAtlas.livePageCount(); }
     // Reads the last frame from the back buffer. Mesa's offscreen and X11 surfaces keep it after the
@@ -77,6 +79,8 @@ private:
     bool init(std::string& error);
     void updateProjection();
     float pixelsPerDesignUnit() const;
+    RefPtr<Texture> textTexture(const std::string& text, const std::string& fontPath, int fontSize,
+                                int outline);
     void uploadVertices(const std::vector<Quad>& quads);
     void bindSpriteState();
     void drawQuads(const RenderQueue::Batch& batch);

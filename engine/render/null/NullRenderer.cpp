@@ -119,4 +119,16 @@ RefPtr<Texture> NullRenderer::renderText(const std::string& text, const std::str
     return texture;
 }
 
+RefPtr<Texture> NullRenderer::renderTextOutline(const std::string& text, const std::string& fontPath,
+                                                int fontSize, int outline) {
+    if (text.empty() || outline <= 0) {
+        return nullptr;
+    }
+    RefPtr<Texture> fill = renderText(text, fontPath, fontSize);
+    RefPtr<Texture> texture =
+        Texture::create("<text>", fill->getPixelsWide() + 2 * outline, fill->getPixelsHigh() + 2 * outline);
+    texture->setBackendData(std::make_unique<NullTextOnPage>(m_textPage));
+    return texture;
+}
+
 } // namespace rr

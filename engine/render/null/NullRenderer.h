@@ -21,6 +21,8 @@ public:
     TexturedPositionShader* texturedPositionShader() override;
     bool loadTexture(Texture& texture, const std::vector<unsigned char>& fileBytes) override;
     RefPtr<Texture> renderText(const std::string& text, const std::string& fontPath, int fontSize) override;
+    RefPtr<Texture> renderTextOutline(const std::string& text, const std::string& fontPath, int fontSize,
+                                      int outline) override;
     bool saveScreenshot(const std::string&) override { return false; }
 
     // Vertices handed to the shader in the last frame (tests read it).

@@ -121,6 +121,30 @@ TEST_F(GlRendererTest, ChineseTextUsesTheCjkFont) {
     EXPECT_GT(image.countNot(kBlack, 480 - 64, 270 - 20, 480 + 64, 270 + 20), 300);
 }
 
+TEST_F(GlRendererTest, MixedTextKeepsItsFaceAndFallsBackPerGlyph) {
+    // The Latin part keeps the display face: the mixed text is as wide as its two parts rendered apart,
+    // each in the face that has it (give or take the kerning at the seam).
+    const char* face = "fonts/Comfortaa-Bold.ttf";
+    RefPtr<Texture> mixed = m_renderer->renderText("Best:100\u7c73", face, 32);
+    RefPtr<Texture> latin = m_renderer->renderText("Best:100", face, 32);
+    RefPtr<Texture> chinese = m_renderer->renderText("\u7c73", face, 32);
+    RefPtr<Texture> wholeInFallback = m_renderer->renderText("Best:100\u7c73", "fonts/wqy-microhei.ttc", 32);
+    ASSERT_TRUE(mixed && latin && chinese && wholeInFallback);
+    EXPECT_NEAR(mixed->getPixelsWide(), latin->getPixelsWide() + chinese->getPixelsWide(), 3);
+    EXPECT_NE(mixed->getPixelsWide(), wholeInFallback->getPixelsWide());
+}
+
+TEST_F(GlRendererTest, OutlineIsLargerByItsThicknessOnEverySide) {
+    for (const char* text : {"GO", "\u7ee7\u7eed Go"}) {
+        RefPtr<Texture> fill = m_renderer->renderText(text, "fonts/Comfortaa-Bold.ttf", 36);
+        RefPtr<Texture> outline = m_renderer->renderTextOutline(text, "fonts/Comfortaa-Bold.ttf", 36, 3);
+        ASSERT_TRUE(fill && outline) << text;
+        EXPECT_EQ(outline->getPixelsWide(), fill->getPixelsWide() + 6) << text;
+        EXPECT_EQ(outline->getPixelsHigh(), fill->getPixelsHigh() + 6) << text;
+    }
+    EXPECT_EQ(m_renderer->renderTextOutline("", "", 36, 3), nullptr);
+}
+
 TEST_F(GlRendererTest, EmptyTextHasALineHeightAndNoWidth) {
     RefPtr<Texture> empty = m_renderer->renderText("", "", 24);
     ASSERT_NE(empty, nullptr);
