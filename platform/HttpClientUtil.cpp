@@ -4,9 +4,12 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
 #include "engine/io/SettingsStore.h"
+#include "state/JsonText.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <rapidjson/document.h>
@@ -37,9 +40,30 @@ bool isJsonFile(const std::string& name) {
     return name == kBaseConfName || name == kAdConfName || name == kGameUrlName;
 }
 
+// The promotion row draws icons at about 100 pixels; a bigger picture would only cost memory and the
+// time to decode it on the frame loop (five of 50000 x 50000 once took 9.9 GB).
+constexpr uint32_t kMaxIconPixels = 512;
+
+uint32_t bigEndian32(const std::vector<char>& bytes, size_t at) {
+    auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+    return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+}
+
+// The signature, then the IHDR chunk that must come first: its width and height are read before anything
+// decodes the picture.
 bool looksLikePng(const std::vector<char>& body) {
-    return body.size() >= sizeof kPngSignature &&
-           std::memcmp(body.data(), kPngSignature, sizeof kPngSignature) == 0;
+    constexpr size_t kHeaderEnd = sizeof kPngSignature + 8 + 13;
+    if (body.size() < kHeaderEnd || std::memcmp(body.data(), kPngSignature, sizeof kPngSignature) != 0 ||
+        std::memcmp(body.data() + 12, "IHDR", 4) != 0) {
+        return false;
+    }
+    uint32_t width = bigEndian32(body, 16), height = bigEndian32(body, 20);
+    if (width == 0 || height == 0 || width > kMaxIconPixels || height > kMaxIconPixels) {
+        rr::Log::error(kTag, "an icon of %u x %u pixels is over the limit of %u x %u", width, height,
+                       kMaxIconPixels, kMaxIconPixels);
+        return false;
+    }
+    return true;
 }
 
 // Only names the chain itself makes are saved; anything else could leave the writable directory.
@@ -62,17 +86,7 @@ std::string pathPrefixFor(const std::string& name) {
 
 bool isJsonArrayText(const std::vector<char>& body) {
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
-    return !document.HasParseError() && document.IsArray();
-}
-
-// A body the readers could not use must not replace a good earlier copy; an empty body is saved as it
-// is (the readers treat an empty file as an empty list).
-bool isAcceptableBody(const std::string& name, const std::vector<char>& body) {
-    if (isJsonFile(name)) {
-        return body.empty() || isJsonArrayText(body);
-    }
-    return looksLikePng(body);
+    return parseJsonText(document, body.data(), body.size()) && document.IsArray();
 }
 
 bool saveInWritablePath(const std::string& name, const std::vector<char>& body) {
@@ -84,6 +98,14 @@ bool saveInWritablePath(const std::string& name, const std::vector<char>& body) 
 } // namespace
 
 HttpClientUtil* HttpClientUtil::m_pHttpClientUtil = nullptr;
+
+// An empty body is saved as it is: the readers treat an empty file as an empty list.
+bool HttpClientUtil::isAcceptableBody(const std::string& name, const std::vector<char>& body) {
+    if (isJsonFile(name)) {
+        return body.empty() || isJsonArrayText(body);
+    }
+    return looksLikePng(body);
+}
 
 HttpClientUtil* HttpClientUtil::getInstance() {
     if (!m_pHttpClientUtil) {
@@ -167,7 +189,20 @@ void HttpClientUtil::handleBaseConf(const std::string& body) {
 }
 
 void HttpClientUtil::handleAdConf() {
-    for (const AdConfStruct& entry : ReadFileUtil::readAdConfData()) {
+    // Every listed app gets its icon, up to a bound: the row shows three, and a list of thousands must not
+    // start thousands of downloads and files. An id listed twice is fetched once.
+    std::vector<int> fetched;
+    std::vector<AdConfStruct> entries = ReadFileUtil::readAdConfData();
+    for (const AdConfStruct& entry : entries) {
+        if (std::find(fetched.begin(), fetched.end(), entry.id) != fetched.end()) {
+            continue;
+        }
+        if (fetched.size() == kMaxIconsFetched) {
+            rr::Log::warning(kTag, "%s lists %zu apps; icons are fetched for the first %zu", kAdConfName,
+                             entries.size(), kMaxIconsFetched);
+            break;
+        }
+        fetched.push_back(entry.id);
         GetHttpFile(std::to_string(entry.id) + ".png");
     }
     GetHttpFile(kGameUrlName);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace rr {
 class HttpClient;
@@ -13,6 +15,13 @@ class HttpResponse;
 class HttpClientUtil {
 public:
     static HttpClientUtil* getInstance();
+
+    // At most this many icons are fetched per chain, in list order (the promotion row shows three).
+    static constexpr size_t kMaxIconsFetched = 32;
+
+    // Whether a downloaded body may replace the saved copy of name: a JSON file must be an array, an icon
+    // a PNG within the icon size limit. A body the readers could not use keeps the good earlier copy.
+    static bool isAcceptableBody(const std::string& name, const std::vector<char>& body);
 
     // Starts the download of one file of the chain; returns at once.
     void GetHttpFile(const std::string& name);

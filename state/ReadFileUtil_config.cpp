@@ -3,6 +3,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "state/JsonText.h"
 
 #include <rapidjson/document.h>
 
@@ -23,8 +24,7 @@ bool parseSavedList(const std::string& name, rapidjson::Document& document) {
     if (text.empty()) {
         return false;
     }
-    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (document.HasParseError() || !document.IsArray()) {
+    if (!parseJsonText(document, text.data(), text.size()) || !document.IsArray()) {
         rr::Log::error(kTag, "get json data err!");
         return false;
     }
@@ -43,8 +43,7 @@ void logSkipped(const char* name, rapidjson::SizeType index, const char* shape) 
 
 std::vector<int> ReadFileUtil::getHttpConfDataFromStr(const std::string& text) {
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (document.HasParseError() || !document.IsArray()) {
+    if (!parseJsonText(document, text.data(), text.size()) || !document.IsArray()) {
         rr::Log::error(kTag, "get json data err!");
         return kBrokenBaseConf;
     }

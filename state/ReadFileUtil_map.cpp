@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "state/JsonText.h"
 
 #include <rapidjson/document.h>
 
@@ -28,9 +29,9 @@ std::vector<std::pair<int, int>> ReadFileUtil::readMapPointsData(int mapId) {
     const std::string text = path.empty() ? std::string() : files->getStringFromFile(path);
 
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    bool parsed = parseJsonText(document, text.c_str(), text.size());
     std::vector<std::pair<int, int>> points;
-    if (document.HasParseError() || !document.IsArray()) {
+    if (!parsed || !document.IsArray()) {
         rr::Log::error(kTag, "get json data err!");
         return points;
     }

@@ -1,5 +1,6 @@
 #include "support/TestHttpServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -247,8 +248,24 @@ void TestHttpServer::handle(int client, size_t sequence) {
         answer.status = 503;
         answer.body = "gave up waiting for the other requests";
     }
+    std::string body = answer.body;
+    if (answer.resetAfterBytes > 0) {
+        body.resize(std::min(body.size(), answer.resetAfterBytes));
+    }
     if (!m_stopping && sendAll(client, responseHead(answer))) {
-        sendAll(client, answer.body);
+        if (answer.trickleMs > 0) {
+            for (size_t i = 0; i < body.size() && !m_stopping && sendAll(client, body.substr(i, 1)); ++i) {
+                waitOrStop(answer.trickleMs);
+            }
+        } else {
+            sendAll(client, body);
+        }
+    }
+    if (answer.resetAfterBytes > 0) {
+        linger reset{1, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(client);
+        return;
     }
     ::shutdown(client, SHUT_WR);
     ::close(client);

@@ -20,6 +20,8 @@ struct TestRoute {
     TestRoute& withoutLength() { return sendLength = false, *this; }
     TestRoute& redirectingTo(std::string target) { return location = std::move(target), *this; }
     TestRoute& heldUntilRequests(size_t count) { return holdUntilRequests = count, *this; }
+    TestRoute& trickled(int ms) { return trickleMs = ms, *this; }
+    TestRoute& resetAfter(size_t bytes) { return resetAfterBytes = bytes, *this; }
 
     int status = 200;
     std::string body;
@@ -35,6 +37,10 @@ struct TestRoute {
     // Holds the answer until this many requests have reached the server in all (proof that a client
     // keeps several in flight); gives up after a few seconds and answers 503 instead.
     size_t holdUntilRequests = 0;
+    // When set, the body goes out one byte at a time, this many milliseconds apart.
+    int trickleMs = 0;
+    // When set, the connection is reset (RST, not an orderly close) after this many bytes of the body.
+    size_t resetAfterBytes = 0;
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 with an ephemeral port, for tests: programmed routes first,
