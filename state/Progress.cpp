@@ -86,7 +86,8 @@ bool unlockRecord(const std::string& recordKey, size_t priceIndex) {
     rr::ValueVector record = ReadFileUtil::getValueVectorByKey(recordKey);
     int coins = clampCoins(DataUtil::iTotalCoins);
     int price = storedPrice(record, priceIndex);
-    if (record.empty() || price > coins) {
+    // An item already unlocked is not sold again (a second tap on the dialog, a host writing the flag).
+    if (record.empty() || ReadFileUtil::intAt(record, 0) == 1 || price > coins) {
         return false;
     }
     record[0] = rr::Value("1");

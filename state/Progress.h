@@ -37,7 +37,8 @@ int readTotalCoins();
 // with nothing changed, when the record cannot hold the level, the coins do not suffice or the store did not
 // take it.
 bool buyUpgrade(int car, int part, int price);
-// Sets the unlocked flag (element 0) of a map or car record for the price at priceIndex of the record.
+// Sets the unlocked flag (element 0) of a map or car record for the price at priceIndex of the record;
+// false for a record already unlocked.
 bool unlockRecord(const std::string& recordKey, size_t priceIndex);
 // A run's results: the bests (element 1 of the map and car records), the run's coins added to the balance
 // and "game_count" one up. The new game count, or 0 when nothing was stored.
