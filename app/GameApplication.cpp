@@ -50,3 +50,8 @@ void GameApplication::applicationWillEnterForeground() {
     rr::Director::getInstance()->startAnimation();
     AudioUtil::resumeSound();
 }
+
+std::vector<std::string> GameApplication::requiredContent() const {
+    return {"res/ui.plist", "res/game.plist", "physics/physics.plist", "physics/car_images.plist",
+            "sound/button.mp3"};
+}

@@ -10,6 +10,8 @@ public:
     ~GameApplication() override;
 
     std::string productName() const override { return "ridgerun"; }
+    // The generated sheets, body shapes and a sound: a content folder without them is the source tree's.
+    std::vector<std::string> requiredContent() const override;
 
     // Always true.
     bool applicationDidFinishLaunching() override;

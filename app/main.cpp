@@ -49,6 +49,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ridgerun: %s\n", error.c_str());
         return 2;
     }
+    if (options.version) {
+        GameApplication app;
+        std::printf("%s %s\n", app.productName().c_str(), app.productVersion().c_str());
+        return 0;
+    }
     if (options.help) {
         std::printf(
             "%s", rr::runOptionsUsage("ridgerun", rr::kDesktopHostUsage + std::string(kExtraUsage)).c_str());

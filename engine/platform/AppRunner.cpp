@@ -61,6 +61,7 @@ bool AppRunner::openBackend(std::string& error) {
     if (wantsPixels && m_windowFactory) {
         m_backend = m_windowFactory(m_options.headless);
         if (m_backend && m_backend->open(m_options, error)) {
+            m_hasPixels = true;
             return true;
         }
         m_backend.reset();
@@ -89,6 +90,17 @@ bool AppRunner::setUp(std::string& error) {
     }
     if (!isDirectory(content)) {
         error = "content not found at " + content + " (build the content or pass --content DIR)";
+        return false;
+    }
+    std::string missing;
+    for (const std::string& name : m_app.requiredContent()) {
+        if (!std::filesystem::is_regular_file(content + "/" + name, ignored)) {
+            missing += (missing.empty() ? "" : ", ") + name;
+        }
+    }
+    if (!missing.empty()) {
+        error = "content at " + content + " lacks " + missing +
+                " (the generated files come with the build: pass the built content with --content DIR)";
         return false;
     }
     FileUtils* files = FileUtils::getInstance();
@@ -136,7 +148,7 @@ int AppRunner::run() {
     if (!setUp(error)) {
         fail(error);
         shutDown();
-        return m_script.isLoaded() || m_options.scriptPath.empty() ? 1 : 2;
+        return m_script.failedOnALine() ? 2 : 1;
     }
     if (!m_app.applicationDidFinishLaunching()) {
         fail("the application did not start");
@@ -154,6 +166,7 @@ int AppRunner::run() {
         std::string shotError;
         if (!screenshot(m_options.screenshotPath, shotError)) {
             fail(shotError);
+            code = code == 0 ? 1 : code;
         }
     }
     shutDown();
@@ -304,8 +317,17 @@ bool AppRunner::hostSet(const std::string& key, const std::string& value, std::s
 
 bool AppRunner::screenshot(const std::string& path, std::string& error) {
     Renderer* renderer = Director::getInstance()->getRenderer();
-    if (!renderer || !renderer->saveScreenshot(path)) {
+    if (!renderer || !m_hasPixels) {
         error = "could not write the screenshot " + path + " (no drawing surface in this run)";
+        return false;
+    }
+    if (!renderer->saveScreenshot(path)) {
+        std::error_code ignored;
+        std::filesystem::path dir = std::filesystem::absolute(path, ignored).parent_path();
+        const char* why = !std::filesystem::is_directory(dir, ignored) ? "its directory does not exist"
+                          : access(dir.c_str(), W_OK) != 0             ? "its directory is not writable"
+                                                                       : "the picture could not be written";
+        error = "could not write the screenshot " + path + ": " + why;
         return false;
     }
     std::printf("screenshot: %s\n", path.c_str());

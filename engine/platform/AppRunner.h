@@ -88,6 +88,8 @@ private:
     std::function<void()> m_afterLaunch;
     int m_httpHook = 0;
     bool m_quit = false;
+    // True when the backend draws real pixels (a window or an offscreen surface).
+    bool m_hasPixels = false;
     bool m_inBackground = false;
 };
 

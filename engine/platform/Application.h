@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace rr {
 
@@ -21,6 +22,9 @@ public:
     // The product's name: its data directory, window title, messages and user agent carry it.
     virtual std::string productName() const = 0;
     virtual std::string productVersion() const { return "1.0"; }
+    // Files (relative to the content directory) the product cannot run without; the runner refuses to
+    // start, naming them, when any is missing.
+    virtual std::vector<std::string> requiredContent() const { return {}; }
 
     // Called before the drawing surface exists; set the attributes with setGLContextAttrs.
     virtual void initGLContextAttrs() {}

@@ -1,15 +1,19 @@
 #include "engine/platform/RunOptions.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace rr {
 namespace {
 
+// Out of range is an error, not the nearest long: 99999999999999999999 frames is no request to run forever.
 bool parseLong(const char* text, long& out) {
     char* end = nullptr;
+    errno = 0;
     long value = std::strtol(text, &end, 10);
-    if (!text[0] || *end != '\0') {
+    if (!text[0] || *end != '\0' || errno == ERANGE) {
         return false;
     }
     out = value;
@@ -58,6 +62,8 @@ bool parseRunOptions(int argc, char** argv, const std::vector<std::pair<std::str
         long number = 0;
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
         } else if (arg == "--headless") {
             o.headless = true;
         } else if (arg == "--data-dir" || arg == "--script" || arg == "--lang" || arg == "--screenshot" ||
@@ -76,8 +82,10 @@ bool parseRunOptions(int argc, char** argv, const std::vector<std::pair<std::str
                 return false;
             }
         } else if (arg == "--frames" || arg == "--seed") {
-            if (!value(v) || !parseLong(v, number) || number < 0) {
-                error = arg + " takes a whole number";
+            // The seed is 32 bits; a frame count past 2^31 - 1 would take more than a year at 60 Hz.
+            const long high = arg == "--frames" ? 2147483647L : 4294967295L;
+            if (!value(v) || !parseLong(v, number) || number < 0 || number > high) {
+                error = arg + " takes a whole number from 0 to " + std::to_string(high);
                 return false;
             }
             if (arg == "--frames") {
@@ -130,7 +138,9 @@ std::string runOptionsUsage(const std::string& program, const std::string& extra
            "  --seed N               seed of the pseudo-random source (default 1)\n"
            "  --screenshot FILE      write a PNG of the last frame at exit\n"
            "  --content DIR          where the game's content is (default: beside the binary)\n" +
-           extraUsage + "  --help                 this text\n";
+           extraUsage +
+           "  --version              the program's name and version\n"
+           "  --help                 this text\n";
 }
 
 } // namespace rr

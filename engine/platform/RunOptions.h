@@ -19,6 +19,7 @@ struct RunOptions {
     std::string screenshotPath;
     std::string contentDir;
     bool help = false;
+    bool version = false;
     std::vector<std::pair<std::string, std::vector<std::string>>> extra;
     // Not from the command line: the runner sets it from the application's product name.
     std::string windowTitle;

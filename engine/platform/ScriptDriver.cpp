@@ -7,11 +7,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace rr {
 namespace {
+
+// A day of game time: far beyond any script, and small enough to count in frames.
+constexpr double kMaxSeconds = 86400;
 
 bool parseNumber(const std::string& text, double& out) {
     char* end = nullptr;
@@ -41,9 +45,12 @@ long framesFor(double seconds, double frameInterval) {
 } // namespace
 
 bool ScriptDriver::loadFile(const std::string& path, std::string& error) {
+    // A directory opens as a stream on Linux and reads as nothing: it would run as an empty script.
+    std::error_code ignored;
     std::ifstream in(path);
-    if (!in) {
-        error = "cannot read script " + path;
+    if (!std::filesystem::is_regular_file(path, ignored) || !in) {
+        error = "--script: cannot read " + path +
+                (std::filesystem::is_directory(path, ignored) ? " (it is a directory)" : "");
         return false;
     }
     std::stringstream text;
@@ -61,6 +68,7 @@ bool ScriptDriver::loadText(const std::string& text, const std::string& name, st
         ++number;
         Line line;
         if (!parseLine(raw, number, line, error)) {
+            m_badLine = true;
             return false;
         }
         if (!line.command.empty()) {
@@ -114,14 +122,15 @@ bool ScriptDriver::parseLine(const std::string& raw, int number, Line& line, std
         return false;
     }
     double value = 0;
-    if (line.command == "wait" && (!parseNumber(line.args[0], value) || value < 0)) {
-        error = where() + "wait takes a number of seconds";
+    if (line.command == "wait" && (!parseNumber(line.args[0], value) || value < 0 || value > kMaxSeconds)) {
+        error = where() + "wait takes a number of seconds from 0 to 86400";
         return false;
     }
     if (line.command == "drag") {
         for (const std::string& arg : line.args) {
-            if (!parseNumber(arg, value)) {
-                error = where() + "drag takes X1 Y1 X2 Y2 SECONDS";
+            if (!parseNumber(arg, value) ||
+                (&arg == &line.args.back() && (value < 0 || value > kMaxSeconds))) {
+                error = where() + "drag takes X1 Y1 X2 Y2 SECONDS (0 to 86400)";
                 return false;
             }
         }

@@ -31,6 +31,8 @@ public:
     // Parses the whole script; a line with bad syntax fails here, naming the line.
     bool loadFile(const std::string& path, std::string& error);
     bool loadText(const std::string& text, const std::string& name, std::string& error);
+    // True when loading failed on a line (not on reading the file).
+    bool failedOnALine() const { return m_badLine; }
 
     // Called before each frame: carries out lines until one needs frames to pass.
     Status step(ScriptHost& host, double frameInterval);
@@ -58,6 +60,7 @@ private:
     size_t m_next = 0;
     long m_waitFrames = 0;
     bool m_loaded = false;
+    bool m_badLine = false;
     std::string m_error;
 
     // A tap's release waits for the next frame.

@@ -241,7 +241,9 @@ void DesktopHost::openStorePage(const std::string& packageName, const char* what
         return;
     }
     Log::info(kTag, "opening %s %s", what, url.c_str());
-    m_options.openUrl(url);
+    if (!m_options.openUrl(url)) {
+        Log::error(kTag, "the %s was not opened: %s", what, url.c_str());
+    }
 }
 
 bool DesktopHost::writeSetting(const std::string& key, const SettingValue& value) {

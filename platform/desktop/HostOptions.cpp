@@ -28,10 +28,12 @@ bool readDesktopHostOptions(const RunOptions& run, DesktopHostOptions& options, 
         } else if (name == "open-links") {
             options.openLinks = true;
         } else if (name == "video-seconds") {
+            // NaN would pay at once and infinity never end; an hour is longer than any video.
             char* end = nullptr;
             options.videoSeconds = std::strtod(values[0].c_str(), &end);
-            if (*end != '\0' || options.videoSeconds < 0) {
-                error = "--video-seconds takes a number of seconds";
+            if (values[0].empty() || *end != '\0' ||
+                !(options.videoSeconds >= 0 && options.videoSeconds <= 3600)) {
+                error = "--video-seconds takes a number of seconds from 0 to 3600";
                 return false;
             }
         }

@@ -3,7 +3,9 @@
 #include "engine/base/Log.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +43,36 @@ std::string storePageUrl(const std::string& packageName) {
     return "https://play.google.com/store/apps/details?id=" + packageName;
 }
 
+namespace {
+
+bool onPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
 bool openInBrowser(const std::string& url) {
+    // A missing helper would only show as a child that exits 127, which nobody sees.
+    if (!onPath("xdg-open")) {
+        Log::error("host", "cannot open %s: xdg-open is not installed (it comes with xdg-utils)",
+                   url.c_str());
+        return false;
+    }
     // Everything the child needs is built before fork: only async-signal-safe calls may follow it in a
     // process that has other threads.
     std::string program = "xdg-open";

@@ -89,6 +89,17 @@ bool SdlPlatformBackend::open(const RunOptions& options, std::string& error) {
                             : "no display: set DISPLAY or run with --headless";
         return false;
     }
+    if (!m_offscreen && !hasEnv("SDL_VIDEODRIVER")) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string name = driver ? driver : "";
+        if (name == "offscreen" || name == "dummy" || name.empty()) {
+            const char* display = std::getenv("DISPLAY");
+            error = std::string("no display server answers at DISPLAY=") + (display ? display : "") +
+                    " (SDL fell back to its " + (name.empty() ? "no" : name) +
+                    " driver): start one or run with --headless";
+            return false;
+        }
+    }
     if (!createWindow(options, error)) {
         close();
         return false;
