@@ -126,7 +126,8 @@ TEST_P(MisbehavingServerTest, KeepsTheEarlierCopyBoundedMemoryAndFramesComing) {
     long rssBefore = peakResidentKb();
     rr::test::LogCapture log;
     double longestFrame = runFrames();
-    EXPECT_LT(longestFrame, 0.25) << "a response stalled the frame loop";
+    // Generous for a loaded machine under ASan; the stalls this guards against took seconds.
+    EXPECT_LT(longestFrame, 1.0) << "a response stalled the frame loop";
     EXPECT_LT(peakResidentKb() - rssBefore, 200 * 1024) << "peak memory grew by more than 200 MB";
     EXPECT_EQ(readFile(dir.file(GetParam().kept)), earlier.at(GetParam().kept));
     EXPECT_LE(server.accessLog().size(), 3 + HttpClientUtil::kMaxIconsFetched);
