@@ -16,9 +16,45 @@
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
 
+#include <algorithm>
+
 using rr::ui::Button;
 using rr::ui::Text;
 using TouchType = rr::ui::Widget::TouchEventType;
+
+namespace {
+
+// The gap kept between the header band under the title and the tops of the buttons.
+constexpr float kCompactGap = 24;
+// From the title's centre down to the bottom of the header band it sits in.
+constexpr float kHeaderBelowTitle = 46;
+
+// Without a message the card keeps its header and its buttons and drops the empty body between them:
+// the panel shrinks about its centre, what lies above the buttons moves down with the top edge.
+void fitToTitle(rr::Node* panel, rr::Node* title) {
+    if (!panel || !title) {
+        return;
+    }
+    float buttonsTop = 0;
+    for (const auto& child : panel->getChildren()) {
+        if (dynamic_cast<Button*>(child.get()) && child->isVisible()) {
+            buttonsTop = std::max(buttonsTop, child->getBoundingBox().getMaxY());
+        }
+    }
+    float removed = title->getPositionY() - kHeaderBelowTitle - buttonsTop - kCompactGap;
+    if (removed <= 0) {
+        return;
+    }
+    for (const auto& child : panel->getChildren()) {
+        if (child->getPositionY() > buttonsTop) {
+            child->setPositionY(child->getPositionY() - removed);
+        }
+    }
+    rr::Size size = panel->getContentSize();
+    panel->setContentSize(rr::Size(size.width, size.height - removed));
+}
+
+} // namespace
 
 bool DialogScene::init(int type) {
     if (!BaseScene::init()) {
@@ -80,6 +116,9 @@ bool DialogScene::init(int type) {
     }
     if (text) {
         text->setVisible(showMessage);
+    }
+    if (!showMessage) {
+        fitToTitle(message, title);
     }
     return true;
 }

@@ -133,6 +133,12 @@ const WidgetImage* Button::currentImage(Color3B& tint) const {
     return &m_normal;
 }
 
+void Button::forEachImage(const std::function<void(WidgetImage&)>& visit) {
+    visit(m_normal);
+    visit(m_pressed);
+    visit(m_disabled);
+}
+
 void Button::draw(Renderer* renderer, const AffineTransform& transform, uint32_t) {
     Color3B tint;
     const WidgetImage* image = currentImage(tint);

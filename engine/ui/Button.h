@@ -38,6 +38,7 @@ public:
     void setContentSize(const Size& size) override;
     void ignoreContentAdaptWithSize(bool ignore) override;
     void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
+    void forEachImage(const std::function<void(WidgetImage&)>& visit) override;
 
 protected:
     Button();

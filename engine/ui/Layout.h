@@ -45,6 +45,7 @@ public:
     void setContentSize(const Size& size) override;
     void visit(Renderer* renderer, const AffineTransform& parentTransform, uint8_t parentOpacity) override;
     void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
+    void forEachImage(const std::function<void(WidgetImage&)>& visit) override { visit(m_backGroundImage); }
 
 protected:
     Layout();

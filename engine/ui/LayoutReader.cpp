@@ -202,9 +202,12 @@ private:
     std::string m_where;
 };
 
+// Cap insets by image name, from the file's top-level "capInsets".
+using InsetTable = std::vector<std::pair<std::string, CapInsets>>;
+
 class TreeReader {
 public:
-    explicit TreeReader(const std::string& file) : m_file(file) {}
+    TreeReader(const std::string& file, const InsetTable& insets) : m_file(file), m_insets(insets) {}
 
     RefPtr<Node> read(const Json& object, const std::string& path, int depth = 0);
 
@@ -225,6 +228,7 @@ private:
     void readChildren(Node* parent, const Fields& f, const std::string& path, int depth);
 
     const std::string& m_file;
+    const InsetTable& m_insets;
 };
 
 TextureResType imageTypeOf(const Fields& f) {
@@ -261,6 +265,13 @@ RefPtr<Node> TreeReader::read(const Json& object, const std::string& path, int d
     }
     if (auto* widget = dynamic_cast<Widget*>(node.get())) {
         applyWidget(widget, f);
+        widget->forEachImage([this](WidgetImage& image) {
+            for (const auto& [name, insets] : m_insets) {
+                if (!image.getName().empty() && image.getName() == name) {
+                    image.setCapInsets(insets);
+                }
+            }
+        });
     }
     readChildren(node.get(), f, path, depth);
     return node;
@@ -541,6 +552,19 @@ void loadSheets(const std::string& file, const Json& document) {
     }
 }
 
+InsetTable readInsets(const Json& document) {
+    InsetTable table;
+    if (document.HasMember("capInsets")) {
+        for (const auto& member : document["capInsets"].GetObject()) {
+            const Json& v = member.value;
+            table.emplace_back(std::string(member.name.GetString(), member.name.GetStringLength()),
+                               CapInsets{float(v[0].GetDouble()), float(v[1].GetDouble()),
+                                         float(v[2].GetDouble()), float(v[3].GetDouble())});
+        }
+    }
+    return table;
+}
+
 void checkTopLevel(const std::string& file, const Json& document) {
     Fields top(file, document, "top level");
     if (!document.IsObject()) {
@@ -548,7 +572,7 @@ void checkTopLevel(const std::string& file, const Json& document) {
     }
     for (auto it = document.MemberBegin(); it != document.MemberEnd(); ++it) {
         std::string field(it->name.GetString(), it->name.GetStringLength());
-        if (field != "sheets" && field != "root") {
+        if (field != "sheets" && field != "root" && field != "capInsets") {
             top.fail("unknown field \"" + field + "\"");
         }
     }
@@ -557,6 +581,19 @@ void checkTopLevel(const std::string& file, const Json& document) {
         if (!sheets.IsArray() ||
             !std::all_of(sheets.Begin(), sheets.End(), [](const Json& s) { return s.IsString(); })) {
             top.failField("sheets", "must be an array of strings");
+        }
+    }
+    if (top.has("capInsets")) {
+        const Json& table = top.get("capInsets");
+        auto isInsets = [](const Json& v) {
+            return v.IsArray() && v.Size() == 4 && std::all_of(v.Begin(), v.End(), [](const Json& n) {
+                       return n.IsNumber() && n.GetDouble() >= 0;
+                   });
+        };
+        if (!table.IsObject() || !std::all_of(table.MemberBegin(), table.MemberEnd(),
+                                              [&](const auto& m) { return isInsets(m.value); })) {
+            top.failField("capInsets",
+                          "must map image names to [left, top, right, bottom] numbers of at least 0");
         }
     }
     if (!top.has("root")) {
@@ -587,7 +624,7 @@ RefPtr<Node> LayoutReader::createNodeFromString(const std::string& json, const s
     try {
         checkTopLevel(path, document);
         loadSheets(path, document);
-        RefPtr<Node> root = TreeReader(path).read(document["root"], "root");
+        RefPtr<Node> root = TreeReader(path, readInsets(document)).read(document["root"], "root");
         Helper::doLayout(root.get());
         return root;
     } catch (const LayoutError& error) {

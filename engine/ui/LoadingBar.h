@@ -24,6 +24,7 @@ public:
 
     void ignoreContentAdaptWithSize(bool ignore) override;
     void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
+    void forEachImage(const std::function<void(WidgetImage&)>& visit) override { visit(m_image); }
 
 protected:
     LoadingBar() = default;

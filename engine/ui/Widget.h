@@ -42,6 +42,8 @@ public:
     // Widgets that size themselves from their image (buttons, image views) keep a size set from outside
     // only when this is false.
     virtual void ignoreContentAdaptWithSize(bool ignore);
+    // Calls visit for every image the widget draws (layouts give them their cap insets).
+    virtual void forEachImage(const std::function<void(WidgetImage&)>& visit) { (void)visit; }
     bool isIgnoreContentAdaptWithSize() const { return m_ignoreContentAdapt; }
 
     // The point (world coordinates) lies inside this widget's content rectangle.

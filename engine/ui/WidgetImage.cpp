@@ -42,6 +42,15 @@ void WidgetImage::draw(Renderer* renderer, const AffineTransform& transform, con
         return;
     }
     const Rect& frameRect = m_frame->getRect();
+    const bool whole = from <= 0 && to >= 1;
+    const bool natural = rect.size.width == frameRect.size.width && rect.size.height == frameRect.size.height;
+    if (!m_insets.isZero() && !(whole && natural)) {
+        Rect target(rect.getMinX() + from * rect.size.width, rect.getMinY(), (to - from) * rect.size.width,
+                    rect.size.height);
+        drawNineSlice(renderer, transform, m_frame->getTexture(), frameRect, m_insets, target, color,
+                      globalZOrder);
+        return;
+    }
     Rect part(frameRect.getMinX() + from * frameRect.size.width, frameRect.getMinY(),
               (to - from) * frameRect.size.width, frameRect.size.height);
     Rect target(rect.getMinX() + from * rect.size.width, rect.getMinY(), (to - from) * rect.size.width,
@@ -69,6 +78,33 @@ void drawTextureRect(Renderer* renderer, const AffineTransform& transform, Textu
     quad.corners[3] = {tr.x, tr.y, u1, vTop};
     quad.color = color;
     renderer->submitQuad(texture, quad, globalZOrder, BlendMode::Alpha);
+}
+
+void drawNineSlice(Renderer* renderer, const AffineTransform& transform, Texture* texture,
+                   const Rect& texRect, const CapInsets& insets, const Rect& rect, const Color4B& color,
+                   float globalZOrder) {
+    auto shrink = [](float room, float caps) { return caps > room && caps > 0 ? room / caps : 1.0f; };
+    const float sx = shrink(rect.size.width, insets.left + insets.right);
+    const float sy = shrink(rect.size.height, insets.top + insets.bottom);
+    // Node coordinates run upwards, texture rows downwards: row 0 of both is the bottom border.
+    const float xs[4] = {rect.getMinX(), rect.getMinX() + insets.left * sx,
+                         rect.getMaxX() - insets.right * sx, rect.getMaxX()};
+    const float ys[4] = {rect.getMinY(), rect.getMinY() + insets.bottom * sy,
+                         rect.getMaxY() - insets.top * sy, rect.getMaxY()};
+    const float us[4] = {texRect.getMinX(), texRect.getMinX() + insets.left, texRect.getMaxX() - insets.right,
+                         texRect.getMaxX()};
+    const float vs[4] = {texRect.getMaxY(), texRect.getMaxY() - insets.bottom, texRect.getMinY() + insets.top,
+                         texRect.getMinY()};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            Rect target(xs[column], ys[row], xs[column + 1] - xs[column], ys[row + 1] - ys[row]);
+            Rect source(us[column], vs[row + 1], us[column + 1] - us[column], vs[row] - vs[row + 1]);
+            if (target.size.width > 0 && target.size.height > 0 && source.size.width > 0 &&
+                source.size.height > 0) {
+                drawTextureRect(renderer, transform, texture, source, target, color, globalZOrder);
+            }
+        }
+    }
 }
 
 Texture* whiteTexture(Renderer* renderer) {

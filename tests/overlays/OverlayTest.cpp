@@ -163,6 +163,25 @@ TEST_F(OverlayTest, NotEnoughCoinsOffersOnlyCancelAndCancelClearsTheExitGuard) {
     EXPECT_EQ(m_screen->getChildrenCount(), 0u);
 }
 
+TEST_F(OverlayTest, ATitleOnlyDialogIsACompactCardWithTheTitleAboveTheButtons) {
+    DialogScene* rate = open<DialogScene>(4);
+    const float fullHeight = findWidgetByPath(m_scene, "Panel_Message")->getContentSize().height;
+    rate->removeFromParent();
+    for (int type : {1, 2, 3, 5}) {
+        DialogScene* dialog = open<DialogScene>(type);
+        Node* panel = findWidgetByPath(m_scene, "Panel_Message");
+        Node* title = findWidgetByPath(m_scene, "Panel_Message/Text_Title");
+        Node* cancel = findWidgetByPath(m_scene, "Panel_Message/Button_Cancel");
+        ASSERT_TRUE(panel && title && cancel) << type;
+        const float height = panel->getContentSize().height;
+        EXPECT_LT(height, fullHeight * 0.7f) << type;
+        EXPECT_GT(title->getBoundingBox().getMinY(), cancel->getBoundingBox().getMaxY()) << type;
+        EXPECT_LT(title->getBoundingBox().getMaxY(), height) << type;
+        EXPECT_GT(cancel->getBoundingBox().getMinY(), 0) << type;
+        dialog->removeFromParent();
+    }
+}
+
 TEST_F(OverlayTest, ExitConfirmEndsTheApplication) {
     open<DialogScene>(5);
     EXPECT_FALSE(Director::getInstance()->isEnding());

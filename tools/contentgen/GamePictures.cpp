@@ -159,8 +159,10 @@ void addGamePictures(SpriteSheet& sheet) {
     sheet.add("btn_gas.png", pedal(true));
     sheet.add("btn_brake.png", pedal(false));
     sheet.add("fuel_bar_bg.png", paint(300, 34, [](cairo_t* cr, int w, int h) {
+                  // Opaque: clouds behind the gauge would read as fuel.
                   roundedRect(cr, 1.5, 1.5, w - 3, h - 3, (h - 3) / 2.0);
-                  setColor(cr, palette::navy, 0.75);
+                  fillVertical(cr, 0, h, palette::navy.darker(0.2), palette::navy.lighter(0.1));
+                  roundedRect(cr, 1.5, 1.5, w - 3, h - 3, (h - 3) / 2.0);
                   cairo_fill_preserve(cr);
                   strokeColor(cr, palette::white, 3, 0.9);
               }));
@@ -195,7 +197,8 @@ void addGamePictures(SpriteSheet& sheet) {
               }));
     sheet.add("hud_panel.png", paint(260, 56, [](cairo_t* cr, int w, int h) {
                   roundedRect(cr, 2, 2, w - 4, h - 4, 24);
-                  setColor(cr, palette::navy, 0.5);
+                  fillVertical(cr, 0, h, palette::navy.lighter(0.12), palette::navy.darker(0.15));
+                  roundedRect(cr, 2, 2, w - 4, h - 4, 24);
                   cairo_fill_preserve(cr);
                   strokeColor(cr, palette::white, 2.5, 0.55);
               }));

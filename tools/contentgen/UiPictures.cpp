@@ -272,7 +272,8 @@ void addUiPictures(SpriteSheet& sheet) {
               }));
     sheet.add("panel_coin.png", paint(220, 60, [](cairo_t* cr, int w, int h) {
                   roundedRect(cr, 12, 8, w - 16, h - 16, (h - 16) / 2.0);
-                  setColor(cr, palette::navy, 0.6);
+                  fillVertical(cr, 8, h - 8, palette::navy.lighter(0.12), palette::navy.darker(0.15));
+                  roundedRect(cr, 12, 8, w - 16, h - 16, (h - 16) / 2.0);
                   cairo_fill_preserve(cr);
                   strokeColor(cr, palette::white, 3, 0.8);
                   cairo_new_path(cr);

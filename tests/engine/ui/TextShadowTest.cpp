@@ -39,6 +39,24 @@ TEST(TextShadowTest, ShadowedLabelsLoadAndDrawInOneCall) {
     director->setRenderer(nullptr);
 }
 
+// An outline is drawn from the same text pages as the text: outlined and shadowed labels still make one call.
+TEST(TextShadowTest, OutlinedLabelsDrawInOneCall) {
+    NullRenderer renderer;
+    Director* director = Director::getInstance();
+    director->reset();
+    director->setRenderer(&renderer);
+    RefPtr<Scene> scene = Scene::create();
+    RefPtr<Node> root =
+        load(R"(, "shadowColor": [34, 48, 86, 200], "outlineColor": [34, 48, 86], "outlineSize": 3)");
+    ASSERT_NE(root, nullptr);
+    scene->addChild(root);
+    director->runWithScene(scene);
+    director->mainLoop(1.0 / 60);
+    EXPECT_EQ(renderer.drawCallCount(), 1);
+    director->reset();
+    director->setRenderer(nullptr);
+}
+
 TEST(TextShadowTest, AShadowColourOfTheWrongShapeRejectsTheLayout) {
     EXPECT_EQ(load(R"(, "shadowColor": "navy")"), nullptr);
     EXPECT_EQ(load(R"(, "shadowColor": [1, 2])"), nullptr);
