@@ -24,7 +24,6 @@
 namespace {
 
 constexpr const char* kTag = "GameScene";
-constexpr float kPedalRampInterval = 0.2f;
 
 template <class T> T* findWidget(rr::Node* parent, const char* name) {
     rr::Node* node = parent ? parent->getChildByName(name) : nullptr;
@@ -182,30 +181,6 @@ void GameScene::initMap() {
     if (rr::RefPtr<rr::Sprite> end = rr::Sprite::createWithSpriteFrameName("station_end.png")) {
         end->setPosition(Course::endStationTerrainX(map), 50);
         m_pMapLayer->addChild(end, -3);
-    }
-}
-
-void GameScene::gasCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
-    using Type = rr::ui::Widget::TouchEventType;
-    if (type == Type::BEGAN) {
-        setWheelEnableMotor(true);
-        speedUp(0.5f);
-        schedule([this](float dt) { speedUp(dt); }, kPedalRampInterval, "speedUp");
-    } else if (type == Type::ENDED || type == Type::CANCELED) {
-        setWheelEnableMotor(false);
-        unschedule("speedUp");
-    }
-}
-
-void GameScene::brakeCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
-    using Type = rr::ui::Widget::TouchEventType;
-    if (type == Type::BEGAN) {
-        setWheelEnableMotor(true);
-        speedDown(0.5f);
-        schedule([this](float dt) { speedDown(dt); }, kPedalRampInterval, "speedDown");
-    } else if (type == Type::ENDED || type == Type::CANCELED) {
-        setWheelEnableMotor(false);
-        unschedule("speedDown");
     }
 }
 

@@ -46,6 +46,7 @@ public:
     void setWheelEnableMotor(bool on);
     void speedUp(float dt);
     void speedDown(float dt);
+    void setMotorSpeeds(float rear, float front);
     void consumFuel(float dt);
     void playEnginSound(float dt);
     void gameOver(int code);
@@ -90,16 +91,17 @@ private:
     b2Body* createDriverPart(const std::string& name, const rr::Vec2& offset, int z, int tag);
     void weld(b2Body* bodyA, b2Body* bodyB, const rr::Vec2& anchorPixels, float frequencyHz);
 
-    // Frame pieces (in update's order).
+    // Frame stages (in update's order).
     void stepPhysics(double dt);
     void syncSprites();
     void checkCrash();
     void updateDistance();
     void updateHud();
+    void raiseBests();
+    void checkMapEnd();
     void checkTask();
     void pickUpGas();
     void pickUpCoins();
-    void setMotorSpeeds(float rear, float front);
 
     // Blinks a label three times (6 s), ending transparent.
     static rr::RefPtr<rr::Action> createBlink();

@@ -28,8 +28,6 @@ constexpr float kBodyWeldHz = 8.0f;
 constexpr float kHeadWeldHz = 18.0f;
 constexpr float kWeldDampingRatio = 1.0f;
 constexpr float kWheelDampingRatio = 0.7f;
-constexpr float kFuelInterval = 0.7f;
-constexpr float kEngineSoundInterval = 4.8f;
 
 int carIndex() {
     const int index = DataUtil::iCurrentCarId - 1;
@@ -181,18 +179,4 @@ void GameScene::weld(b2Body* bodyA, b2Body* bodyB, const rr::Vec2& anchorPixels,
     def.stiffness = spring.stiffness;
     def.damping = spring.damping;
     m_pWorld->CreateJoint(&def);
-}
-
-void GameScene::setWheelEnableMotor(bool on) {
-    if (!DataUtil::bIsGameStart) {
-        DataUtil::bIsGameStart = true;
-        schedule([this](float dt) { consumFuel(dt); }, kFuelInterval, "consumFuel");
-        schedule([this](float dt) { playEnginSound(dt); }, kEngineSoundInterval, "playEnginSound");
-        AudioUtil::playSound("sound/engine.mp3", false);
-    }
-    if (m_pRearWheelJoint && m_pFrontWheelJoint) {
-        m_pRearWheelJoint->EnableMotor(on);
-        m_pFrontWheelJoint->EnableMotor(on);
-    }
-    m_fMotorSpeed = 0;
 }

@@ -30,17 +30,13 @@ rr::Sprite* spriteOf(b2Body* body) {
     return reinterpret_cast<rr::Sprite*>(body->GetUserData().pointer);
 }
 
-int carIndex() {
-    const int index = DataUtil::iCurrentCarId - 1;
-    return index >= 0 && index < kCarCount ? index : 0;
-}
-
 int mapEndDistance() {
     return Course::endDistanceMetres(DataUtil::iCurrentMapId);
 }
 
 } // namespace
 
+// One frame of a run: the stages in frame order, each with why it stands where it does.
 void GameScene::update(float dt) {
     if (DataUtil::bIsPaused) {
         return;
@@ -48,39 +44,32 @@ void GameScene::update(float dt) {
     // The argument is the frame interval rounded to float; the clock takes the game clock's own double,
     // so steps stay on the grid of the timers at any frame rate.
     const double frame = rr::Director::getInstance()->getFrameInterval();
-    stepPhysics(static_cast<float>(frame) == dt ? frame : dt);
-    checkCrash();
-    updateDistance();
-    updateHud();
+    const double step = static_cast<float>(frame) == dt ? frame : dt;
+    stepPhysics(step); // first: every later stage reads the bodies where this frame leaves them
+    checkCrash();      // on this frame's contacts, before the distance can end the run as a finished map
+    updateDistance();  // from the car body just stepped
+    updateHud();       // shows the best before raiseBests lifts it, the target before checkTask moves it
+    raiseBests();      // after the HUD, which shows the best as it stood before this frame
+    checkMapEnd();     // after checkCrash: a crash in the same frame ends the run first
+    checkTask();       // after the HUD, whose target text reads the task index before it advances
+    pickUpGas();       // last: against the car's box where syncSprites left it
+    pickUpCoins();     // after the gas: the order their sounds have always played in
+}
+
+void GameScene::raiseBests() {
     if (DataUtil::iCurrentDistance > DataUtil::iCurrentMapBest) {
         DataUtil::iCurrentMapBest = DataUtil::iCurrentDistance;
     }
     if (DataUtil::iCurrentDistance > DataUtil::iCurrentCarBest) {
         DataUtil::iCurrentCarBest = DataUtil::iCurrentDistance;
     }
+}
+
+void GameScene::checkMapEnd() {
     if (DataUtil::iCurrentDistance > mapEndDistance() && !m_bRunOver) {
         m_bRunOver = true;
         gameOver(3);
     }
-    // The distance text reads the task index before this frame's task check may advance it.
-    const int target = Course::kTaskStepMetres * m_iTaskIndex;
-    const bool taskOpen = Course::shownTargetLimitMetres(DataUtil::iCurrentMapId) >= target;
-    if (m_pDistanceText &&
-        (DataUtil::iCurrentDistance != m_iShownDistance || (taskOpen ? target : 0) != m_iShownTarget)) {
-        m_iShownDistance = DataUtil::iCurrentDistance;
-        m_iShownTarget = taskOpen ? target : 0;
-        std::string text = std::to_string(m_iShownDistance);
-        text += m_strMetre;
-        if (taskOpen) {
-            text += '/';
-            text += std::to_string(target);
-            text += m_strMetre;
-        }
-        m_pDistanceText->setString(text);
-    }
-    checkTask();
-    pickUpGas();
-    pickUpCoins();
 }
 
 void GameScene::stepPhysics(double dt) {
@@ -139,6 +128,8 @@ void GameScene::updateDistance() {
     DataUtil::iCurrentDistance = metres - kDistanceStart < 0 ? 0 : metres - kDistanceStart;
 }
 
+// Every HUD text of the frame, each rewritten only when what it shows changed. The fuel gauge follows
+// the fuel clock (consumFuel) and the task line its task (showTaskTips), so they are written there.
 void GameScene::updateHud() {
     if (m_pCoinText && DataUtil::iCurrentCoins != m_iShownCoins) {
         m_iShownCoins = DataUtil::iCurrentCoins;
@@ -148,6 +139,23 @@ void GameScene::updateHud() {
     if (m_pBestText && DataUtil::iCurrentMapBest != m_iShownBest) {
         m_iShownBest = DataUtil::iCurrentMapBest;
         m_pBestText->setString(std::to_string(m_iShownBest) + m_strMetre);
+    }
+    // The distance with the next task's target while there is one; the target is read before this
+    // frame's task check may advance it.
+    const int target = Course::kTaskStepMetres * m_iTaskIndex;
+    const bool taskOpen = Course::shownTargetLimitMetres(DataUtil::iCurrentMapId) >= target;
+    if (m_pDistanceText &&
+        (DataUtil::iCurrentDistance != m_iShownDistance || (taskOpen ? target : 0) != m_iShownTarget)) {
+        m_iShownDistance = DataUtil::iCurrentDistance;
+        m_iShownTarget = taskOpen ? target : 0;
+        std::string text = std::to_string(m_iShownDistance);
+        text += m_strMetre;
+        if (taskOpen) {
+            text += '/';
+            text += std::to_string(target);
+            text += m_strMetre;
+        }
+        m_pDistanceText->setString(text);
     }
 }
 
@@ -205,30 +213,6 @@ void GameScene::pickUpCoins() {
             coins.erase(coins.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
-}
-
-void GameScene::setMotorSpeeds(float rear, float front) {
-    if (m_pRearWheelJoint && m_pFrontWheelJoint) {
-        m_pRearWheelJoint->SetMotorSpeed(rear);
-        m_pFrontWheelJoint->SetMotorSpeed(front);
-    }
-}
-
-void GameScene::speedUp(float) {
-    float s = CarUpgrades::forwardRampStep(m_fMotorSpeed, m_iEngineLevel, m_iTankLevel, m_iSuspensionLevel);
-    // Near the end of the map the car only creeps on, to the station.
-    if (m_pCarBody && m_pCarBody->GetPosition().x > Course::creepWorldX(DataUtil::iCurrentMapId)) {
-        s = -10.0f;
-    }
-    m_fMotorSpeed = s;
-    setMotorSpeeds(s / arrCarFrontSpeedPar[carIndex()], s);
-}
-
-void GameScene::speedDown(float) {
-    const float s =
-        CarUpgrades::brakeRampStep(m_fMotorSpeed, m_iEngineLevel, m_iTankLevel, m_iSuspensionLevel);
-    m_fMotorSpeed = s;
-    setMotorSpeeds(s, s * 0.5f);
 }
 
 void GameScene::consumFuel(float) {

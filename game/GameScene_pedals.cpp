@@ -1,0 +1,85 @@
+// The pedal path, from a touch on a pedal to the wheel motors: the gas and brake buttons switch the motors
+// on and ramp their speed every 0.2 s (the ramp steps by upgrade level are CarUpgrades'); the first touch
+// of a run also starts the fuel and engine-sound clocks.
+#include "game/CarUpgrades.h"
+#include "game/GameScene.h"
+#include "state/AudioUtil.h"
+#include "state/DataUtil.h"
+#include "state/DesignTables.h"
+
+#include <box2d/box2d.h>
+
+namespace {
+
+constexpr float kPedalRampInterval = 0.2f;
+constexpr float kFuelInterval = 0.7f;
+constexpr float kEngineSoundInterval = 4.8f;
+
+int carIndex() {
+    const int index = DataUtil::iCurrentCarId - 1;
+    return index >= 0 && index < kCarCount ? index : 0;
+}
+
+} // namespace
+
+void GameScene::gasCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
+    using Type = rr::ui::Widget::TouchEventType;
+    if (type == Type::BEGAN) {
+        setWheelEnableMotor(true);
+        speedUp(0.5f);
+        schedule([this](float dt) { speedUp(dt); }, kPedalRampInterval, "speedUp");
+    } else if (type == Type::ENDED || type == Type::CANCELED) {
+        setWheelEnableMotor(false);
+        unschedule("speedUp");
+    }
+}
+
+void GameScene::brakeCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
+    using Type = rr::ui::Widget::TouchEventType;
+    if (type == Type::BEGAN) {
+        setWheelEnableMotor(true);
+        speedDown(0.5f);
+        schedule([this](float dt) { speedDown(dt); }, kPedalRampInterval, "speedDown");
+    } else if (type == Type::ENDED || type == Type::CANCELED) {
+        setWheelEnableMotor(false);
+        unschedule("speedDown");
+    }
+}
+
+void GameScene::setWheelEnableMotor(bool on) {
+    if (!DataUtil::bIsGameStart) {
+        DataUtil::bIsGameStart = true;
+        schedule([this](float dt) { consumFuel(dt); }, kFuelInterval, "consumFuel");
+        schedule([this](float dt) { playEnginSound(dt); }, kEngineSoundInterval, "playEnginSound");
+        AudioUtil::playSound("sound/engine.mp3", false);
+    }
+    if (m_pRearWheelJoint && m_pFrontWheelJoint) {
+        m_pRearWheelJoint->EnableMotor(on);
+        m_pFrontWheelJoint->EnableMotor(on);
+    }
+    m_fMotorSpeed = 0;
+}
+
+void GameScene::setMotorSpeeds(float rear, float front) {
+    if (m_pRearWheelJoint && m_pFrontWheelJoint) {
+        m_pRearWheelJoint->SetMotorSpeed(rear);
+        m_pFrontWheelJoint->SetMotorSpeed(front);
+    }
+}
+
+void GameScene::speedUp(float) {
+    float s = CarUpgrades::forwardRampStep(m_fMotorSpeed, m_iEngineLevel, m_iTankLevel, m_iSuspensionLevel);
+    // Near the end of the map the car only creeps on, to the station.
+    if (m_pCarBody && m_pCarBody->GetPosition().x > Course::creepWorldX(DataUtil::iCurrentMapId)) {
+        s = -10.0f;
+    }
+    m_fMotorSpeed = s;
+    setMotorSpeeds(s / arrCarFrontSpeedPar[carIndex()], s);
+}
+
+void GameScene::speedDown(float) {
+    const float s =
+        CarUpgrades::brakeRampStep(m_fMotorSpeed, m_iEngineLevel, m_iTankLevel, m_iSuspensionLevel);
+    m_fMotorSpeed = s;
+    setMotorSpeeds(s, s * 0.5f);
+}
