@@ -44,8 +44,8 @@ inline std::string readFile(const std::string& path) {
     return text.str();
 }
 
-// Arguments are passed without a shell.
-inline RunResult runRidgerun(const std::vector<std::string>& args) {
+// Runs `program` (a path) with the arguments, passed without a shell.
+inline RunResult runProgram(const std::string& program, const std::vector<std::string>& args) {
     int pipeFds[2];
     RunResult result;
     if (pipe(pipeFds) != 0) {
@@ -58,7 +58,7 @@ inline RunResult runRidgerun(const std::vector<std::string>& args) {
         close(pipeFds[0]);
         close(pipeFds[1]);
         std::vector<char*> argv;
-        std::string binary = RIDGERUN_BINARY;
+        std::string binary = program;
         argv.push_back(binary.data());
         std::vector<std::string> copies = args;
         for (std::string& a : copies) {
@@ -79,6 +79,10 @@ inline RunResult runRidgerun(const std::vector<std::string>& args) {
     waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+inline RunResult runRidgerun(const std::vector<std::string>& args) {
+    return runProgram(RIDGERUN_BINARY, args);
 }
 
 // Headless run with the build's content and a data directory; `script` is written beside the data.
