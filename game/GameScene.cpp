@@ -87,6 +87,7 @@ bool GameScene::init() {
     initPhysics();
     initMap();
     initCar();
+    setUpEffects();
     scheduleUpdate();
     PlatfromUtil::goSpecificPlatfrom(kRequestSceneStarted);
     PlatfromUtil::goSpecificPlatfrom(kRequestClearRewardFlags);

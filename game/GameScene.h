@@ -15,6 +15,9 @@ class b2WheelJoint;
 class b2World;
 class ContactListener;
 class MapLayer;
+namespace rr {
+class ParticleSystem;
+}
 
 // Sprite tags of the car's parts; the head's tag is how the crash test recognises the driver's head.
 constexpr int kTagFrontWheel = 20001;
@@ -103,6 +106,12 @@ private:
     void pickUpGas();
     void pickUpCoins();
 
+    // Effects (GameScene_effects.cpp): they read the physics and never change it.
+    void setUpEffects();
+    void updateEffects(float dt);
+    void sparkleCoin(const rr::Vec2& at, int kind);
+    void celebrateFinish();
+
     // Blinks a label three times (6 s), ending transparent.
     static rr::RefPtr<rr::Action> createBlink();
     std::string rewardText() const;
@@ -123,6 +132,13 @@ private:
     b2WheelJoint* m_pFrontWheelJoint = nullptr;
     std::unique_ptr<ContactListener> m_pContactListener;
     MapLayer* m_pMapLayer = nullptr;
+    rr::ParticleSystem* m_pDust = nullptr;
+    rr::ParticleSystem* m_pSparkles = nullptr;
+    rr::ParticleSystem* m_pConfetti = nullptr;
+    rr::Node* m_pFuelFrame = nullptr;
+    float m_fEffectTime = 0;
+    float m_fDustCarry[2] = {0, 0};
+    float m_fExhaustCarry = 0;
     rr::Sprite* m_pCarSprite = nullptr;
     rr::Sprite* m_pFuelWarning = nullptr;
     rr::ui::LoadingBar* m_pFuelBar = nullptr;

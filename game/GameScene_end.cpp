@@ -114,6 +114,9 @@ void GameScene::checkTask() {
 
 void GameScene::gameOver(int code) {
     m_iRunEndCode = code;
+    if (code == 3) {
+        celebrateFinish();
+    }
     if (m_pTaskText) {
         m_pTaskText->setVisible(false);
     }

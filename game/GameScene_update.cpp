@@ -54,6 +54,7 @@ void GameScene::update(float dt) {
     checkTask();       // after the HUD, whose target text reads the task index before it advances
     pickUpGas();       // last: against the car's box where syncSprites left it
     pickUpCoins();     // after the gas: the order their sounds have always played in
+    updateEffects(dt); // reads what the frame left; changes nothing of it
 }
 
 void GameScene::raiseBests() {
@@ -209,6 +210,7 @@ void GameScene::pickUpCoins() {
                                                       coin->removeFromParent();
                                                   })}));
             coin->setScale(2.0f);
+            sparkleCoin(coin->getPosition(), kind);
             AudioUtil::playSound("sound/coin.mp3", false);
             coins.erase(coins.begin() + static_cast<std::ptrdiff_t>(i));
         }

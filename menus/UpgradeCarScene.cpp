@@ -97,6 +97,7 @@ bool UpgradeCarScene::init() {
     m_pPartText = findWidget<rr::ui::Text>(descPanel, "Text_Part");
     m_pDescText = findWidget<rr::ui::Text>(descPanel, "Text_Desc");
     m_pUpgradeButton = findWidget<rr::ui::Button>(descPanel, "Button_Upgrade");
+    m_pMaxBadge = descPanel ? descPanel->getChildByName("Image_Max") : nullptr;
     if (m_pUpgradeButton) {
         m_pUpgradeButton->addTouchEventListener(
             [this](rr::Ref* sender, TouchEventType type) { upgradeCallBack(sender, type); });
@@ -114,6 +115,9 @@ void UpgradeCarScene::refreshUI() {
     rr::ValueVector record = currentCarRecord();
     if (m_pUpgradeButton) {
         m_pUpgradeButton->setVisible(true);
+    }
+    if (m_pMaxBadge) {
+        m_pMaxBadge->setVisible(false);
     }
 
     rr::ui::Button* partButtons[kCarPartCount] = {m_pPartButton1, m_pPartButton2, m_pPartButton3,
@@ -136,6 +140,9 @@ void UpgradeCarScene::refreshUI() {
             if (m_pUpgradeButton) {
                 m_pUpgradeButton->setVisible(false);
             }
+            if (m_pMaxBadge) {
+                m_pMaxBadge->setVisible(true);
+            }
         } else if (m_pCostText) {
             m_pCostText->setString(std::to_string(getPartUpgradePrice(part, level, car)));
         }
@@ -143,6 +150,11 @@ void UpgradeCarScene::refreshUI() {
 
     rr::ui::Text* levelTexts[kCarPartCount] = {m_pLevelText1, m_pLevelText2, m_pLevelText3, m_pLevelText4};
     for (int k = 1; k <= kCarPartCount; ++k) {
+        rr::Node* badge = partButtons[k - 1] ? partButtons[k - 1]->getChildByName("Image_Max") : nullptr;
+        if (badge) {
+            const int level = Progress::clampLevel(car, k, ReadFileUtil::intAt(record, levelElement(k)));
+            badge->setVisible(level >= maxLevel(car, k));
+        }
         if (levelTexts[k - 1]) {
             levelTexts[k - 1]->setString(localized("level") + ReadFileUtil::textAt(record, levelElement(k)) +
                                          "/" + std::to_string(maxLevel(car, k)));

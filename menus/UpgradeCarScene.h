@@ -32,6 +32,8 @@ private:
     rr::ui::Button* m_pPartButton3 = nullptr;
     rr::ui::Button* m_pPartButton4 = nullptr;
     rr::ui::Button* m_pUpgradeButton = nullptr;
+    // Shown instead of the price button when the chosen part is at its maximum.
+    rr::Node* m_pMaxBadge = nullptr;
     rr::ui::Text* m_pLevelText1 = nullptr;
     rr::ui::Text* m_pLevelText2 = nullptr;
     rr::ui::Text* m_pLevelText3 = nullptr;

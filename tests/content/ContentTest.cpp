@@ -117,7 +117,9 @@ std::vector<Frame> frames() {
         {game, "btn_brake.png", 150, 190},    {game, "fuel_bar_bg.png", 300, 34},
         {game, "fuel_bar.png", 292, 26},      {game, "fuel_warning.png", 64, 64},
         {game, "fuel_icon.png", 0, 0},        {game, "hud_panel.png", 260, 56},
-        {cars, "driver_body.png", 0, 0},      {cars, "driver_head.png", 0, 0},
+        {game, "fx_puff.png", 32, 32},        {game, "fx_spark.png", 24, 24},
+        {game, "fx_confetti.png", 14, 9},     {cars, "driver_body.png", 0, 0},
+        {cars, "driver_head.png", 0, 0},
     };
     for (int n = 1; n <= 4; ++n) {
         out.push_back({game, numbered("coin_%d.png", n), 44, 44});
