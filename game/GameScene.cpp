@@ -175,11 +175,14 @@ void GameScene::initMap() {
         ground->getTexture()->setTexParameters(params);
         m_pMapLayer->setGround(ground);
     }
+    // The gates stand on their bottom edges, 50 px under the ground line (y = 100), behind the terrain.
     if (rr::RefPtr<rr::Sprite> start = rr::Sprite::createWithSpriteFrameName("station_start.png")) {
+        start->setAnchorPoint({0.5f, 0.0f});
         start->setPosition(150, 50);
         m_pMapLayer->addChild(start, -3);
     }
     if (rr::RefPtr<rr::Sprite> end = rr::Sprite::createWithSpriteFrameName("station_end.png")) {
+        end->setAnchorPoint({0.5f, 0.0f});
         end->setPosition(Course::endStationTerrainX(map), 50);
         m_pMapLayer->addChild(end, -3);
     }

@@ -52,45 +52,65 @@ cairo_surface_t* coinFrame(int n) {
 }
 
 // A gate whose visible part is the top 90 px; the rest stands in the ground.
+// A gate the car drives under: two striped posts and a banner from 196 to 256 px above the ground line. The
+// sprite stands on its bottom edge 50 px under the ground (the layer adds it behind the terrain), so the
+// posts reach into the ground and the banner clears the tallest car with its driver.
 cairo_surface_t* station(bool finish) {
-    return paint(220, 280, [finish](cairo_t* cr, int w, int h) {
+    return paint(250, 330, [finish](cairo_t* cr, int w, int h) {
         Rgb post = finish ? palette::red : palette::sky.darker(0.2);
-        for (double x : {22.0, w - 34.0}) {
-            roundedRect(cr, x, 20, 12, h - 20, 4);
-            fillVertical(cr, 20, h, post.lighter(0.2), post.darker(0.3));
-            strokeColor(cr, palette::navy, 2.5);
+        for (double x : {20.0, w - 38.0}) {
+            roundedRect(cr, x, 30, 18, h - 30, 5);
+            fillVertical(cr, 30, h, post.lighter(0.2), post.darker(0.3));
+            strokeColor(cr, palette::navy, 3);
             cairo_new_path(cr);
-            for (int i = 0; i < 6; ++i) {
-                cairo_rectangle(cr, x, 36 + i * 16, 12, 7);
+            for (int i = 0; i < 12; ++i) {
+                cairo_rectangle(cr, x, 84 + i * 20, 18, 9);
             }
             setColor(cr, palette::white, 0.8);
             cairo_fill(cr);
+            // A pennant on each post.
+            cairo_move_to(cr, x + 9, 4);
+            cairo_line_to(cr, x + 9, 30);
+            strokeColor(cr, palette::navy, 3);
+            cairo_new_path(cr);
+            cairo_move_to(cr, x + 10, 4);
+            cairo_line_to(cr, x + 32, 10);
+            cairo_line_to(cr, x + 10, 17);
+            cairo_close_path(cr);
+            setColor(cr, finish ? palette::gold : palette::orange);
+            cairo_fill_preserve(cr);
+            strokeColor(cr, palette::navy, 2);
+            cairo_new_path(cr);
         }
-        roundedRect(cr, 8, 6, w - 16, 44, 10);
+        const double top = 24, bannerH = 60;
+        roundedRect(cr, 6, top, w - 12, bannerH, 14);
         if (finish) {
             cairo_save(cr);
             cairo_clip_preserve(cr);
-            for (int row = 0; row < 4; ++row) {
-                for (int col = 0; col < 18; ++col) {
-                    cairo_rectangle(cr, 8 + col * 11.5, 6 + row * 11, 11.5, 11);
+            for (int row = 0; row < 5; ++row) {
+                for (int col = 0; col < 20; ++col) {
+                    cairo_rectangle(cr, 6 + col * 12, top + row * 12, 12, 12);
                     setColor(cr, (row + col) % 2 ? palette::navy : palette::white);
                     cairo_fill(cr);
                 }
             }
             cairo_restore(cr);
-            strokeColor(cr, palette::navy, 4);
+            strokeColor(cr, palette::navy, 5);
             cairo_new_path(cr);
-            roundedRect(cr, 56, 14, w - 112, 28, 8);
+            roundedRect(cr, 56, top + 12, w - 112, bannerH - 24, 10);
             setColor(cr, palette::gold);
             cairo_fill_preserve(cr);
-            strokeColor(cr, palette::navy, 2.5);
+            strokeColor(cr, palette::navy, 3);
             cairo_new_path(cr);
-            outlinedText(cr, "FINISH", w / 2.0, 28, 18, palette::navy, palette::white, 0);
+            outlinedText(cr, "FINISH", w / 2.0, top + bannerH / 2.0, 26, palette::navy, palette::white, 0);
         } else {
-            fillVertical(cr, 6, 50, palette::grass.lighter(0.2), palette::grass.darker(0.15));
-            strokeColor(cr, palette::navy, 4);
+            fillVertical(cr, top, top + bannerH, palette::grass.lighter(0.2), palette::grass.darker(0.15));
+            strokeColor(cr, palette::navy, 5);
             cairo_new_path(cr);
-            outlinedText(cr, "START", w / 2.0, 28, 24, palette::white, palette::navy, 4);
+            roundedRect(cr, 14, top + 6, w - 28, bannerH * 0.4, 8);
+            setColor(cr, palette::white, 0.25);
+            cairo_fill(cr);
+            outlinedText(cr, "START", w / 2.0, top + bannerH / 2.0, 34, palette::white, palette::navy, 5);
         }
     });
 }
