@@ -83,15 +83,18 @@ void MapLayer::setGround(rr::Sprite* sprite) {
 
 void MapLayer::setOffsetX(const rr::Vec2& v) {
     const float visibleWidth = rr::Director::getInstance()->getVisibleSize().width;
+    // The screen's left edge is the visible area's, which on a screen narrower than 16:9 lies right
+    // of the design area's (x 120 at 4:3): the eighth and the start position are measured from it.
+    const float visibleLeft = rr::Director::getInstance()->getVisibleOrigin().x;
     const float scale = getScale();
     m_iOffsetX = truncateToInt(v.x * kPixelsPerMetre);
     float y = 200.0f - v.y * kPixelsPerMetre;
     if (y > 260.0f) {
         y = 260.0f;
     }
-    float x = visibleWidth * 0.125f - static_cast<float>(m_iOffsetX) * scale;
-    if (x > 0.0f) {
-        x = 0.0f;
+    float x = visibleLeft + visibleWidth * 0.125f - static_cast<float>(m_iOffsetX) * scale;
+    if (x > visibleLeft) {
+        x = visibleLeft;
     }
     setPosition(x, y);
     resetHillVertices();

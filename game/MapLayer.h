@@ -38,7 +38,8 @@ public:
     virtual bool initWithWorld(b2World* world);
 
     // v: (car body x - 6, car body y) in metres, after every physics step. Scrolls the layer so that
-    // terrain x = m_iOffsetX sits at one eighth of the screen width, then rebuilds if the window moved.
+    // terrain x = m_iOffsetX sits one eighth of the visible width from the visible area's left edge
+    // (never right of its start, where terrain x = 0 meets that edge), then rebuilds if the window moved.
     void setOffsetX(const rr::Vec2& v);
     // Rebuilds curve, strips and ground body when the window of key points changed, then places
     // canisters and coins ahead; does nothing for an unchanged window.

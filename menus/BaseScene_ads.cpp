@@ -29,6 +29,9 @@ constexpr int kTestsPerSlot = 40;
 constexpr float kPulseScale = 1.2f;
 constexpr double kPulseHalfSeconds = 1.0;
 constexpr float kIconGap = 30;
+// Icons come in any size; larger ones are shown this tall, so that the row's centre 50 units above the
+// bottom edge keeps even the pulsing icon (1.2 times as large) on screen.
+constexpr float kIconSide = 80;
 constexpr float kRowAboveBottom = 50;
 constexpr float kDesignHeight = 540;
 constexpr int kMenuZOrder = 10;
@@ -149,6 +152,13 @@ void BaseScene::addOwnAds() {
     // The row sits a fixed height above the bottom of the visible area, which is centred in the design.
     menu->setPosition(m_winSize.width * 0.5f,
                       (kDesignHeight - m_visibleSize.height) * 0.5f + kRowAboveBottom);
-    menu->alignItemsHorizontallyWithPadding(kIconGap);
+    float side = 0;
+    for (const auto& item : items) {
+        side = std::max({side, item->getContentSize().width, item->getContentSize().height});
+    }
+    // The whole row is scaled, so that the pulse (which sets the icon's own scale) keeps working.
+    const float scale = side > kIconSide ? kIconSide / side : 1.0f;
+    menu->setScale(scale);
+    menu->alignItemsHorizontallyWithPadding(kIconGap / scale);
     addChild(menu.get(), kMenuZOrder, kMenuName);
 }

@@ -36,6 +36,7 @@ public:
     // An image stretched over the panel, drawn above a background colour.
     void setBackGroundImage(const std::string& name, TextureResType type = TextureResType::LOCAL);
     void removeBackGroundImage() { m_backGroundImage.clear(); }
+    bool hasBackGroundImage() const { return m_backGroundImage.isLoaded(); }
 
     virtual void setClippingEnabled(bool enabled) { m_clipping = enabled; }
     bool isClippingEnabled() const { return m_clipping; }
