@@ -36,6 +36,8 @@ public:
 
     void update(float dt) override;
     bool init() override;
+    // Places the HUD and the terrain for the new visible area; the physics goes on untouched.
+    void onVisibleAreaChanged() override;
 
     void initPhysics();
     void initMap();

@@ -89,6 +89,15 @@ void GameScene::stepPhysics(double dt) {
     }
 }
 
+void GameScene::onVisibleAreaChanged() {
+    BaseScene::onVisibleAreaChanged();
+    // The terrain is placed after every step; while paused there is none, so place it now.
+    if (m_pMapLayer && m_pCarBody) {
+        const b2Vec2 car = m_pCarBody->GetPosition();
+        m_pMapLayer->setOffsetX({car.x - kOffsetLag, car.y});
+    }
+}
+
 void GameScene::syncSprites() {
     for (b2Body* body = m_pWorld->GetBodyList(); body; body = body->GetNext()) {
         if (rr::Sprite* sprite = spriteOf(body)) {

@@ -64,13 +64,7 @@ bool BaseScene::initWithFile(const std::string& path) {
         rr::Log::error("menus", "layout %s has no \"Panel_Menu\"; nothing wired", path.c_str());
         return false;
     }
-    m_pMenuPanel->setContentSize(m_visibleSize);
-    // The panel covers exactly the visible area, whatever anchor the layout gave it.
-    rr::Vec2 origin = rr::Director::getInstance()->getVisibleOrigin();
-    const rr::Vec2& anchor = m_pMenuPanel->getAnchorPoint();
-    m_pMenuPanel->setPosition(origin.x + anchor.x * m_visibleSize.width,
-                              origin.y + anchor.y * m_visibleSize.height);
-    rr::ui::Helper::doLayout(m_pMenuPanel);
+    fitMenuPanel();
 
     if (rr::Node* coinPanel = m_pMenuPanel->getChildByName("Panel_Coin")) {
         m_pTotalCoinText = dynamic_cast<Text*>(coinPanel->getChildByName("Text_Coin"));
@@ -86,6 +80,25 @@ bool BaseScene::initWithFile(const std::string& path) {
         m_pSoundButton->loadTextureNormal(soundOff ? "sound_off.png" : "sound_on.png", ResType::PLIST);
     }
     return true;
+}
+
+void BaseScene::fitMenuPanel() {
+    m_pMenuPanel->setContentSize(m_visibleSize);
+    // The panel covers exactly the visible area, whatever anchor the layout gave it.
+    rr::Vec2 origin = rr::Director::getInstance()->getVisibleOrigin();
+    const rr::Vec2& anchor = m_pMenuPanel->getAnchorPoint();
+    m_pMenuPanel->setPosition(origin.x + anchor.x * m_visibleSize.width,
+                              origin.y + anchor.y * m_visibleSize.height);
+    rr::ui::Helper::doLayout(m_pMenuPanel);
+}
+
+void BaseScene::onVisibleAreaChanged() {
+    m_visibleSize = rr::Director::getInstance()->getVisibleSize();
+    if (m_pMenuPanel) {
+        fitMenuPanel();
+    }
+    placeOwnAds();
+    rr::Layer::onVisibleAreaChanged();
 }
 
 void BaseScene::showTotalCoins() {

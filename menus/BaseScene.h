@@ -31,6 +31,8 @@ public:
     void updateCoin(float dt);
     // The cross-promotion panel (built in BaseScene_ads.cpp).
     void addOwnAds();
+    // Places the menu panel and the promotion row against the new visible area, as if built there.
+    void onVisibleAreaChanged() override;
 
 protected:
     ~BaseScene() override;
@@ -56,6 +58,8 @@ protected:
     rr::ui::Text* m_pTotalCoinText; // owned by the layout; may be null
 
 private:
+    void fitMenuPanel();
+    void placeOwnAds();
     void showTotalCoins();
     void creditRewardIfFinished();
 };

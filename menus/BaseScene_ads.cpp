@@ -149,9 +149,6 @@ void BaseScene::addOwnAds() {
     if (!menu) {
         return;
     }
-    // The row sits a fixed height above the bottom of the visible area, which is centred in the design.
-    menu->setPosition(m_winSize.width * 0.5f,
-                      (kDesignHeight - m_visibleSize.height) * 0.5f + kRowAboveBottom);
     float side = 0;
     for (const auto& item : items) {
         side = std::max({side, item->getContentSize().width, item->getContentSize().height});
@@ -161,4 +158,13 @@ void BaseScene::addOwnAds() {
     menu->setScale(scale);
     menu->alignItemsHorizontallyWithPadding(kIconGap / scale);
     addChild(menu.get(), kMenuZOrder, kMenuName);
+    placeOwnAds();
+}
+
+void BaseScene::placeOwnAds() {
+    // The row sits a fixed height above the bottom of the visible area, which is centred in the design.
+    if (rr::Node* menu = getChildByName(kMenuName)) {
+        menu->setPosition(m_winSize.width * 0.5f,
+                          (kDesignHeight - m_visibleSize.height) * 0.5f + kRowAboveBottom);
+    }
 }

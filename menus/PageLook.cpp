@@ -45,7 +45,7 @@ CustomPageView* addSelectorPageView(rr::Node* panel, CustomPageViewDelegate* del
         return nullptr;
     }
     view->setDirection(rr::ui::ScrollView::Direction::HORIZONTAL);
-    view->setPosition((visibleSize.width - 450) * 0.5f, (visibleSize.height - 300) * 0.5f);
+    placeSelector(view.get(), nullptr, visibleSize);
     view->setClippingEnabled(false);
     panel->addChild(view, 0);
     return view;
@@ -93,7 +93,17 @@ PageIndicatorLayout* addSelectorIndicator(rr::Node* panel, int count, const rr::
         return nullptr;
     }
     indicator->addIndicator(count);
-    indicator->setPosition((visibleSize.width - indicator->getContentSize().width) * 0.5f, kIndicatorY);
+    placeSelector(nullptr, indicator.get(), visibleSize);
     panel->addChild(indicator, 1);
     return indicator;
+}
+
+void placeSelector(CustomPageView* view, PageIndicatorLayout* indicator, const rr::Size& visibleSize) {
+    if (view) {
+        view->setContentSize(rr::Size(visibleSize.width, kSelectorPageHeight));
+        view->setPosition((visibleSize.width - 450) * 0.5f, (visibleSize.height - 300) * 0.5f);
+    }
+    if (indicator) {
+        indicator->setPosition((visibleSize.width - indicator->getContentSize().width) * 0.5f, kIndicatorY);
+    }
 }

@@ -37,3 +37,6 @@ void applyPageLook(CustomPageView* view, float visibleWidth);
 void animatePageChange(CustomPageView* view, PageIndicatorLayout* indicator);
 // A dot row for count pages, centred 100 points above the bottom of panel; null without a panel.
 PageIndicatorLayout* addSelectorIndicator(rr::Node* panel, int count, const rr::Size& visibleSize);
+// Sizes and places the view and the dot row (either may be null) for the visible area, as the two
+// functions above do; the current page stays.
+void placeSelector(CustomPageView* view, PageIndicatorLayout* indicator, const rr::Size& visibleSize);

@@ -74,6 +74,14 @@ void SelectCarScene::onEnter() {
     }
 }
 
+void SelectCarScene::onVisibleAreaChanged() {
+    BaseScene::onVisibleAreaChanged();
+    placeSelector(m_pPageView, m_pIndicator, m_visibleSize);
+    if (m_pPageView) {
+        adjustCallback(m_pPageView);
+    }
+}
+
 void SelectCarScene::addPages() {
     rr::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kCarSheet);
     for (int n = 1; n <= kCarCount; ++n) {

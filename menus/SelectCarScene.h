@@ -20,6 +20,7 @@ public:
 
     bool init() override;
     void onEnter() override;
+    void onVisibleAreaChanged() override;
     virtual void onKeyReleased(rr::KeyCode keyCode, rr::Event* event);
 
     rr::Size sizeForPerPage() override;

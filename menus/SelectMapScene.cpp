@@ -77,6 +77,14 @@ void SelectMapScene::onEnter() {
     }
 }
 
+void SelectMapScene::onVisibleAreaChanged() {
+    BaseScene::onVisibleAreaChanged();
+    placeSelector(m_pPageView, m_pIndicator, m_visibleSize);
+    if (m_pPageView) {
+        adjustCallback(m_pPageView);
+    }
+}
+
 void SelectMapScene::addPages() {
     for (int n = 1; n <= kMapCount; ++n) {
         rr::RefPtr<rr::Node> page =

@@ -110,12 +110,21 @@ void Director::updateVisibleArea() {
         m_frameSize.height <= 0) {
         return;
     }
+    const Rect before = visibleArea();
     m_scale = std::max(m_frameSize.width / m_designSize.width, m_frameSize.height / m_designSize.height);
     m_visibleSize = {m_frameSize.width / m_scale, m_frameSize.height / m_scale};
     m_visibleOrigin = {(m_designSize.width - m_visibleSize.width) / 2,
                        (m_designSize.height - m_visibleSize.height) / 2};
     if (m_renderer) {
         m_renderer->setView(visibleArea());
+    }
+    if (!(visibleArea() == before)) {
+        // A scene waiting to replace the running one was built for the old area too.
+        for (RefPtr<Scene> scene : {m_runningScene, m_nextScene}) {
+            if (scene) {
+                scene->onVisibleAreaChanged();
+            }
+        }
     }
 }
 

@@ -246,6 +246,14 @@ void Node::onExit() {
     }
 }
 
+void Node::onVisibleAreaChanged() {
+    // A copy: a node may rebuild its children while it places itself.
+    std::vector<RefPtr<Node>> children = m_children;
+    for (const RefPtr<Node>& child : children) {
+        child->onVisibleAreaChanged();
+    }
+}
+
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();

@@ -95,6 +95,9 @@ public:
     bool isRunning() const { return m_running; }
     virtual void onEnter();
     virtual void onExit();
+    // The visible area changed (the window was resized): a node placed against it places itself again,
+    // then passes the news on to its children. The director tells the running scene.
+    virtual void onVisibleAreaChanged();
     // Stops actions and schedules of this node and all its descendants.
     void cleanup();
 
