@@ -60,7 +60,8 @@ cairo_surface_t* terrainTexture(const Theme& t, uint32_t seed) {
         double depth = std::clamp((y - 110) / 400.0, 0.0, 1.0);
         double n = periodicNoise(x / 32.0, y / 32.0, 16, seed);
         double fine = periodicNoise(x / 4.0, y / 4.0, 128, seed + 7);
-        double grain = std::min(1.0, y / 100.0) * 0.06 + depth * 0.08;
+        // Grain from the top row down, so the soil under the surface band is never one flat colour.
+        double grain = 0.05 + std::min(1.0, y / 100.0) * 0.04 + depth * 0.08;
         double strata = 0.5 + 0.5 * std::sin(y / 512.0 * 2 * M_PI * 6 +
                                              2 * periodicNoise(x / 64.0, y / 64.0, 8, seed + 3));
         Rgb c = t.soilTop.mix(t.soilDeep, depth * 0.85 + strata * depth * 0.15);
@@ -73,8 +74,10 @@ cairo_surface_t* terrainTexture(const Theme& t, uint32_t seed) {
 void decorateTerrain(cairo_surface_t* s, const Theme& t, uint32_t seed) {
     cairo_t* cr = cairo_create(s);
     Rng rng(seed);
-    for (int i = 0; i < 70; ++i) {
-        double x = rng.range(0, 512), y = rng.range(140, 500), rx = rng.range(5, 16),
+    // Stones all the way up to just under the top rows (which are stretched above the curve).
+    for (int i = 0; i < 110; ++i) {
+        double y = i < 40 ? rng.range(26, 140) : rng.range(140, 500);
+        double x = rng.range(0, 512), rx = y < 140 ? rng.range(3, 9) : rng.range(5, 16),
                ry = rx * rng.range(0.5, 0.8);
         double shade = rng.range(0, 1);
         for (double dx : {-512.0, 0.0, 512.0}) {
@@ -103,8 +106,11 @@ cairo_surface_t* surfaceTexture(const Theme& t, uint32_t seed) {
         double top = 0;
         if (blades) {
             top = 7 * n * (x % 3 == 0 ? 1.0 : 0.55);
-        } else if (t.decor == Decor::Snow || t.decor == Decor::Desert) {
-            top = 2.5 * periodicNoise(x / 16.0, 0, 8, seed);
+        } else if (t.decor == Decor::Snow) {
+            // Lumpy drifts along the top.
+            top = 2.5 * periodicNoise(x / 16.0, 0, 8, seed) + 2.5 * std::fabs(std::sin(x * M_PI / 32.0));
+        } else if (t.decor == Decor::Desert) {
+            top = 2.5 * periodicNoise(x / 16.0, 0, 8, seed) + 1.5 * std::sin(x * M_PI / 16.0);
         } else {
             top = 2 * n;
         }
@@ -115,8 +121,43 @@ cairo_surface_t* surfaceTexture(const Theme& t, uint32_t seed) {
         double shade = std::clamp((y - top) / 20.0, 0.0, 1.0);
         Rgb c = t.surface.lighter(y - top < 3 ? 0.18 : 0).mix(t.surfaceEdge, shade);
         c = c.mix(c.darker(0.3), (n2 - 0.5) * 0.5);
-        if (t.decor == Decor::Volcano && n2 > 0.8 && y > 6) {
-            c = t.soilSpeck;
+        const double below = y - top;
+        switch (t.decor) {
+        case Decor::Snow:
+            // A bright rim, glints in it, and a blue shade under the drifts.
+            c = below < 2.5 ? c.lighter(0.6)
+                            : c.mix(Rgb::of(170, 200, 240), std::clamp(below / 24.0, 0.0, 0.4));
+            if (below >= 1 && below < 7 && n2 > 0.82) {
+                c = palette::white;
+            }
+            break;
+        case Decor::Desert:
+            // Wind ripples running across the sand.
+            c = c.mix(c.darker(0.25), 0.5 + 0.5 * std::sin((x + 2.0 * y) * M_PI / 5.0) > 0.8 ? 0.45 : 0.0);
+            if (below < 2) {
+                c = c.lighter(0.3);
+            }
+            break;
+        case Decor::Volcano:
+            // Lava: a glowing crust at the top, embers in it, darker rock below.
+            if (below < 4) {
+                c = c.mix(Rgb::of(255, 214, 80), 0.75 - below * 0.12);
+            } else if (n2 > 0.78) {
+                c = Rgb::of(255, 150, 40);
+            } else if (n2 < 0.3) {
+                c = c.darker(0.35);
+            }
+            break;
+        case Decor::Moon:
+            // Small craters: dark rims with a lit lower edge.
+            if (n2 > 0.7 && n2 < 0.76) {
+                c = c.darker(0.35);
+            } else if (n2 >= 0.76 && n2 < 0.8) {
+                c = c.lighter(0.25);
+            }
+            break;
+        default:
+            break;
         }
         return std::pair<Rgb, double>(c, alpha);
     });

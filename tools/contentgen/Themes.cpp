@@ -230,16 +230,38 @@ void volcano(cairo_t* cr, const Theme& t, Rng& rng) {
     cairo_close_path(cr);
     verticalGradient(cr, 150, 380, Rgb::of(110, 50, 50), Rgb::of(70, 30, 36));
     cairo_fill(cr);
+    // The crater's glow, then lava running down the flanks in winding streams: a wide soft glow, a hot
+    // core and a bright thread in the middle.
+    cairo_pattern_t* glow = cairo_pattern_create_radial(670, 152, 4, 670, 152, 70);
+    cairo_pattern_add_color_stop_rgba(glow, 0, 1.0, 0.85, 0.35, 0.9);
+    cairo_pattern_add_color_stop_rgba(glow, 1, 1.0, 0.45, 0.1, 0);
+    cairo_set_source(cr, glow);
+    cairo_arc(cr, 670, 152, 70, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glow);
     cairo_new_path(cr);
     cairo_move_to(cr, 640, 150);
-    cairo_line_to(cr, 700, 150);
-    cairo_line_to(cr, 690, 200);
-    cairo_line_to(cr, 676, 170);
-    cairo_line_to(cr, 660, 230);
-    cairo_line_to(cr, 650, 180);
+    cairo_curve_to(cr, 655, 140, 685, 140, 700, 150);
     cairo_close_path(cr);
-    setColor(cr, Rgb::of(255, 150, 40));
+    setColor(cr, Rgb::of(255, 200, 70));
     cairo_fill(cr);
+    struct Stream {
+        double x0, x1, y1, sway;
+    };
+    for (const Stream& f :
+         {Stream{652, 560, 300, 26}, Stream{668, 700, 360, -22}, Stream{690, 800, 310, 18}}) {
+        for (int pass = 0; pass < 3; ++pass) {
+            cairo_new_path(cr);
+            cairo_move_to(cr, f.x0, 152);
+            cairo_curve_to(cr, f.x0 + f.sway, 152 + (f.y1 - 152) * 0.35, f.x1 - f.sway,
+                           152 + (f.y1 - 152) * 0.65, f.x1, f.y1);
+            const double width[] = {16, 7, 2.5};
+            const Rgb colour[] = {Rgb::of(255, 110, 30), Rgb::of(255, 160, 40), Rgb::of(255, 230, 120)};
+            const double alpha[] = {0.35, 0.95, 1.0};
+            strokeColor(cr, colour[pass], width[pass], alpha[pass]);
+        }
+        cairo_new_path(cr);
+    }
     for (int i = 0; i < 6; ++i) {
         cairo_new_path(cr);
         cairo_arc(cr, 670 + i * 18 + rng.range(-10, 10), 120 - i * 22, 24 + i * 6, 0, 2 * M_PI);
