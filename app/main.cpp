@@ -1,11 +1,13 @@
 // The desktop program: the game in a window, or headless for tests and tools.
 #include "app/Entry.h"
 #include "app/GameApplication.h"
+#include "app/ReplayCommand.h"
 #include "engine/base/Log.h"
 #include "engine/io/HttpClient.h"
 #include "engine/platform/AppRunner.h"
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/scene/Director.h"
+#include "game/RunArchive.h"
 #include "game/RunStarter.h"
 #include "platform/HttpClientUtil.h"
 #include "platform/desktop/DesktopHost.h"
@@ -23,7 +25,11 @@ namespace {
 constexpr const char* kExtraUsage =
     "  --run MAP CAR          start a run on a map with a car straight away\n"
     "  --config-url URL       base URL of the remote configuration (ends with /;\n"
-    "                         empty switches downloads off)\n";
+    "                         empty switches downloads off)\n"
+    "  --replay FILE          play a recorded run again, checking it step by step\n"
+    "                         (exit code 3 where it differs)\n"
+    "  --verify               with --replay: check only, headless and undrawn\n"
+    "  --no-ghost             draw no ghost of the best run\n";
 
 bool parseId(const std::string& text, int low, int high, int& out) {
     char* end = nullptr;
@@ -40,7 +46,8 @@ bool parseId(const std::string& text, int low, int high, int& out) {
 int main(int argc, char** argv) {
     rr::RunOptions options;
     std::string error;
-    std::vector<std::pair<std::string, int>> extraOptions = {{"run", 2}, {"config-url", 1}};
+    std::vector<std::pair<std::string, int>> extraOptions = {
+        {"run", 2}, {"config-url", 1}, {"replay", 1}, {"verify", 0}, {"no-ghost", 0}};
     extraOptions.insert(extraOptions.end(), rr::kDesktopHostOptionNames.begin(),
                         rr::kDesktopHostOptionNames.end());
     rr::DesktopHostOptions hostOptions;
@@ -65,6 +72,19 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ridgerun: --run takes a map 1 to 6 and a car 1 to 3\n");
             return 2;
         }
+    }
+    if (options.findExtra("no-ghost")) {
+        RunArchive::setGhostAllowed(false);
+    }
+    std::unique_ptr<ReplayCommand> replay;
+    if (const auto* file = options.findExtra("replay")) {
+        if (!(replay = ReplayCommand::create((*file)[0], options.findExtra("verify"), options, error))) {
+            std::fprintf(stderr, "ridgerun: %s\n", error.c_str());
+            return 2;
+        }
+    } else if (options.findExtra("verify")) {
+        std::fprintf(stderr, "ridgerun: --verify goes with --replay FILE\n");
+        return 2;
     }
     if (!options.language.empty()) {
         DataUtil::setDeviceLanguage(options.language);
@@ -92,6 +112,10 @@ int main(int argc, char** argv) {
         hostOptions.settingsPath = settingsPath;
         return std::make_unique<rr::DesktopHost>(hostOptions);
     });
+    if (replay) {
+        replay->attach(runner);
+        return replay->finish(runner.run());
+    }
     runner.bindKeyToWidget(rr::KeyCode::RightArrow, "Panel_Menu/Button_Gas");
     runner.bindKeyToWidget(rr::KeyCode::D, "Panel_Menu/Button_Gas");
     runner.bindKeyToWidget(rr::KeyCode::LeftArrow, "Panel_Menu/Button_Brake");

@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "game/ContactListener.h"
 #include "game/MapLayer.h"
+#include "game/RunRecorder.h"
 #include "platform/HostCodes.h"
 #include "platform/PlatfromUtil.h"
 #include "screens/ScreenTable.h"
@@ -58,6 +59,8 @@ rr::RefPtr<GameScene> GameScene::create() {
 GameScene::GameScene() = default;
 
 GameScene::~GameScene() {
+    // A run left through the pause menu is kept too, while the world it reads still exists.
+    finishRecording(0);
     // Everything in the world (bodies, fixtures, joints) goes with it; the layer's sprites stay with the
     // node tree, which is torn down after this.
     m_pWorld.reset();
@@ -88,6 +91,7 @@ bool GameScene::init() {
     initMap();
     initCar();
     setUpEffects();
+    startRecording();
     scheduleUpdate();
     PlatfromUtil::goSpecificPlatfrom(kRequestSceneStarted);
     PlatfromUtil::goSpecificPlatfrom(kRequestClearRewardFlags);

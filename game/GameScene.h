@@ -7,6 +7,7 @@
 #include "engine/ui/Widget.h"
 #include "menus/BaseScene.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,8 @@ class MapLayer;
 namespace rr {
 class ParticleSystem;
 }
+class RunRecorder;
+enum class RunEvent : uint8_t;
 
 // Sprite tags of the car's parts; the head's tag is how the crash test recognises the driver's head.
 constexpr int kTagFrontWheel = 20001;
@@ -78,6 +81,7 @@ public:
     int getTiresLevel() const { return m_iTiresLevel; }
     int getTankLevel() const { return m_iTankLevel; }
     int getSuspensionLevel() const { return m_iSuspensionLevel; }
+    RunRecorder* getRunRecorder() const { return m_pRunRecorder.get(); }
 
 protected:
     GameScene();
@@ -113,6 +117,13 @@ private:
     void updateEffects(float dt);
     void sparkleCoin(const rr::Vec2& at, int kind);
     void celebrateFinish();
+    // Recording (GameScene_record.cpp): set up once the car is built, fed by the handlers and by its
+    // own stage at the start and end of every update, closed by gameOver or when the scene goes.
+    void startRecording();
+    void recordEvent(RunEvent event);
+    void recordTickStart(float dt);
+    void recordTickEnd();
+    void finishRecording(int code);
 
     // Blinks a label three times (6 s), ending transparent.
     static rr::RefPtr<rr::Action> createBlink();
@@ -158,4 +169,5 @@ private:
     std::string m_strMetre;
     int m_iRunEndCode = 0;
     int m_iPhysicsSteps = 0;
+    std::unique_ptr<RunRecorder> m_pRunRecorder;
 };

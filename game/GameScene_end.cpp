@@ -117,6 +117,7 @@ void GameScene::gameOver(int code) {
     if (code == 3) {
         celebrateFinish();
     }
+    finishRecording(code);
     if (m_pTaskText) {
         m_pTaskText->setVisible(false);
     }

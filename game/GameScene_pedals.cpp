@@ -3,6 +3,7 @@
 // of a run also starts the fuel and engine-sound clocks.
 #include "game/CarUpgrades.h"
 #include "game/GameScene.h"
+#include "game/RunRecording.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
@@ -25,10 +26,12 @@ int carIndex() {
 void GameScene::gasCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
     using Type = rr::ui::Widget::TouchEventType;
     if (type == Type::BEGAN) {
+        recordEvent(RunEvent::GasDown);
         setWheelEnableMotor(true);
         speedUp(0.5f);
         schedule([this](float dt) { speedUp(dt); }, kPedalRampInterval, "speedUp");
     } else if (type == Type::ENDED || type == Type::CANCELED) {
+        recordEvent(RunEvent::GasUp);
         setWheelEnableMotor(false);
         unschedule("speedUp");
     }
@@ -37,10 +40,12 @@ void GameScene::gasCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
 void GameScene::brakeCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
     using Type = rr::ui::Widget::TouchEventType;
     if (type == Type::BEGAN) {
+        recordEvent(RunEvent::BrakeDown);
         setWheelEnableMotor(true);
         speedDown(0.5f);
         schedule([this](float dt) { speedDown(dt); }, kPedalRampInterval, "speedDown");
     } else if (type == Type::ENDED || type == Type::CANCELED) {
+        recordEvent(RunEvent::BrakeUp);
         setWheelEnableMotor(false);
         unschedule("speedDown");
     }

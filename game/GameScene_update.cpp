@@ -38,6 +38,8 @@ int mapEndDistance() {
 
 // One frame of a run: the stages in frame order, each with why it stands where it does.
 void GameScene::update(float dt) {
+    recordTickStart(
+        dt); // before the pause test: a pause or resume since the last tick belongs before this one
     if (DataUtil::bIsPaused) {
         return;
     }
@@ -55,6 +57,7 @@ void GameScene::update(float dt) {
     pickUpGas();       // last: against the car's box where syncSprites left it
     pickUpCoins();     // after the gas: the order their sounds have always played in
     updateEffects(dt); // reads what the frame left; changes nothing of it
+    recordTickEnd();   // last: its digests and poses see the frame's outcome
 }
 
 void GameScene::raiseBests() {

@@ -1,5 +1,6 @@
 #include "game/MapLayer.h"
 
+#include "engine/base/Random.h"
 #include "engine/scene/Director.h"
 #include "state/DataUtil.h"
 #include "state/ReadFileUtil.h"
@@ -59,6 +60,11 @@ bool MapLayer::initWithWorld(b2World* world) {
         return false;
     }
     m_pWorld = world;
+    // The run's pick-ups draw from a copy of the process source; the source moves on by one draw, so the
+    // next run lays out differently.
+    m_random = rr::RandomStream(rr::Random::state());
+    m_uRandomSeed = m_random.state();
+    rr::Random::next();
     if (rr::Renderer* renderer = rr::Director::getInstance()->getRenderer()) {
         m_pShader = renderer->texturedPositionShader();
     }

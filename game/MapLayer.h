@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Random.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -81,6 +82,8 @@ public:
     b2Body* getGroundBody() const { return m_pGroundBody; }
     const std::vector<std::pair<int, int>>& getHillKeyPoints() const { return m_vecHillKeyPoints; }
     // Number of rebuilds so far (an unchanged window does not count).
+    // The state the run's pick-up stream started from (a recording keeps it to lay the same coins).
+    uint64_t getRandomSeed() const { return m_uRandomSeed; }
     int getRebuildCount() const { return m_nRebuilds; }
 
 protected:
@@ -103,6 +106,8 @@ private:
     rr::CustomCommand m_drawCommand;
     rr::TexturedPositionShader* m_pShader = nullptr;
     b2World* m_pWorld = nullptr;
+    rr::RandomStream m_random;
+    uint64_t m_uRandomSeed = 0;
     b2Body* m_pGroundBody = nullptr;
     int m_iOffsetX = 0;
     int m_iFromKeyPointI = 0;

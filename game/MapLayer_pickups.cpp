@@ -1,7 +1,6 @@
 #include "game/MapLayer.h"
 
 #include "engine/base/Log.h"
-#include "engine/base/Random.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
 
@@ -70,14 +69,14 @@ void MapLayer::addCoins() {
     if (m_nBorderVertices == 0) {
         return;
     }
-    const int count = rr::Random::next() % 3 + 2;
+    const int count = m_random.next() % 3 + 2;
     int k = m_nBorderVertices - 1;
     m_fLastCoinX = m_borderVertices[k].x;
     for (int c = 0; c < count; ++c) {
         // A second draw for kind 4 makes the 500-coin kind rare (1/16).
-        int kind = rr::Random::next() % 4 + 1;
+        int kind = m_random.next() % 4 + 1;
         if (kind == 4) {
-            kind = rr::Random::next() % 4 + 1;
+            kind = m_random.next() % 4 + 1;
         }
         for (int i = k - 1; i >= 1; --i) {
             if (m_borderVertices[i].x < m_fLastCoinX - kCoinSpacing) {

@@ -20,6 +20,9 @@ constexpr const char* kTodayVideoTimesFirstValue = "1|0|";
 // Sound: true means sound off.
 constexpr const char* kKeySoundSwitch = "sound_switch";
 
+// Boolean, default true: the best recorded run of the map and car drives along as a ghost.
+constexpr const char* kKeyGhost = "ghost";
+
 // Rewarded video. The host writes the first four from its own side at any time; the game only resets
 // the two reward flags to false.
 constexpr const char* kKeyGetReward = "get_reward";

@@ -196,6 +196,11 @@ int AppRunner::loop() {
         } else if (finishing) {
             break;
         }
+        if (m_beforeFrame) {
+            if (int code = m_beforeFrame(); code >= 0) {
+                return code;
+            }
+        }
         director->mainLoop(director->getAnimationInterval());
         if (m_host) {
             m_host->tick(director->getGameTime());

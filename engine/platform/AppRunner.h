@@ -43,6 +43,8 @@ public:
     void setBeforeLaunch(std::function<bool()> hook) { m_beforeLaunch = std::move(hook); }
     // Called right after the launch hook (for example to go straight into a run).
     void setAfterLaunch(std::function<void()> hook) { m_afterLaunch = std::move(hook); }
+    // Called before every frame; a result of 0 or more ends the loop with that exit code.
+    void setBeforeFrame(std::function<int()> hook) { m_beforeFrame = std::move(hook); }
 
     int run();
 
@@ -86,6 +88,7 @@ private:
     double m_busyMaxSeconds = 0;
     std::function<bool()> m_beforeLaunch;
     std::function<void()> m_afterLaunch;
+    std::function<int()> m_beforeFrame;
     int m_httpHook = 0;
     bool m_quit = false;
     // True when the backend draws real pixels (a window or an offscreen surface).

@@ -1,0 +1,337 @@
+#include "game/RunRecording.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// Eight bytes, with a line end and a DOS end-of-file: a file mangled by a text-mode copy is caught at once.
+constexpr unsigned char kMagic[8] = {'R', 'R', 'R', 'U', 'N', '\r', '\n', 0x1a};
+constexpr size_t kMaxBuildKind = 32;
+
+class Writer {
+public:
+    explicit Writer(std::vector<unsigned char>& out) : m_out(out) {}
+    void bytes(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        m_out.insert(m_out.end(), p, p + size);
+    }
+    void varint(uint64_t value) {
+        while (value >= 0x80) {
+            m_out.push_back(static_cast<unsigned char>(value | 0x80));
+            value >>= 7;
+        }
+        m_out.push_back(static_cast<unsigned char>(value));
+    }
+    // Signed values zig-zag coded, so a damaged record's negative number stays small and readable.
+    void svarint(int64_t value) {
+        varint((static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63));
+    }
+    void u64(uint64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            m_out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+        }
+    }
+    void u32(uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            m_out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+        }
+    }
+    void f32(float value) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        u32(bits);
+    }
+    void f64(double value) {
+        uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        u64(bits);
+    }
+
+private:
+    std::vector<unsigned char>& m_out;
+};
+
+class Reader {
+public:
+    Reader(const unsigned char* data, size_t size) : m_p(data), m_end(data + size) {}
+    bool failed() const { return m_failed; }
+    size_t left() const { return static_cast<size_t>(m_end - m_p); }
+    bool bytes(void* out, size_t size) {
+        if (m_failed || left() < size) {
+            m_failed = true;
+            return false;
+        }
+        std::memcpy(out, m_p, size);
+        m_p += size;
+        return true;
+    }
+    uint64_t varint() {
+        uint64_t value = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            unsigned char byte = 0;
+            if (!bytes(&byte, 1)) {
+                return 0;
+            }
+            value |= uint64_t(byte & 0x7f) << shift;
+            if (!(byte & 0x80)) {
+                return value;
+            }
+        }
+        m_failed = true;
+        return 0;
+    }
+    // A varint that must fit `high`; anything larger marks the file as broken.
+    uint32_t bounded(uint64_t high) {
+        const uint64_t value = varint();
+        if (value > high) {
+            m_failed = true;
+            return 0;
+        }
+        return static_cast<uint32_t>(value);
+    }
+    int svarint() {
+        const uint64_t raw = varint();
+        const int64_t value = static_cast<int64_t>(raw >> 1) ^ -static_cast<int64_t>(raw & 1);
+        if (value < INT32_MIN || value > INT32_MAX) {
+            m_failed = true;
+            return 0;
+        }
+        return static_cast<int>(value);
+    }
+    uint64_t u64() {
+        unsigned char b[8] = {};
+        bytes(b, 8);
+        uint64_t value = 0;
+        for (int i = 7; i >= 0; --i) {
+            value = value << 8 | b[i];
+        }
+        return value;
+    }
+    uint32_t u32() {
+        unsigned char b[4] = {};
+        bytes(b, 4);
+        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    }
+    float f32() {
+        const uint32_t bits = u32();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    double f64() {
+        const uint64_t bits = u64();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+
+private:
+    const unsigned char* m_p;
+    const unsigned char* m_end;
+    bool m_failed = false;
+};
+
+} // namespace
+
+std::vector<unsigned char> RunRecording::encode() const {
+    std::vector<unsigned char> out;
+    out.reserve(128 + inputs.size() * 3 + checkpoints.size() * 11 + poses.size() * sizeof(CarPose));
+    Writer w(out);
+    w.bytes(kMagic, sizeof kMagic);
+    w.u32(kFormatVersion);
+    w.varint(buildKind.size());
+    w.bytes(buildKind.data(), buildKind.size());
+    w.varint(static_cast<uint64_t>(mapId));
+    w.varint(static_cast<uint64_t>(carId));
+    for (int level : levels) {
+        w.svarint(level);
+    }
+    w.svarint(mapBest);
+    w.svarint(carBest);
+    w.u64(randomSeed);
+    w.f64(accumulator);
+    w.f32(tickSeconds);
+    w.varint(static_cast<uint64_t>(frameWidth));
+    w.varint(static_cast<uint64_t>(frameHeight));
+    w.f32(visibleWidth);
+    w.f32(visibleHeight);
+    w.u64(terrainDigest);
+    w.u64(shapesDigest);
+    w.varint(kCheckpointInterval);
+    w.varint(kPoseInterval);
+    w.varint(inputs.size());
+    for (const InputRun& run : inputs) {
+        w.varint(static_cast<uint64_t>(run.event));
+        w.varint(run.length);
+    }
+    w.varint(checkpoints.size());
+    for (const StateCheckpoint& checkpoint : checkpoints) {
+        w.varint(checkpoint.step);
+        w.u64(checkpoint.digest);
+    }
+    w.varint(poses.size());
+    for (const CarPose& pose : poses) {
+        for (int part = 0; part < kPosePartCount; ++part) {
+            w.f32(pose.x[part]);
+            w.f32(pose.y[part]);
+            w.f32(pose.angle[part]);
+        }
+    }
+    w.varint(ticks);
+    w.varint(steps);
+    w.varint(static_cast<uint64_t>(endCode));
+    w.svarint(distance);
+    w.svarint(coins);
+    w.u64(endDigest);
+    w.varint(flags);
+    return out;
+}
+
+bool RunRecording::decode(const unsigned char* data, size_t size, RunRecording& out, std::string& error) {
+    unsigned char magic[sizeof kMagic] = {};
+    Reader r(data, size);
+    if (!r.bytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0) {
+        error = "not a run recording";
+        return false;
+    }
+    const uint32_t version = r.u32();
+    if (version != kFormatVersion) {
+        error = "recording format " + std::to_string(version) + ", this build reads format " +
+                std::to_string(kFormatVersion);
+        return false;
+    }
+    RunRecording rec;
+    rec.buildKind.resize(r.bounded(kMaxBuildKind));
+    r.bytes(rec.buildKind.data(), rec.buildKind.size());
+    rec.mapId = static_cast<int>(r.bounded(6));
+    rec.carId = static_cast<int>(r.bounded(3));
+    for (int& level : rec.levels) {
+        level = r.svarint();
+    }
+    rec.mapBest = r.svarint();
+    rec.carBest = r.svarint();
+    rec.randomSeed = r.u64();
+    rec.accumulator = r.f64();
+    rec.tickSeconds = r.f32();
+    rec.frameWidth = static_cast<int>(r.bounded(100000));
+    rec.frameHeight = static_cast<int>(r.bounded(100000));
+    rec.visibleWidth = r.f32();
+    rec.visibleHeight = r.f32();
+    rec.terrainDigest = r.u64();
+    rec.shapesDigest = r.u64();
+    const uint64_t checkpointInterval = r.varint();
+    const uint64_t poseInterval = r.varint();
+    if (!r.failed() && (checkpointInterval != kCheckpointInterval || poseInterval != kPoseInterval)) {
+        error = "unexpected checkpoint or pose interval";
+        return false;
+    }
+    // Every count is checked against the bytes left, so a damaged count cannot ask for gigabytes.
+    const uint32_t inputCount = r.bounded(r.left() / 2);
+    rec.inputs.resize(inputCount);
+    for (InputRun& run : rec.inputs) {
+        run.event = static_cast<RunEvent>(r.bounded(static_cast<uint64_t>(RunEvent::Resume)));
+        run.length = r.bounded(UINT32_MAX);
+    }
+    const uint32_t checkpointCount = r.bounded(r.left() / 9);
+    rec.checkpoints.resize(checkpointCount);
+    for (StateCheckpoint& checkpoint : rec.checkpoints) {
+        checkpoint.step = r.bounded(UINT32_MAX);
+        checkpoint.digest = r.u64();
+    }
+    const uint32_t poseCount = r.bounded(r.left() / (kPosePartCount * 12));
+    rec.poses.resize(poseCount);
+    for (CarPose& pose : rec.poses) {
+        for (int part = 0; part < kPosePartCount; ++part) {
+            pose.x[part] = r.f32();
+            pose.y[part] = r.f32();
+            pose.angle[part] = r.f32();
+        }
+    }
+    rec.ticks = r.bounded(UINT32_MAX);
+    rec.steps = r.bounded(UINT32_MAX);
+    rec.endCode = static_cast<int>(r.bounded(3));
+    rec.distance = r.svarint();
+    rec.coins = r.svarint();
+    rec.endDigest = r.u64();
+    rec.flags = r.bounded(UINT32_MAX);
+    if (r.failed()) {
+        error = "the recording is truncated or damaged";
+        return false;
+    }
+    if (r.left() != 0) {
+        error = "the recording has " + std::to_string(r.left()) + " bytes after its end";
+        return false;
+    }
+    if (rec.mapId < 1 || rec.carId < 1) {
+        error = "the recording names no map or car";
+        return false;
+    }
+    out = std::move(rec);
+    return true;
+}
+
+bool RunRecording::readFile(const std::string& path, RunRecording& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    const std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    if (!decode(data.data(), data.size(), out, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool RunRecording::writeFile(const std::string& path, std::string& error) const {
+    const std::vector<unsigned char> data = encode();
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        out.flush();
+        if (!out) {
+            error = "cannot write " + temp;
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        error = "cannot rename " + temp + " to " + path + ": " + ec.message();
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+void Digest::add(const void* data, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        m_hash = (m_hash ^ p[i]) * 0x100000001b3ull;
+    }
+}
+
+void Digest::addFloat(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    add(&bits, sizeof bits);
+}
+
+void Digest::addInt(int64_t value) {
+    add(&value, sizeof value);
+}
+
+uint64_t Digest::ofBytes(const void* data, size_t size) {
+    Digest digest;
+    digest.add(data, size);
+    return digest.value();
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What changes the simulation between two ticks of a run, in the order the handlers saw it.
+enum class RunEvent : uint8_t {
+    None = 0, // the first run before any event
+    GasDown = 1,
+    GasUp = 2,
+    BrakeDown = 3,
+    BrakeUp = 4,
+    Pause = 5,
+    Resume = 6,
+};
+
+// One run of the input stream: `event` happened before tick `start` (the sum of the lengths before it)
+// and nothing else happened for `length` ticks. Several events before one tick give runs of length 0.
+struct InputRun {
+    RunEvent event = RunEvent::None;
+    uint32_t length = 0;
+};
+
+// A digest of the world state after the given physics step.
+struct StateCheckpoint {
+    uint32_t step = 0;
+    uint64_t digest = 0;
+};
+
+// The drawn parts of the car, in this order: body, rear wheel, front wheel, driver's body, driver's head.
+constexpr int kPosePartCount = 5;
+
+// Where each drawn part was after a physics step: metres and radians, as the bodies had them.
+struct CarPose {
+    float x[kPosePartCount] = {};
+    float y[kPosePartCount] = {};
+    float angle[kPosePartCount] = {};
+};
+
+// Everything a run needs to be simulated again, and what it came to. The file layout is in
+// docs/run-recording.md.
+struct RunRecording {
+    static constexpr uint32_t kFormatVersion = 1;
+    // A digest of the world every this many physics steps, and a pose every kPoseInterval.
+    static constexpr uint32_t kCheckpointInterval = 60;
+    static constexpr uint32_t kPoseInterval = 4;
+    // Flags of a recording the game cannot play again exactly.
+    static constexpr uint32_t kFlagTickChanged = 1;   // a frame had another length than `tickSeconds`
+    static constexpr uint32_t kFlagScreenChanged = 2; // the visible area changed during the run
+
+    std::string buildKind;
+    int mapId = 1;
+    int carId = 1;
+    int levels[4] = {1, 1, 1, 1}; // engine, tires, tank, suspension
+    int mapBest = 0;
+    int carBest = 0;
+    uint64_t randomSeed = 0;
+    double accumulator = 0;
+    float tickSeconds = 0;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    float visibleWidth = 0;
+    float visibleHeight = 0;
+    uint64_t terrainDigest = 0;
+    uint64_t shapesDigest = 0;
+
+    std::vector<InputRun> inputs;
+    std::vector<StateCheckpoint> checkpoints;
+    std::vector<CarPose> poses; // pose i is the one after step i * kPoseInterval
+
+    // How the run ended: at tick `ticks` after `steps` physics steps, with the run-end code (0 when the
+    // run was left through the pause menu or is still going on).
+    uint32_t ticks = 0;
+    uint32_t steps = 0;
+    int endCode = 0;
+    int distance = 0;
+    int coins = 0;
+    uint64_t endDigest = 0;
+    uint32_t flags = 0;
+
+    std::vector<unsigned char> encode() const;
+    // Reads a recording; false with a message naming what is wrong (not a recording, a newer format, a
+    // truncated or inconsistent file).
+    static bool decode(const unsigned char* data, size_t size, RunRecording& out, std::string& error);
+    static bool readFile(const std::string& path, RunRecording& out, std::string& error);
+    // Writes beside the target and renames over it, so a reader never sees half a file.
+    bool writeFile(const std::string& path, std::string& error) const;
+};
+
+// 64-bit FNV-1a, the digest of recordings: fast, with no table, the same on every platform.
+class Digest {
+public:
+    void add(const void* data, size_t size);
+    void addFloat(float value);
+    void addInt(int64_t value);
+    uint64_t value() const { return m_hash; }
+    static uint64_t ofBytes(const void* data, size_t size);
+
+private:
+    uint64_t m_hash = 0xcbf29ce484222325ull;
+};

@@ -1,0 +1,102 @@
+#include "game/RunRecording.h"
+#include "support/RunRidgerun.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+// Pedals both ways, a pause with the gas held (its ramp keeps running) and a resume.
+const char* const kScript =
+    "wait 0.5\npress Panel_Menu/Button_Gas\nwait 6\ntap Panel_Menu/Button_Pause\nwait 1\n"
+    "tap Panel_Menu/Button_Resume\nwait 4\nrelease Panel_Menu/Button_Gas\n"
+    "press Panel_Menu/Button_Brake\nwait 1\nrelease Panel_Menu/Button_Brake\n"
+    "press Panel_Menu/Button_Gas\nwait 8\n";
+
+class ReplayTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = makeTempDir("replay");
+        std::filesystem::create_directories(s_dir + "/data");
+        s_recorded = runHeadless(s_dir + "/data", kScript, {"--config-url", "", "--run", "2", "1"});
+        s_file = s_dir + "/data/runs/run-000001.rrrun";
+    }
+    static RunRecording load() {
+        RunRecording rec;
+        std::string error;
+        EXPECT_TRUE(RunRecording::readFile(s_file, rec, error)) << error;
+        return rec;
+    }
+    static std::string save(const RunRecording& rec, const std::string& name) {
+        const std::string path = s_dir + "/" + name;
+        std::string error;
+        EXPECT_TRUE(rec.writeFile(path, error)) << error;
+        return path;
+    }
+    static RunResult replay(const std::string& path, bool verify = true) {
+        std::vector<std::string> args = {"--content", RIDGERUN_CONTENT_DIR, "--replay", path, "--headless"};
+        if (verify) {
+            args.push_back("--verify");
+        }
+        return runRidgerun(args);
+    }
+    static inline std::string s_dir, s_file;
+    static inline RunResult s_recorded;
+};
+
+} // namespace
+
+TEST_F(ReplayTest, ARecordedRunReplaysWithTheSameDigestsDrawnOrNot) {
+    ASSERT_EQ(s_recorded.exitCode, 0) << s_recorded.output;
+    const RunRecording rec = load();
+    EXPECT_GT(rec.checkpoints.size(), 10u);
+    // The start, three presses, two releases, a pause, a resume and the held pedal let go as the run is left.
+    EXPECT_EQ(rec.inputs.size(), 9u);
+    for (bool verify : {true, false}) {
+        RunResult result = replay(s_file, verify);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_NE(result.output.find("replay matches: " + std::to_string(rec.steps) + " steps"),
+                  std::string::npos)
+            << result.output;
+    }
+}
+
+TEST_F(ReplayTest, ATamperedRecordingFailsNamingTheStep) {
+    ASSERT_GT(load().checkpoints.size(), 4u);
+    RunRecording longerPress = load();
+    longerPress.inputs[0].length += 1; // the first press comes a tick later
+    RunRecording wrongDigest = load();
+    wrongDigest.checkpoints[4].digest ^= 1;
+    RunRecording otherEnd = load();
+    otherEnd.coins += 10;
+    RunRecording webRun = load();
+    webRun.buildKind = "web";
+    webRun.checkpoints[2].digest ^= 1;
+    struct Case {
+        const char* name;
+        const RunRecording& rec;
+        std::string expected;
+    } cases[] = {
+        {"input", longerPress, "diverged at step 60: world digest"},
+        {"digest", wrongDigest, "diverged at step 300: world digest"},
+        {"end", otherEnd, "diverged at step " + std::to_string(otherEnd.steps) + ": "},
+        {"kind", webRun, "diverged at step 180: world digest"},
+    };
+    for (const Case& c : cases) {
+        RunResult result = replay(save(c.rec, std::string(c.name) + ".rrrun"));
+        EXPECT_EQ(result.exitCode, 3) << c.name << ": " << result.output;
+        EXPECT_NE(result.output.find(c.expected), std::string::npos) << c.name << ": " << result.output;
+    }
+    RunResult web = replay(s_dir + "/kind.rrrun");
+    EXPECT_NE(web.output.find("recorded by a web build, replayed by a native build"), std::string::npos)
+        << web.output;
+}
+
+TEST_F(ReplayTest, AFileThatIsNoRecordingStopsBeforeTheRun) {
+    writeFile(s_dir + "/notes.rrrun", "not a run\n");
+    RunResult result = replay(s_dir + "/notes.rrrun");
+    EXPECT_EQ(result.exitCode, 2) << result.output;
+    EXPECT_NE(result.output.find("not a run recording"), std::string::npos) << result.output;
+}
