@@ -19,6 +19,7 @@ class MapLayer;
 namespace rr {
 class ParticleSystem;
 }
+class GhostCar;
 class RunRecorder;
 enum class RunEvent : uint8_t;
 
@@ -82,6 +83,8 @@ public:
     int getTankLevel() const { return m_iTankLevel; }
     int getSuspensionLevel() const { return m_iSuspensionLevel; }
     RunRecorder* getRunRecorder() const { return m_pRunRecorder.get(); }
+    // The best earlier run of this map and car drawn beside the car; null when there is none or it is off.
+    GhostCar* getGhostCar() const { return m_pGhostCar; }
 
 protected:
     GameScene();
@@ -170,4 +173,5 @@ private:
     int m_iRunEndCode = 0;
     int m_iPhysicsSteps = 0;
     std::unique_ptr<RunRecorder> m_pRunRecorder;
+    GhostCar* m_pGhostCar = nullptr;
 };

@@ -1,11 +1,31 @@
 #include "game/GameScene.h"
+#include "game/GhostCar.h"
+#include "game/MapLayer.h"
 #include "game/RunArchive.h"
 #include "game/RunRecorder.h"
 #include "state/DataUtil.h"
 
+namespace {
+
+// The driver's head is at -3; the ghost, added later, is drawn right after it.
+constexpr int kGhostZOrder = -3;
+
+} // namespace
+
 void GameScene::startRecording() {
     m_pRunRecorder = std::make_unique<RunRecorder>(*this);
     m_pRunRecorder->begin();
+    RunRecording best;
+    if (m_pMapLayer && RunArchive::isGhostWanted() &&
+        RunArchive::loadBest(DataUtil::iCurrentMapId, DataUtil::iCurrentCarId, best)) {
+        rr::Sprite* parts[kPosePartCount];
+        m_pRunRecorder->partSprites(parts);
+        // Just after the driver's head, in the car's sheet: the ghost joins the car's draw call.
+        if (rr::RefPtr<GhostCar> ghost = GhostCar::create(best, parts)) {
+            m_pGhostCar = ghost.get();
+            m_pMapLayer->addChild(ghost, kGhostZOrder);
+        }
+    }
 }
 
 void GameScene::recordEvent(RunEvent event) {
@@ -23,6 +43,9 @@ void GameScene::recordTickStart(float dt) {
 void GameScene::recordTickEnd() {
     if (m_pRunRecorder) {
         m_pRunRecorder->endTick(static_cast<uint32_t>(m_iPhysicsSteps));
+        if (m_pGhostCar) {
+            m_pGhostCar->follow(static_cast<uint32_t>(m_iPhysicsSteps), m_pRunRecorder->startStep());
+        }
     }
 }
 

@@ -116,6 +116,9 @@ void RunRecorder::event(RunEvent event) {
     if (m_bFinished) {
         return;
     }
+    if (m_lStartStep < 0 && (event == RunEvent::GasDown || event == RunEvent::BrakeDown)) {
+        m_lStartStep = m_scene.getPhysicsSteps();
+    }
     m_recording.inputs.back().length = m_nTicks - m_nRunStart;
     m_recording.inputs.push_back({event, 0});
     m_nRunStart = m_nTicks;
@@ -220,4 +223,11 @@ CarPose RunRecorder::currentPose() const {
         }
     }
     return pose;
+}
+
+void RunRecorder::partSprites(rr::Sprite* (&out)[kPosePartCount]) const {
+    for (int part = 0; part < kPosePartCount; ++part) {
+        out[part] =
+            m_parts[part] ? reinterpret_cast<rr::Sprite*>(m_parts[part]->GetUserData().pointer) : nullptr;
+    }
 }

@@ -4,6 +4,9 @@
 
 class b2Body;
 class GameScene;
+namespace rr {
+class Sprite;
+}
 
 // Records one run of a GameScene as it is played: the handlers' events between ticks, a digest of the
 // world every RunRecording::kCheckpointInterval physics steps, the car's pose every kPoseInterval steps,
@@ -36,6 +39,10 @@ public:
     uint64_t stateDigest() const;
     // The poses of the drawn parts right now.
     CarPose currentPose() const;
+    // The sprites of the drawn parts, in pose order (null where a part is missing).
+    void partSprites(rr::Sprite* (&out)[kPosePartCount]) const;
+    // The physics step of the run's first pedal press; -1 before it.
+    long startStep() const { return m_lStartStep; }
 
     // Both content digests of a map as a recording takes them: its terrain file; the body shapes with the
     // car sheet (the wheel radius and the pick-up box come from the pictures' sizes).
@@ -50,6 +57,7 @@ private:
     GameScene& m_scene;
     RunRecording m_recording;
     b2Body* m_parts[kPosePartCount] = {};
+    long m_lStartStep = -1;
     uint32_t m_nTicks = 0;
     uint32_t m_nRunStart = 0;
     uint32_t m_nNextCheckpoint = RunRecording::kCheckpointInterval;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
+#include "game/RunRecording.h"
+
+#include <vector>
+
+// The best earlier run on this map with this car, drawn as a translucent car (body, wheels, driver) from
+// its recorded poses, in step with the running run: it waits at its own start until the first pedal press,
+// then goes on one recorded step per physics step, and stays where its run ended. Its sprites copy the
+// car's frames and anchors, so they join the car's draw call; a frame moves five sprites and allocates
+// nothing. It is no physics body: the run goes the same way with or without it.
+class GhostCar : public rr::Node {
+public:
+    static constexpr uint8_t kOpacity = 110;
+
+    // `parts` are the live car's sprites in pose order (null ones are left out of the drawing).
+    static rr::RefPtr<GhostCar> create(const RunRecording& best, rr::Sprite* const (&parts)[kPosePartCount]);
+
+    // Places the ghost for the run's physics step `step`; `startStep` is the step of the run's first
+    // pedal press, or a negative number before it.
+    void follow(uint32_t step, long startStep);
+    // The ghost's own step for a run step (before interpolation).
+    double ghostStep(uint32_t step, long startStep) const;
+
+private:
+    GhostCar() = default;
+    bool init(const RunRecording& best, rr::Sprite* const (&parts)[kPosePartCount]);
+
+    std::vector<CarPose> m_vecPoses;
+    uint32_t m_nStartStep = 0;
+    rr::Sprite* m_pParts[kPosePartCount] = {};
+};

@@ -1,0 +1,108 @@
+#include "game/GameScene.h"
+#include "game/GhostCar.h"
+#include "engine/base/Random.h"
+#include "game/PhysicsClock.h"
+#include "game/RunArchive.h"
+#include "game/RunRecorder.h"
+#include "game/RunStarter.h"
+#include "support/GameFixture.h"
+
+using namespace rr;
+
+namespace {
+
+GameScene* gameSceneOf(Scene* scene) {
+    for (const RefPtr<Node>& child : scene->getChildren()) {
+        if (auto* game = dynamic_cast<GameScene*>(child.get())) {
+            return game;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Each run starts from the same random state and physics clock, so two runs with the same input match.
+class GhostCarTest : public test::GameFixture {
+protected:
+    void TearDown() override {
+        RunArchive::setGhostAllowed(true);
+        GameFixture::TearDown();
+    }
+    GameScene* start() {
+        Random::setState(42);
+        PhysicsClock::setAccumulatorForTesting(0);
+        RefPtr<Scene> scene = startRun(1, 1);
+        frames(1);
+        return gameSceneOf(scene.get());
+    }
+    // Idles, then holds the gas for `frames` frames; returns the busiest frame's draw calls.
+    int drive(int idle, int held) {
+        frames(idle);
+        Node* gas = findWidgetByPath(Director::getInstance()->getRunningScene(), "Panel_Menu/Button_Gas");
+        EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+        events->dispatchTouchBegan(1, worldCentreOf(gas));
+        int most = 0;
+        for (int i = 0; i < held; ++i) {
+            frames(1);
+            most = std::max(most, m_renderer.drawCallCount());
+        }
+        events->dispatchTouchEnded(1, worldCentreOf(gas));
+        return most;
+    }
+    // A first run, left after 5 s of gas: the best of map 1 with car 1.
+    void recordBest() {
+        ASSERT_NE(start(), nullptr);
+        drive(30, 300);
+        Director::getInstance()->replaceScene(Scene::create());
+        frames(1);
+        RunRecording best;
+        ASSERT_TRUE(RunArchive::loadBest(1, 1, best));
+    }
+};
+
+TEST_F(GhostCarTest, NoGhostWithoutABestRunOrWithTheSettingOff) {
+    GameScene* game = start();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->getGhostCar(), nullptr);
+    recordBest();
+    store()->setBoolForKey("ghost", false);
+    EXPECT_EQ(start()->getGhostCar(), nullptr);
+    store()->setBoolForKey("ghost", true);
+    EXPECT_NE(start()->getGhostCar(), nullptr);
+}
+
+TEST_F(GhostCarTest, TheBestRunDrivesAlongFromTheFirstPressAndAddsNoDrawCall) {
+    recordBest();
+    RunArchive::setGhostAllowed(false);
+    ASSERT_NE(start(), nullptr);
+    const int withoutGhost = drive(30, 240);
+
+    RunArchive::setGhostAllowed(true);
+    GameScene* game = start();
+    ASSERT_NE(game, nullptr);
+    GhostCar* ghost = game->getGhostCar();
+    ASSERT_NE(ghost, nullptr);
+    // Before this run's first press the ghost waits at the point where its own run started.
+    frames(120);
+    EXPECT_EQ(ghost->ghostStep(game->getPhysicsSteps(), game->getRunRecorder()->startStep()), 30);
+    const int withGhost = drive(0, 240);
+    EXPECT_EQ(game->getRunRecorder()->startStep(), 120);
+    EXPECT_EQ(ghost->ghostStep(game->getPhysicsSteps(), game->getRunRecorder()->startStep()), 30 + 240);
+    EXPECT_LE(withGhost, withoutGhost);
+}
+
+TEST_F(GhostCarTest, TheGhostChangesNothingInTheRun) {
+    recordBest();
+    uint64_t digests[2] = {};
+    for (bool ghostOn : {false, true}) {
+        RunArchive::setGhostAllowed(ghostOn);
+        GameScene* game = start();
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(game->getGhostCar() != nullptr, ghostOn);
+        drive(30, 400);
+        frames(60);
+        digests[ghostOn] = game->getRunRecorder()->stateDigest();
+    }
+    EXPECT_EQ(digests[0], digests[1]);
+}
