@@ -3,10 +3,13 @@
 #include "app/GameApplication.h"
 #include "app/ReplayCommand.h"
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
+#include "engine/io/SettingsStore.h"
 #include "engine/platform/AppRunner.h"
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/scene/Director.h"
+#include "game/BugReport.h"
 #include "game/RunArchive.h"
 #include "game/RunStarter.h"
 #include "platform/HttpClientUtil.h"
@@ -29,7 +32,9 @@ constexpr const char* kExtraUsage =
     "  --replay FILE          play a recorded run again, checking it step by step\n"
     "                         (exit code 3 where it differs)\n"
     "  --verify               with --replay: check only, headless and undrawn\n"
-    "  --no-ghost             draw no ghost of the best run\n";
+    "  --no-ghost             draw no ghost of the best run\n"
+    "  --bug-report DIR       at the end, write a bug report folder into DIR (F9 in the\n"
+    "                         window writes one into the data directory at any time)\n";
 
 bool parseId(const std::string& text, int low, int high, int& out) {
     char* end = nullptr;
@@ -41,13 +46,23 @@ bool parseId(const std::string& text, int low, int high, int& out) {
     return true;
 }
 
+bool writeBugReport(const std::string& parent) {
+    std::string folder, error;
+    if (!BugReport::write(parent, folder, error)) {
+        std::fprintf(stderr, "ridgerun: %s\n", error.c_str());
+        return false;
+    }
+    std::printf("bug report: %s\n", folder.c_str());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     rr::RunOptions options;
     std::string error;
     std::vector<std::pair<std::string, int>> extraOptions = {
-        {"run", 2}, {"config-url", 1}, {"replay", 1}, {"verify", 0}, {"no-ghost", 0}};
+        {"run", 2}, {"config-url", 1}, {"replay", 1}, {"verify", 0}, {"no-ghost", 0}, {"bug-report", 1}};
     extraOptions.insert(extraOptions.end(), rr::kDesktopHostOptionNames.begin(),
                         rr::kDesktopHostOptionNames.end());
     rr::DesktopHostOptions hostOptions;
@@ -116,6 +131,9 @@ int main(int argc, char** argv) {
         replay->attach(runner);
         return replay->finish(runner.run());
     }
+    runner.bindKeyToAction(rr::KeyCode::F9, [] {
+        writeBugReport(rr::FileUtils::getInstance()->getWritablePath() + "bug-reports");
+    });
     runner.bindKeyToWidget(rr::KeyCode::RightArrow, "Panel_Menu/Button_Gas");
     runner.bindKeyToWidget(rr::KeyCode::D, "Panel_Menu/Button_Gas");
     runner.bindKeyToWidget(rr::KeyCode::LeftArrow, "Panel_Menu/Button_Brake");

@@ -1,9 +1,11 @@
 #include "engine/base/Log.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace rr {
 namespace {
@@ -67,9 +69,32 @@ std::string formatV(const char* format, va_list args) {
     return big;
 }
 
+// A ring of the last lines for bug reports; each slot keeps its capacity, so a steady log reuses it.
+struct RecentLines {
+    std::mutex mutex; // the download worker logs from its own thread
+    std::vector<std::string> lines = std::vector<std::string>(Log::kRecentLines);
+    size_t next = 0;
+    size_t count = 0;
+};
+
+RecentLines& recent() {
+    static RecentLines ring;
+    return ring;
+}
+
+void remember(LogLevel level, const char* tag, const std::string& message) {
+    RecentLines& ring = recent();
+    std::lock_guard<std::mutex> lock(ring.mutex);
+    std::string& line = ring.lines[ring.next];
+    line.assign("[").append(levelName(level)).append("] ").append(tag).append(": ").append(message);
+    ring.next = (ring.next + 1) % ring.lines.size();
+    ring.count = std::min(ring.count + 1, ring.lines.size());
+}
+
 } // namespace
 
 void Log::write(LogLevel level, const char* tag, const std::string& message) {
+    remember(level, tag, message);
     if (sink()) {
         sink()(level, tag, message);
         return;
@@ -104,6 +129,18 @@ Log::Sink Log::setSink(Sink newSink) {
     Sink previous = std::move(sink());
     sink() = std::move(newSink);
     return previous;
+}
+
+std::vector<std::string> Log::recentLines() {
+    RecentLines& ring = recent();
+    std::lock_guard<std::mutex> lock(ring.mutex);
+    std::vector<std::string> out;
+    out.reserve(ring.count);
+    const size_t size = ring.lines.size();
+    for (size_t i = 0; i < ring.count; ++i) {
+        out.push_back(ring.lines[(ring.next + size - ring.count + i) % size]);
+    }
+    return out;
 }
 
 void Log::setMinimumLevel(LogLevel level) {

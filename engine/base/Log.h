@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace rr {
 
@@ -23,6 +24,10 @@ public:
     static Sink setSink(Sink sink);
     // Lines below this level are dropped (default Debug, or RIDGERUN_LOG_LEVEL=info|warning|error).
     static void setMinimumLevel(LogLevel level);
+
+    // The last kRecentLines lines written (whatever the sink), oldest first, as "[level] tag: message".
+    static constexpr size_t kRecentLines = 500;
+    static std::vector<std::string> recentLines();
 };
 
 } // namespace rr

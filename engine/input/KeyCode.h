@@ -16,6 +16,7 @@ enum class KeyCode {
     DownArrow = 63,
     A = 124,
     D = 127,
+    F9 = 55,
     F11 = 57,
     Other = 1000,
 };

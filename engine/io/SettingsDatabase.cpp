@@ -286,6 +286,24 @@ Value SettingsDatabase::read(const std::string& key) {
     return value;
 }
 
+std::vector<std::pair<std::string, Value>> SettingsDatabase::readAll() {
+    std::vector<std::pair<std::string, Value>> values;
+    if (!ensureConnected()) {
+        return values;
+    }
+    Statement statement;
+    if (sqlite3_prepare_v2(m_db, "SELECT key, value FROM settings ORDER BY key", -1, &statement.handle,
+                           nullptr) != SQLITE_OK) {
+        Log::error(kTag, "cannot list %s: %s", m_path.c_str(), sqlite3_errmsg(m_db));
+        return values;
+    }
+    while (sqlite3_step(statement.handle) == SQLITE_ROW) {
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(statement.handle, 0));
+        values.emplace_back(key ? key : "", columnValue(statement.handle, 1));
+    }
+    return values;
+}
+
 SettingsDatabase::Outcome SettingsDatabase::tryWrite(const char* sql, const std::string& key,
                                                      const Value& value) {
     if (!ensureConnected()) {

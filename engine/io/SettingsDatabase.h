@@ -26,6 +26,8 @@ public:
 
     // The stored value (Integer, Float or String), or a null Value when the key is absent or unreadable.
     Value read(const std::string& key);
+    // Every key and its value, by key (empty when the file cannot be read).
+    std::vector<std::pair<std::string, Value>> readAll();
     // Each write is its own committed transaction; false (with a log line) when it did not happen.
     bool writeInteger(const std::string& key, long long value);
     bool writeText(const std::string& key, const std::string& value);

@@ -51,6 +51,10 @@ std::string SettingsStore::getPath() const {
     return m_database ? m_database->path() : std::string();
 }
 
+std::vector<std::pair<std::string, Value>> SettingsStore::allValues() {
+    return database()->readAll();
+}
+
 SettingsDatabase* SettingsStore::database() {
     if (!m_database) {
         open(FileUtils::getInstance()->getWritablePath() + "settings.db");

@@ -50,6 +50,9 @@ public:
     // failed write either all of them are stored or none is. False (with a log line) when none is.
     bool setValuesForKeys(const std::vector<std::pair<std::string, Value>>& values);
 
+    // Every key and its value, by key (for a bug report).
+    std::vector<std::pair<std::string, Value>> allValues();
+
 private:
     // Used before open(): opens the default file in the writable path.
     SettingsDatabase* database();

@@ -267,6 +267,10 @@ void AppRunner::touchEnded(int id, float px, float py) {
 }
 
 void AppRunner::keyPressed(KeyCode code) {
+    if (auto action = m_keyActions.find(code); action != m_keyActions.end()) {
+        action->second();
+        return;
+    }
     Director* d = Director::getInstance();
     auto binding = m_keyBindings.find(code);
     if (binding != m_keyBindings.end() && !m_heldKeys.count(code)) {

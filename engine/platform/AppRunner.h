@@ -33,6 +33,8 @@ public:
     void setHostFactory(HostFactory factory) { m_hostFactory = std::move(factory); }
     // While the key is held, the widget at `path` is pressed (when the running scene has one).
     void bindKeyToWidget(KeyCode key, const std::string& path) { m_keyBindings[key] = path; }
+    // Pressing the key calls `action` (whatever screen is showing) instead of reaching the scene.
+    void bindKeyToAction(KeyCode key, std::function<void()> action) { m_keyActions[key] = std::move(action); }
     // A headless run keeps stepping frames at its end while this answers true (downloads in flight),
     // bounded by `maxSeconds` of wall time.
     void setBusyCheck(std::function<bool()> busy, double maxSeconds) {
@@ -84,6 +86,7 @@ private:
     ScriptDriver m_script;
     std::map<KeyCode, std::string> m_keyBindings;
     std::map<KeyCode, int> m_heldKeys;
+    std::map<KeyCode, std::function<void()>> m_keyActions;
     std::function<bool()> m_busy;
     double m_busyMaxSeconds = 0;
     std::function<bool()> m_beforeLaunch;

@@ -100,3 +100,22 @@ TEST_F(ReplayTest, AFileThatIsNoRecordingStopsBeforeTheRun) {
     EXPECT_EQ(result.exitCode, 2) << result.output;
     EXPECT_NE(result.output.find("not a run recording"), std::string::npos) << result.output;
 }
+
+TEST(BugReportTest, AHeadlessRunWritesOneFolderWhoseRecordingReplays) {
+    const std::string dir = makeTempDir("bug-report");
+    std::filesystem::create_directories(dir + "/data");
+    RunResult run = runHeadless(dir + "/data", "wait 0.5\npress Panel_Menu/Button_Gas\nwait 3\n",
+                                {"--config-url", "", "--run", "1", "1", "--bug-report", dir + "/reports"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const size_t at = run.output.find("bug report: ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::string folder = run.output.substr(at + 12, run.output.find('\n', at) - at - 12);
+    EXPECT_EQ(folder.rfind(dir + "/reports/bug-report-", 0), 0u) << folder;
+    EXPECT_NE(readFile(folder + "/settings.txt").find("map1=1|"), std::string::npos);
+    EXPECT_NE(readFile(folder + "/log.txt").find("run recorded: "), std::string::npos);
+    EXPECT_NE(readFile(folder + "/versions.txt").find("build kind: native"), std::string::npos);
+    RunResult replayed =
+        runRidgerun({"--content", RIDGERUN_CONTENT_DIR, "--replay", folder + "/recording.rrrun", "--verify"});
+    EXPECT_EQ(replayed.exitCode, 0) << replayed.output;
+    EXPECT_NE(replayed.output.find("replay matches"), std::string::npos) << replayed.output;
+}

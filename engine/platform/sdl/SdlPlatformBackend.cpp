@@ -51,6 +51,8 @@ KeyCode toKeyCode(SDL_Keycode key) {
         return KeyCode::A;
     case SDLK_d:
         return KeyCode::D;
+    case SDLK_F9:
+        return KeyCode::F9;
     default:
         return KeyCode::None;
     }

@@ -1,0 +1,96 @@
+#include "game/BugReport.h"
+
+#include "engine/base/Log.h"
+#include "engine/io/SettingsStore.h"
+#include "game/BuildKind.h"
+#include "game/RunArchive.h"
+#include "game/RunRecorder.h"
+
+#include <box2d/box2d.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTag = "BugReport";
+
+std::string newFolder(const std::string& parent, std::string& error) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    for (int n = 1; n < 100; ++n) {
+        const fs::path folder =
+            fs::path(parent) / ("bug-report-" + std::string(stamp) + (n > 1 ? "-" + std::to_string(n) : ""));
+        if (fs::create_directory(folder, ec)) {
+            return folder.string();
+        }
+        if (ec) {
+            break;
+        }
+    }
+    error = "cannot make a bug report folder in " + parent + (ec ? ": " + ec.message() : "");
+    return {};
+}
+
+std::string versions(bool hasRecording) {
+    std::string text;
+    text += "game: ridgerun\n";
+    text += std::string("build kind: ") + buildKind() + "\n";
+    text += "recording format: " + std::to_string(RunRecording::kFormatVersion) + "\n";
+    text += "Box2D: " + std::to_string(b2_version.major) + "." + std::to_string(b2_version.minor) + "." +
+            std::to_string(b2_version.revision) + "\n";
+    text += std::string("compiler: ") + __VERSION__ + "\n";
+#ifdef NDEBUG
+    text += "assertions: off\n";
+#else
+    text += "assertions: on\n";
+#endif
+    if (!hasRecording) {
+        text += "recording: none (no run in this process yet)\n";
+    }
+    return text;
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+bool BugReport::write(const std::string& parent, std::string& folder, std::string& error) {
+    folder = newFolder(parent, error);
+    if (folder.empty()) {
+        return false;
+    }
+    bool hasRecording = false;
+    if (const RunRecorder* recorder = RunRecorder::active()) {
+        hasRecording = recorder->snapshot().writeFile(folder + "/recording.rrrun", error);
+    } else if (const RunRecording* last = RunArchive::lastRecording()) {
+        hasRecording = last->writeFile(folder + "/recording.rrrun", error);
+    }
+    std::string settings;
+    for (const auto& [key, value] : rr::SettingsStore::getInstance()->allValues()) {
+        settings += key + "=" + value.asString() + "\n";
+    }
+    std::string log;
+    for (const std::string& line : rr::Log::recentLines()) {
+        log += line + "\n";
+    }
+    if (!writeText(folder + "/settings.txt", settings) || !writeText(folder + "/log.txt", log) ||
+        !writeText(folder + "/versions.txt", versions(hasRecording))) {
+        error = "cannot write the bug report into " + folder;
+        return false;
+    }
+    rr::Log::info(kTag, "bug report written to %s", folder.c_str());
+    return true;
+}
