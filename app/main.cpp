@@ -143,5 +143,14 @@ int main(int argc, char** argv) {
     if (runMap > 0) {
         runner.setAfterLaunch([runMap, runCar] { startRun(runMap, runCar); });
     }
-    return runner.run();
+    const int code = runner.run();
+    if (const auto* dir = options.findExtra("bug-report")) {
+        // The run has ended and the store is closed: the report reads the settings file once more.
+        rr::SettingsStore* store = rr::SettingsStore::getInstance();
+        store->open(rr::FileUtils::getInstance()->getWritablePath() + "settings.db");
+        const bool written = writeBugReport((*dir)[0]);
+        store->close();
+        return written ? code : 1;
+    }
+    return code;
 }

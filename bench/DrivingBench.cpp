@@ -9,7 +9,10 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/Widget.h"
 #include "game/GameScene.h"
+#include "game/GhostCar.h"
 #include "game/MapLayer.h"
+#include "game/RunArchive.h"
+#include "game/RunRecorder.h"
 #include "game/RunStarter.h"
 #include "platform/HttpClientUtil.h"
 #include "state/DataUtil.h"
@@ -329,6 +332,88 @@ void BM_DrivingSteadyFrameAllocations(benchmark::State& state) {
     state.counters["same_hud_frames"] = static_cast<double>(quietFrames);
 }
 BENCHMARK(BM_DrivingSteadyFrameAllocations)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+// The recording stage's cost in a driving update. A second recorder rides on the same run and takes the
+// same per-tick calls as the scene's own (a pose every 4th step, a world digest every 60th); it is timed
+// apart from the update, and its heap allocations are counted.
+void BM_DrivingRecordingStage(benchmark::State& state) {
+    HeadlessRun run;
+    GameScene* game = run.game();
+    if (!game) {
+        state.SkipWithError("the run did not start");
+        return;
+    }
+    run.frames(30);
+    run.holdGas();
+    run.frames(60);
+    RunRecorder probe(*game);
+    probe.begin();
+    using Clock = std::chrono::steady_clock;
+    double updateSeconds = 0, recordSeconds = 0;
+    long allocations = 0, frames = 0;
+    const bool counting = alloc_count_available();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        game->update(kStep);
+        const auto updated = Clock::now();
+        if (counting) {
+            startCounting();
+        }
+        probe.beginTick(false);
+        probe.endTick(static_cast<uint32_t>(game->getPhysicsSteps()));
+        if (counting) {
+            allocations += stopCounting();
+        }
+        const auto recorded = Clock::now();
+        updateSeconds += std::chrono::duration<double>(updated - start).count();
+        recordSeconds += std::chrono::duration<double>(recorded - updated).count();
+        ++frames;
+    }
+    state.counters["update_us"] = updateSeconds / frames * 1e6;
+    state.counters["record_ns"] = recordSeconds / frames * 1e9;
+    state.counters["record_share_percent"] = recordSeconds / updateSeconds * 100;
+    state.counters["record_allocs_per_frame"] = counting ? double(allocations) / frames : -1;
+}
+BENCHMARK(BM_DrivingRecordingStage)->Iterations(3600)->Unit(benchmark::kMicrosecond);
+
+// A whole driving frame (update, schedules, actions, drawing through the null renderer) with the best
+// run's ghost beside the car and with it switched off, frame by frame in the same run.
+void BM_DrivingGhostFrameCost(benchmark::State& state) {
+    HeadlessRun first;
+    if (!first.game()) {
+        state.SkipWithError("the run did not start");
+        return;
+    }
+    first.frames(30);
+    first.holdGas();
+    first.frames(1200);
+    RunArchive::store(first.game()->getRunRecorder()->snapshot());
+    rr::RefPtr<rr::Scene> scene = startRun(1, 1);
+    first.frames(1);
+    GameScene* game = dynamic_cast<GameScene*>(scene->getChildren().front().get());
+    GhostCar* ghost = game ? game->getGhostCar() : nullptr;
+    if (!ghost) {
+        state.SkipWithError("no ghost in the second run");
+        return;
+    }
+    first.frames(30);
+    game->gasCallBack(nullptr, rr::ui::Widget::TouchEventType::BEGAN);
+    using Clock = std::chrono::steady_clock;
+    double seconds[2] = {};
+    long frames[2] = {};
+    for (auto _ : state) {
+        const int shown = static_cast<int>(frames[0] + frames[1]) % 2;
+        ghost->setVisible(shown != 0);
+        const auto start = Clock::now();
+        rr::Director::getInstance()->mainLoop(kStep);
+        seconds[shown] += std::chrono::duration<double>(Clock::now() - start).count();
+        ++frames[shown];
+    }
+    state.counters["frame_us_without_ghost"] = seconds[0] / frames[0] * 1e6;
+    state.counters["frame_us_with_ghost"] = seconds[1] / frames[1] * 1e6;
+    state.counters["ghost_extra_percent"] = (seconds[1] / frames[1] / (seconds[0] / frames[0]) - 1) * 100;
+}
+BENCHMARK(BM_DrivingGhostFrameCost)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 
 // A bot holding the gas on map 1 until the run ends (or two minutes of game time): game seconds
 // simulated per wall second, headless.

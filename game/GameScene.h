@@ -124,7 +124,7 @@ private:
     // own stage at the start and end of every update, closed by gameOver or when the scene goes.
     void startRecording();
     void recordEvent(RunEvent event);
-    void recordTickStart(float dt);
+    void recordTickStart();
     void recordTickEnd();
     void finishRecording(int code);
 

@@ -34,9 +34,9 @@ void GameScene::recordEvent(RunEvent event) {
     }
 }
 
-void GameScene::recordTickStart(float dt) {
+void GameScene::recordTickStart() {
     if (m_pRunRecorder) {
-        m_pRunRecorder->beginTick(dt, DataUtil::bIsPaused);
+        m_pRunRecorder->beginTick(DataUtil::bIsPaused);
     }
 }
 

@@ -38,8 +38,8 @@ int mapEndDistance() {
 
 // One frame of a run: the stages in frame order, each with why it stands where it does.
 void GameScene::update(float dt) {
-    recordTickStart(
-        dt); // before the pause test: a pause or resume since the last tick belongs before this one
+    // First, before the pause test: a pause or resume since the last tick belongs before this one.
+    recordTickStart();
     if (DataUtil::bIsPaused) {
         return;
     }

@@ -88,7 +88,7 @@ void RunRecorder::begin() {
     rec.randomSeed = m_scene.getMapLayer() ? m_scene.getMapLayer()->getRandomSeed() : 0;
     rec.accumulator = PhysicsClock::accumulator();
     rr::Director* director = rr::Director::getInstance();
-    rec.tickSeconds = static_cast<float>(director->getAnimationInterval());
+    rec.frameInterval = director->getAnimationInterval();
     rec.frameWidth = static_cast<int>(director->getFrameSize().width);
     rec.frameHeight = static_cast<int>(director->getFrameSize().height);
     rec.visibleWidth = director->getVisibleSize().width;
@@ -124,7 +124,7 @@ void RunRecorder::event(RunEvent event) {
     m_nRunStart = m_nTicks;
 }
 
-void RunRecorder::beginTick(float dt, bool paused) {
+void RunRecorder::beginTick(bool paused) {
     if (m_bFinished) {
         return;
     }
@@ -132,7 +132,8 @@ void RunRecorder::beginTick(float dt, bool paused) {
         m_bPaused = paused;
         event(paused ? RunEvent::Pause : RunEvent::Resume);
     }
-    if (dt != m_recording.tickSeconds) {
+    // The frame interval as the game clock has it (dt is that interval rounded to float).
+    if (rr::Director::getInstance()->getFrameInterval() != m_recording.frameInterval) {
         m_recording.flags |= RunRecording::kFlagTickChanged;
     }
     const rr::Size visible = rr::Director::getInstance()->getVisibleSize();

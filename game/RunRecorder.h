@@ -23,7 +23,7 @@ public:
     // A handler's event, applying before the next tick.
     void event(RunEvent event);
     // Start of a tick (the scene's update): notices a pause or resume since the last tick.
-    void beginTick(float dt, bool paused);
+    void beginTick(bool paused);
     // End of a tick: poses and checkpoints for the steps taken so far.
     void endTick(uint32_t steps);
     // The run is over (code 1 to 3) or left (0); later events and ticks are ignored.

@@ -154,7 +154,7 @@ std::vector<unsigned char> RunRecording::encode() const {
     w.svarint(carBest);
     w.u64(randomSeed);
     w.f64(accumulator);
-    w.f32(tickSeconds);
+    w.f64(frameInterval);
     w.varint(static_cast<uint64_t>(frameWidth));
     w.varint(static_cast<uint64_t>(frameHeight));
     w.f32(visibleWidth);
@@ -216,7 +216,7 @@ bool RunRecording::decode(const unsigned char* data, size_t size, RunRecording& 
     rec.carBest = r.svarint();
     rec.randomSeed = r.u64();
     rec.accumulator = r.f64();
-    rec.tickSeconds = r.f32();
+    rec.frameInterval = r.f64();
     rec.frameWidth = static_cast<int>(r.bounded(100000));
     rec.frameHeight = static_cast<int>(r.bounded(100000));
     rec.visibleWidth = r.f32();

@@ -46,7 +46,7 @@ struct RunRecording {
     static constexpr uint32_t kCheckpointInterval = 60;
     static constexpr uint32_t kPoseInterval = 4;
     // Flags of a recording the game cannot play again exactly.
-    static constexpr uint32_t kFlagTickChanged = 1;   // a frame had another length than `tickSeconds`
+    static constexpr uint32_t kFlagTickChanged = 1;   // a frame had another length than `frameInterval`
     static constexpr uint32_t kFlagScreenChanged = 2; // the visible area changed during the run
 
     std::string buildKind;
@@ -57,7 +57,7 @@ struct RunRecording {
     int carBest = 0;
     uint64_t randomSeed = 0;
     double accumulator = 0;
-    float tickSeconds = 0;
+    double frameInterval = 0; // seconds
     int frameWidth = 0;
     int frameHeight = 0;
     float visibleWidth = 0;

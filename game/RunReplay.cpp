@@ -65,6 +65,7 @@ void RunReplay::start() {
                                         rr::Value(rec.levels[3]), rr::Value(0)});
     rr::Random::setState(rec.randomSeed);
     PhysicsClock::setAccumulatorForTesting(rec.accumulator);
+    rr::Director::getInstance()->setAnimationInterval(rec.frameInterval);
     DataUtil::bIsPaused = false;
     m_scene = startRun(rec.mapId, rec.carId);
     for (const rr::RefPtr<rr::Node>& child : m_scene->getChildren()) {

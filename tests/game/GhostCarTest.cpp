@@ -1,6 +1,6 @@
-#include "game/GameScene.h"
 #include "game/GhostCar.h"
 #include "engine/base/Random.h"
+#include "game/GameScene.h"
 #include "game/PhysicsClock.h"
 #include "game/RunArchive.h"
 #include "game/RunRecorder.h"
