@@ -57,7 +57,7 @@ void GameScene::update(float dt) {
     pickUpGas();       // last: against the car's box where syncSprites left it
     pickUpCoins();     // after the gas: the order their sounds have always played in
     updateEffects(dt); // reads what the frame left; changes nothing of it
-    recordTickEnd();   // last: its digests and poses see the frame's outcome
+    recordTickEnd();   // after every stage: its digests and poses see the frame's outcome
 }
 
 void GameScene::raiseBests() {
