@@ -119,3 +119,12 @@ TEST(BugReportTest, AHeadlessRunWritesOneFolderWhoseRecordingReplays) {
     EXPECT_EQ(replayed.exitCode, 0) << replayed.output;
     EXPECT_NE(replayed.output.find("replay matches"), std::string::npos) << replayed.output;
 }
+
+// Made once by the release build (scripts/record-test-run): the sanitizer build and the release build
+// must both re-simulate it bit for bit.
+TEST(CrossBuildReplayTest, TheCommittedReleaseRecordingVerifies) {
+    RunResult result = runRidgerun({"--content", RIDGERUN_CONTENT_DIR, "--replay",
+                                    RIDGERUN_SOURCE_DIR "/tests/app/data/short-run.rrrun", "--verify"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("replay matches"), std::string::npos) << result.output;
+}
