@@ -45,6 +45,8 @@ public:
 
     // One transfer in flight, defined beside the transport code.
     struct Transfer;
+    // Where the browser's transport (web build) hands in a finished transfer.
+    void completeForBrowser(Transfer* transfer, HttpTransferResult result);
 
 private:
     void run();

@@ -144,6 +144,16 @@ void AppRunner::fail(const std::string& message) const {
 }
 
 int AppRunner::run() {
+    int code = start();
+    if (code >= 0) {
+        return code;
+    }
+    while (step(code)) {
+    }
+    return finish(code);
+}
+
+int AppRunner::start() {
     std::string error;
     if (!setUp(error)) {
         fail(error);
@@ -158,7 +168,10 @@ int AppRunner::run() {
     if (m_afterLaunch) {
         m_afterLaunch();
     }
-    int code = loop();
+    return -1;
+}
+
+int AppRunner::finish(int code) {
     if (code == 0) {
         settle();
     }
@@ -173,42 +186,41 @@ int AppRunner::run() {
     return code;
 }
 
-int AppRunner::loop() {
+bool AppRunner::step(int& code) {
+    code = 0;
     Director* director = Director::getInstance();
-    long frames = 0;
-    bool finishing = false;
-    while (!m_quit && !director->isEnding()) {
-        if (m_options.frames >= 0 && frames >= m_options.frames) {
-            break;
-        }
-        m_backend->pollEvents(*this);
-        if (m_quit) {
-            break;
-        }
-        if (m_script.isLoaded() && !finishing) {
-            ScriptDriver::Status status = m_script.step(*this, director->getAnimationInterval());
-            if (status == ScriptDriver::Status::Failed) {
-                fail(m_script.error());
-                return 2;
-            }
-            // One more frame after the last line, so that its effects (a scene change) take place.
-            finishing = status == ScriptDriver::Status::Finished;
-        } else if (finishing) {
-            break;
-        }
-        if (m_beforeFrame) {
-            if (int code = m_beforeFrame(); code >= 0) {
-                return code;
-            }
-        }
-        director->mainLoop(director->getAnimationInterval());
-        if (m_host) {
-            m_host->tick(director->getGameTime());
-        }
-        m_backend->presentFrame();
-        ++frames;
+    if (m_quit || director->isEnding() || (m_options.frames >= 0 && m_frames >= m_options.frames)) {
+        return false;
     }
-    return 0;
+    m_backend->pollEvents(*this);
+    if (m_quit) {
+        return false;
+    }
+    if (m_script.isLoaded() && !m_finishing) {
+        ScriptDriver::Status status = m_script.step(*this, director->getAnimationInterval());
+        if (status == ScriptDriver::Status::Failed) {
+            fail(m_script.error());
+            code = 2;
+            return false;
+        }
+        // One more frame after the last line, so that its effects (a scene change) take place.
+        m_finishing = status == ScriptDriver::Status::Finished;
+    } else if (m_finishing) {
+        return false;
+    }
+    if (m_beforeFrame) {
+        if (int stop = m_beforeFrame(); stop >= 0) {
+            code = stop;
+            return false;
+        }
+    }
+    director->mainLoop(director->getAnimationInterval());
+    if (m_host) {
+        m_host->tick(director->getGameTime());
+    }
+    m_backend->presentFrame();
+    ++m_frames;
+    return true;
 }
 
 void AppRunner::settle() {

@@ -48,7 +48,14 @@ public:
     // Called before every frame; a result of 0 or more ends the loop with that exit code.
     void setBeforeFrame(std::function<int()> hook) { m_beforeFrame = std::move(hook); }
 
+    // Runs to the end and returns the exit code.
     int run();
+    // The same in pieces, for a host that calls each frame itself (a browser's animation frames):
+    // start() sets up and launches (an exit code when that failed, else -1); step() runs one frame and
+    // answers false at the end, with the exit code in `code`; finish(code) settles and shuts down.
+    int start();
+    bool step(int& code);
+    int finish(int code);
 
     // The content directory beside the executable (build tree or install prefix of `productName`).
     static std::string defaultContentDir(const std::string& productName);
@@ -73,7 +80,6 @@ private:
     bool setUp(std::string& error);
     void fail(const std::string& message) const;
     bool openBackend(std::string& error);
-    int loop();
     void settle();
     void shutDown();
 
@@ -96,6 +102,8 @@ private:
     bool m_quit = false;
     // True when the backend draws real pixels (a window or an offscreen surface).
     bool m_hasPixels = false;
+    long m_frames = 0;
+    bool m_finishing = false; // the script's last line ran: one more frame, then the end
     bool m_inBackground = false;
 };
 

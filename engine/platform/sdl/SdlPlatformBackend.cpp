@@ -81,7 +81,7 @@ bool SdlPlatformBackend::open(const RunOptions& options, std::string& error) {
     if (m_window) {
         return true;
     }
-    if (!m_offscreen && !displayAvailable()) {
+    if (!m_offscreen && !m_inBrowser && !displayAvailable()) {
         error = "no display: set DISPLAY or run with --headless";
         return false;
     }
@@ -163,7 +163,7 @@ bool SdlPlatformBackend::createWindow(const RunOptions& options, std::string& er
     }
     SDL_GL_MakeCurrent(m_window, m_glContext);
     // Offscreen frames are shown to nobody: waiting for a vertical blank would only slow tests down.
-    if (SDL_GL_SetSwapInterval(m_offscreen ? 0 : 1) != 0 && !m_offscreen) {
+    if (!m_inBrowser && SDL_GL_SetSwapInterval(m_offscreen ? 0 : 1) != 0 && !m_offscreen) {
         Log::info(kTag, "no vsync (%s); frames are paced by the clock", SDL_GetError());
     }
     Log::info(kTag, "%s: %s, %s", m_offscreen ? "offscreen" : "window",
@@ -336,7 +336,7 @@ void SdlPlatformBackend::updateDrawableSize() {
 }
 
 void SdlPlatformBackend::presentFrame() {
-    if (!m_window) {
+    if (!m_window || m_inBrowser) {
         return;
     }
     SDL_GL_SwapWindow(m_window);

@@ -16,6 +16,9 @@ namespace rr {
 class SdlPlatformBackend : public PlatformBackend {
 public:
     explicit SdlPlatformBackend(bool offscreen) : m_offscreen(offscreen) {}
+    // In a browser the page paces the frames (one per animation frame) and shows each one itself.
+    struct InBrowser {};
+    explicit SdlPlatformBackend(InBrowser) : m_offscreen(false), m_inBrowser(true) {}
     ~SdlPlatformBackend() override;
 
     bool open(const RunOptions& options, std::string& error) override;
@@ -37,6 +40,7 @@ private:
     void updateDrawableSize();
 
     bool m_offscreen;
+    bool m_inBrowser = false;
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_glContext = nullptr;
     std::unique_ptr<GlRenderer> m_renderer;

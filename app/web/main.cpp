@@ -1,0 +1,46 @@
+// The web program: the game on the page's canvas. The page passes its options as arguments (the
+// configuration URL of its own origin, the canvas size, anything in its query string); content is in the
+// preloaded package at /content and progress in the IndexedDB-backed folder /data.
+#include "app/Entry.h"
+#include "app/GameApplication.h"
+#include "engine/platform/AppRunner.h"
+#include "engine/platform/web/BrowserPlatform.h"
+#include "platform/HttpClientUtil.h"
+#include "state/DataUtil.h"
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char** argv) {
+    rr::RunOptions options;
+    std::string error;
+    if (!rr::parseRunOptions(argc, argv, {{"config-url", 1}}, options, error)) {
+        std::fprintf(stderr, "ridgerun: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.contentDir.empty()) {
+        options.contentDir = "/content";
+    }
+    if (options.dataDir.empty()) {
+        options.dataDir = "/data";
+    }
+    if (!options.language.empty()) {
+        DataUtil::setDeviceLanguage(options.language);
+    }
+    if (const auto* url = options.findExtra("config-url")) {
+        if (!HttpClientUtil::setBaseUrl((*url)[0])) {
+            std::fprintf(stderr,
+                         "ridgerun: --config-url takes an http(s) URL ending with / (or \"\" for none)\n");
+            return 2;
+        }
+    }
+    GameApplication* app = ridgerunEntry();
+    auto runner = std::make_unique<rr::AppRunner>(*app, options);
+    runner->setWindowBackendFactory([](bool) { return rr::createBrowserBackend(); });
+    runner->bindKeyToWidget(rr::KeyCode::RightArrow, "Panel_Menu/Button_Gas");
+    runner->bindKeyToWidget(rr::KeyCode::D, "Panel_Menu/Button_Gas");
+    runner->bindKeyToWidget(rr::KeyCode::LeftArrow, "Panel_Menu/Button_Brake");
+    runner->bindKeyToWidget(rr::KeyCode::A, "Panel_Menu/Button_Brake");
+    rr::runInBrowser(std::move(runner));
+    return 0;
+}

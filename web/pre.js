@@ -1,0 +1,67 @@
+// Runs inside the program's JavaScript before main: SDL's drivers for the page, and the settings folder
+// /data on IndexedDB, loaded before main starts and written back right after every change to it.
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  ENV['SDL_VIDEODRIVER'] = 'emscripten';
+  ENV['SDL_AUDIODRIVER'] = 'emscripten';
+  FS.mkdir('/data');
+  FS.mount(IDBFS, {}, '/data');
+
+  // One write-back at a time; changes made during one are written by the next.
+  var saving = false;
+  var again = false;
+  var scheduled = false;
+  function save() {
+    scheduled = false;
+    if (saving) {
+      again = true;
+      return;
+    }
+    saving = true;
+    FS.syncfs(false, function (error) {
+      saving = false;
+      if (error) {
+        console.warn('ridgerun: progress not saved to IndexedDB:', error);
+      }
+      if (again) {
+        again = false;
+        save();
+      }
+    });
+  }
+  Module['ridgerunSettingsSaved'] = function () {
+    return !saving && !scheduled && !again;
+  };
+  // A settings write is one synchronous call (a committed SQLite transaction, journal removed), so a
+  // write-back that starts once the call has returned sees the whole of it and no half-done journal.
+  function changed(path) {
+    if (typeof path === 'string' && path.indexOf('/data/') === 0 && !scheduled) {
+      scheduled = true;
+      setTimeout(save, 0);
+    }
+  }
+  function watch(name, pathOf) {
+    var original = FS[name];
+    if (typeof original !== 'function') {
+      return;
+    }
+    FS[name] = function () {
+      var result = original.apply(FS, arguments);
+      changed(pathOf.apply(null, arguments));
+      return result;
+    };
+  }
+  watch('write', function (stream) { return stream && stream.path; });
+  watch('unlink', function (path) { return path; });
+  watch('rename', function (from, to) { return to; });
+  watch('ftruncate', function (fd) { var s = FS.getStream(fd); return s && s.path; });
+  watch('truncate', function (path) { return path; });
+
+  addRunDependency('ridgerun-settings');
+  FS.syncfs(true, function (error) {
+    if (error) {
+      console.warn('ridgerun: saved progress could not be read from IndexedDB:', error);
+    }
+    removeRunDependency('ridgerun-settings');
+  });
+});
