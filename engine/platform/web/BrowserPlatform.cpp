@@ -7,13 +7,42 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace rr {
 namespace {
 
 double g_lastFrameMs = 0;
+
+// Frame figures for scripts/measure-web: the time each frame's work takes on the page's thread (the
+// game's update and drawing, WebGL calls included; the GPU process rasterises afterwards) and the
+// interval between frames. Kept from the last reset, at most about 18 minutes of frames.
+struct FrameStats {
+    std::vector<float> workMs;
+    double firstMs = 0;
+    double lastMs = 0;
+    bool firstFrameReported = false;
+};
+FrameStats g_stats;
+constexpr size_t kMaxRecordedFrames = 1 << 16;
+
+void recordFrame(double startMs, double endMs) {
+    if (!g_stats.firstFrameReported) {
+        g_stats.firstFrameReported = true;
+        // Milliseconds since the page's navigation began.
+        EM_ASM({ Module['ridgerunFirstFrameMs'] = performance.now(); });
+    }
+    if (g_stats.workMs.size() < kMaxRecordedFrames) {
+        if (g_stats.workMs.empty()) {
+            g_stats.firstMs = startMs;
+        }
+        g_stats.workMs.push_back(static_cast<float>(endMs - startMs));
+        g_stats.lastMs = startMs;
+    }
+}
 
 void frame(void* user) {
     // The game steps a fixed 1/60 s per frame: on faster displays (120 Hz) every other animation frame
@@ -26,6 +55,7 @@ void frame(void* user) {
     auto* runner = static_cast<AppRunner*>(user);
     int code = 0;
     if (runner->step(code)) {
+        recordFrame(now, emscripten_get_now());
         return;
     }
     emscripten_cancel_main_loop();
@@ -60,6 +90,32 @@ EMSCRIPTEN_KEEPALIVE const char* ridgerun_widget_position(const char* path) {
         position = std::to_string(screen.x) + "," + std::to_string(screen.y);
     }
     return position.c_str();
+}
+
+// {"frames": N, "workMeanMs": ..., "workP50Ms": ..., "workP95Ms": ..., "intervalMeanMs": ...} since the
+// last reset.
+EMSCRIPTEN_KEEPALIVE const char* ridgerun_frame_stats() {
+    static std::string json;
+    std::vector<float> sorted = g_stats.workMs;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (float ms : sorted) {
+        sum += ms;
+    }
+    size_t n = sorted.size();
+    auto at = [&](double q) {
+        return n ? sorted[std::min(n - 1, static_cast<size_t>(q * double(n)))] : 0.0f;
+    };
+    double interval = n > 1 ? (g_stats.lastMs - g_stats.firstMs) / double(n - 1) : 0.0;
+    json = "{\"frames\": " + std::to_string(n) +
+           ", \"workMeanMs\": " + std::to_string(n ? sum / double(n) : 0.0) +
+           ", \"workP50Ms\": " + std::to_string(at(0.5)) + ", \"workP95Ms\": " + std::to_string(at(0.95)) +
+           ", \"intervalMeanMs\": " + std::to_string(interval) + "}";
+    return json.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void ridgerun_frame_stats_reset() {
+    g_stats.workMs.clear();
 }
 
 } // extern "C"
