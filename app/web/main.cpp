@@ -6,15 +6,25 @@
 #include "engine/platform/AppRunner.h"
 #include "engine/platform/web/BrowserPlatform.h"
 #include "platform/HttpClientUtil.h"
+#include "platform/desktop/DesktopHost.h"
 #include "state/DataUtil.h"
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 int main(int argc, char** argv) {
     rr::RunOptions options;
     std::string error;
-    if (!rr::parseRunOptions(argc, argv, {{"config-url", 1}}, options, error)) {
+    std::vector<std::pair<std::string, int>> extraOptions = {{"config-url", 1}};
+    extraOptions.insert(extraOptions.end(), rr::kDesktopHostOptionNames.begin(),
+                        rr::kDesktopHostOptionNames.end());
+    // The host stand-in of the desktop: a page has no store or video player either.
+    rr::DesktopHostOptions hostOptions;
+    if (!rr::parseRunOptions(argc, argv, extraOptions, options, error) ||
+        !rr::readDesktopHostOptions(options, hostOptions, error)) {
         std::fprintf(stderr, "ridgerun: %s\n", error.c_str());
         return 2;
     }
@@ -37,6 +47,10 @@ int main(int argc, char** argv) {
     GameApplication* app = ridgerunEntry();
     auto runner = std::make_unique<rr::AppRunner>(*app, options);
     runner->setWindowBackendFactory([](bool) { return rr::createBrowserBackend(); });
+    runner->setHostFactory([hostOptions](const std::string& settingsPath) mutable {
+        hostOptions.settingsPath = settingsPath;
+        return std::make_unique<rr::DesktopHost>(hostOptions);
+    });
     runner->bindKeyToWidget(rr::KeyCode::RightArrow, "Panel_Menu/Button_Gas");
     runner->bindKeyToWidget(rr::KeyCode::D, "Panel_Menu/Button_Gas");
     runner->bindKeyToWidget(rr::KeyCode::LeftArrow, "Panel_Menu/Button_Brake");
