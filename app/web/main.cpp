@@ -5,20 +5,36 @@
 #include "app/GameApplication.h"
 #include "engine/platform/AppRunner.h"
 #include "engine/platform/web/BrowserPlatform.h"
+#include "game/RunStarter.h"
 #include "platform/HttpClientUtil.h"
 #include "platform/desktop/DesktopHost.h"
 #include "state/DataUtil.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+namespace {
+
+bool parseId(const std::string& text, int low, int high, int& out) {
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < low || value > high) {
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     rr::RunOptions options;
     std::string error;
-    std::vector<std::pair<std::string, int>> extraOptions = {{"config-url", 1}};
+    std::vector<std::pair<std::string, int>> extraOptions = {{"run", 2}, {"config-url", 1}};
     extraOptions.insert(extraOptions.end(), rr::kDesktopHostOptionNames.begin(),
                         rr::kDesktopHostOptionNames.end());
     // The host stand-in of the desktop: a page has no store or video player either.
@@ -27,6 +43,13 @@ int main(int argc, char** argv) {
         !rr::readDesktopHostOptions(options, hostOptions, error)) {
         std::fprintf(stderr, "ridgerun: %s\n", error.c_str());
         return 2;
+    }
+    int runMap = 0, runCar = 0;
+    if (const auto* run = options.findExtra("run")) {
+        if (!parseId((*run)[0], 1, 6, runMap) || !parseId((*run)[1], 1, 3, runCar)) {
+            std::fprintf(stderr, "ridgerun: --run takes a map 1 to 6 and a car 1 to 3\n");
+            return 2;
+        }
     }
     if (options.contentDir.empty()) {
         options.contentDir = "/content";
@@ -55,6 +78,9 @@ int main(int argc, char** argv) {
     runner->bindKeyToWidget(rr::KeyCode::D, "Panel_Menu/Button_Gas");
     runner->bindKeyToWidget(rr::KeyCode::LeftArrow, "Panel_Menu/Button_Brake");
     runner->bindKeyToWidget(rr::KeyCode::A, "Panel_Menu/Button_Brake");
+    if (runMap > 0) {
+        runner->setAfterLaunch([runMap, runCar] { startRun(runMap, runCar); });
+    }
     rr::runInBrowser(std::move(runner));
     return 0;
 }
