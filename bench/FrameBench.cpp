@@ -68,6 +68,8 @@ public:
         }
         // Every repetition starts from a fresh game, as a new process would.
         rr::test::setUpHeadlessGame(*m_backend->renderer(), data + "/");
+        // Each iteration measures a whole frame, also where nothing on the screen changes.
+        rr::Director::getInstance()->setDrawEveryFrame(true);
         HttpClientUtil::setBaseUrl("");
         rr::Audio::set(m_backend->createAudio());
         m_dataDir = data;

@@ -138,6 +138,7 @@ void MapLayer::resetHillVertices() {
 }
 
 void MapLayer::buildCurve() {
+    rr::FrameDirty::mark();
     m_nHillVertices = 0;
     m_nBorderVertices = 0;
     if (m_vecHillKeyPoints.empty()) {

@@ -39,8 +39,11 @@ public:
     virtual std::unique_ptr<AudioEngine> createAudio() = 0;
     // Delivers pending events to the sink.
     virtual void pollEvents(InputSink& sink) = 0;
-    // Shows the frame just drawn and paces the loop; a real-time backend waits for the frame interval.
+    // Shows the frame just drawn, if one was, and paces the loop; a real-time backend waits for the
+    // frame interval (sleeping, also when there was nothing to show).
     virtual void presentFrame() = 0;
+    // Frames shown so far (buffer swaps); 0 for a backend without a surface.
+    virtual uint64_t presentedFrameCount() const { return 0; }
     // True when frames follow the wall clock (a window); false on the virtual clock.
     virtual bool isRealTime() const = 0;
     virtual void close() = 0;

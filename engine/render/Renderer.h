@@ -71,6 +71,11 @@ public:
 
     // Draw calls of the last finished frame.
     virtual int drawCallCount() const = 0;
+    // The pixels of the last frame are gone or stale (window exposed or resized, GL context restored):
+    // the next frame is drawn whole.
+    virtual void invalidate() {}
+    // Frames that changed pixels (a backend without pixels: frames it was handed).
+    virtual uint64_t drawnFrameCount() const { return 0; }
     virtual TexturedPositionShader* texturedPositionShader() = 0;
 
     // Makes the texture usable: decodes the image file's bytes (a backend without pixels only reads the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/base/RefPtr.h"
 
 #include <cstdint>
@@ -35,13 +36,20 @@ public:
     int getPixelsHigh() const { return m_height; }
     void setSize(int width, int height) { m_width = width, m_height = height; }
 
-    void setTexParameters(const TexParams& params) { m_params = params, m_paramsChanged = true; }
+    // Changing the parameters or the pixels marks the frame dirty.
+    void setTexParameters(const TexParams& params) {
+        m_params = params, m_paramsChanged = true;
+        FrameDirty::mark();
+    }
     const TexParams& getTexParameters() const { return m_params; }
     // True once after each change, so a backend re-applies the parameters only when needed.
     bool takeParamsChanged() { return std::exchange(m_paramsChanged, false); }
 
     BackendData* getBackendData() const { return m_backend.get(); }
-    void setBackendData(std::unique_ptr<BackendData> data) { m_backend = std::move(data); }
+    void setBackendData(std::unique_ptr<BackendData> data) {
+        m_backend = std::move(data);
+        FrameDirty::mark();
+    }
 
 private:
     Texture(std::string path, int width, int height)

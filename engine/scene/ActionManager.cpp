@@ -58,6 +58,7 @@ size_t ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
 
 void ActionManager::update(double dt) {
     ++m_updating;
+    m_advanced = 0;
     for (size_t i = 0; i < m_entries.size(); ++i) {
         Entry* entry = m_entries[i].get();
         if (entry->removed || entry->firstFrame > m_frame || !entry->target->isRunning()) {
@@ -67,6 +68,7 @@ void ActionManager::update(double dt) {
         RefPtr<Node> target(entry->target);
         RefPtr<Action> action(entry->action);
         action->advance(dt);
+        ++m_advanced;
         if (action->isDone() && !entry->removed) {
             entry->removed = true;
         }

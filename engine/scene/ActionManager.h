@@ -20,6 +20,8 @@ public:
 
     void beginFrame(uint64_t frame) { m_frame = frame; }
     void update(double dt);
+    // Actions that the last update advanced (of running targets).
+    size_t advancedCount() const { return m_advanced; }
 
 private:
     struct Entry {
@@ -33,6 +35,7 @@ private:
     std::vector<std::unique_ptr<Entry>> m_entries;
     uint64_t m_frame = 0;
     int m_updating = 0;
+    size_t m_advanced = 0;
 };
 
 } // namespace rr

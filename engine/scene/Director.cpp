@@ -1,5 +1,6 @@
 #include "engine/scene/Director.h"
 
+#include "engine/base/FrameDirty.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
@@ -41,6 +42,14 @@ void Director::swapScene() {
         old->cleanup();
     }
     m_runningScene->onEnter();
+    FrameDirty::mark();
+}
+
+bool Director::frameMayHaveChanged() {
+    // The mark is cleared in any case: what set it is drawn now.
+    bool marked = FrameDirty::take();
+    return marked || m_drawEveryFrame || m_actionManager.advancedCount() > 0 ||
+           m_eventDispatcher.hasActiveTouches();
 }
 
 void Director::mainLoop(double dt) {
@@ -62,11 +71,18 @@ void Director::mainLoop(double dt) {
     for (auto& hook : m_hookSnapshot) {
         (*hook)();
     }
-    if (m_renderer && m_runningScene) {
+    if (m_renderer && m_runningScene && frameMayHaveChanged()) {
+        ++m_drawnFrames;
+        if (m_drawEveryFrame) {
+            m_renderer->invalidate();
+        }
         m_renderer->setView(visibleArea());
         m_renderer->beginFrame();
         m_runningScene->visit(m_renderer, AffineTransform::identity(), 255);
         m_renderer->endFrame();
+        // What drawing itself settles (a layout placed, a text's size, a picture decoded on first use)
+        // is in the frame just drawn.
+        FrameDirty::take();
     }
     if (m_nextScene) {
         swapScene();
@@ -85,6 +101,7 @@ void Director::removeFrameHook(int id) {
 
 void Director::setRenderer(Renderer* renderer) {
     m_renderer = renderer;
+    FrameDirty::mark();
     TextureCache::getInstance()->setRenderer(renderer);
     if (m_renderer) {
         m_renderer->setView(visibleArea());
@@ -98,11 +115,13 @@ Rect Director::visibleArea() const {
 void Director::setFrameSize(float width, float height) {
     m_frameSize = {width, height};
     updateVisibleArea();
+    FrameDirty::mark();
 }
 
 void Director::setDesignResolutionSize(float width, float height) {
     m_designSize = {width, height};
     updateVisibleArea();
+    FrameDirty::mark();
 }
 
 void Director::updateVisibleArea() {
@@ -149,7 +168,10 @@ void Director::reset() {
     m_animating = true;
     m_ending = false;
     m_frames = 0;
+    m_drawnFrames = 0;
+    m_drawEveryFrame = false;
     m_gameTime = 0;
+    FrameDirty::mark();
     m_scheduler.beginFrame(0);
     m_actionManager.beginFrame(0);
 }

@@ -30,8 +30,14 @@ public:
     bool hasPendingScene() const { return static_cast<bool>(m_nextScene); }
 
     // One frame of dt seconds: schedules, actions, frame hooks, drawing, then a pending scene change.
-    // Does nothing while the frame loop is stopped.
+    // Does nothing while the frame loop is stopped. The scene is drawn only when the frame may look
+    // different from the last one: the frame is marked dirty (FrameDirty), an action ran, a touch is
+    // down, or the scene changed. Otherwise the renderer is not called and the screen keeps its picture.
     void mainLoop(double dt);
+    // Frames whose scene was handed to the renderer.
+    uint64_t getDrawnFrames() const { return m_drawnFrames; }
+    // Hands every frame to the renderer and has it drawn whole (frame benchmarks).
+    void setDrawEveryFrame(bool every) { m_drawEveryFrame = every; }
     void stopAnimation() { m_animating = false; }
     void startAnimation() { m_animating = true; }
     bool isAnimating() const { return m_animating; }
@@ -59,7 +65,8 @@ public:
     Vec2 screenToDesign(float px, float py) const;
     Vec2 designToScreen(const Vec2& design) const;
 
-    // Draws the frames; the texture cache loads its images through it too.
+    // Draws the frames; the texture cache loads its images through it too. A new renderer has drawn
+    // nothing yet: the next frame is drawn.
     void setRenderer(Renderer* renderer);
     Renderer* getRenderer() const { return m_renderer; }
     Scheduler* getScheduler() { return &m_scheduler; }
@@ -78,6 +85,7 @@ private:
     void updateVisibleArea();
     Rect visibleArea() const;
     void swapScene();
+    bool frameMayHaveChanged();
 
     RefPtr<Scene> m_runningScene;
     RefPtr<Scene> m_nextScene;
@@ -92,6 +100,8 @@ private:
     bool m_ending = false;
     double m_animationInterval = 1.0 / 60.0;
     uint64_t m_frames = 0;
+    uint64_t m_drawnFrames = 0;
+    bool m_drawEveryFrame = false;
     double m_gameTime = 0;
     double m_frameInterval = 0;
     Size m_frameSize{960, 540};

@@ -28,6 +28,7 @@ public:
     // Cancels every touch in progress (the scene went away, the app went to the background).
     void cancelAllTouches();
     bool hasActiveTouch(int id) const { return m_touches.count(id) > 0; }
+    bool hasActiveTouches() const { return !m_touches.empty(); }
 
 private:
     struct Binding {

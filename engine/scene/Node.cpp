@@ -39,7 +39,7 @@ Node::~Node() {
 }
 
 void Node::setContentSize(const Size& size) {
-    m_contentSize = size;
+    assignDrawn(m_contentSize, size);
 }
 
 void Node::insertChild(Node* child, int localZOrder) {
@@ -50,6 +50,7 @@ void Node::insertChild(Node* child, int localZOrder) {
                                [](int z, const RefPtr<Node>& n) { return z < n->m_localZOrder; });
     m_children.insert(at, RefPtr<Node>(child));
     child->m_parent = this;
+    FrameDirty::mark();
 }
 
 void Node::addChild(Node* child) {
@@ -104,6 +105,7 @@ void Node::detachChild(size_t index, bool doCleanup) {
         m_children.erase(it);
     }
     child->m_parent = nullptr;
+    FrameDirty::mark();
 }
 
 void Node::removeChild(Node* child) {
@@ -184,6 +186,7 @@ void Node::setRotation(float degrees) {
     // The cosine and sine are worked out here, once per change, rather than on every frame's visit.
     if (degrees != m_rotation) {
         m_rotation = degrees;
+        FrameDirty::mark();
         double radians = m_rotation * M_PI / 180.0;
         m_rotationCos = static_cast<float>(std::cos(radians));
         m_rotationSin = static_cast<float>(std::sin(radians));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
 
@@ -39,22 +40,25 @@ public:
     Node* getParent() const { return m_parent; }
     void reorderChild(Node* child, int localZOrder);
 
-    // Geometry.
-    void setPosition(const Vec2& position) { m_position = position; }
-    void setPosition(float x, float y) { m_position = {x, y}; }
+    // Geometry. Setters that change what is drawn mark the frame dirty (FrameDirty), only on a change.
+    void setPosition(const Vec2& position) { assignDrawn(m_position, position); }
+    void setPosition(float x, float y) { assignDrawn(m_position, Vec2(x, y)); }
     const Vec2& getPosition() const { return m_position; }
-    void setPositionX(float x) { m_position.x = x; }
-    void setPositionY(float y) { m_position.y = y; }
+    void setPositionX(float x) { assignDrawn(m_position.x, x); }
+    void setPositionY(float y) { assignDrawn(m_position.y, y); }
     float getPositionX() const { return m_position.x; }
     float getPositionY() const { return m_position.y; }
-    virtual void setAnchorPoint(const Vec2& anchor) { m_anchorPoint = anchor; }
+    virtual void setAnchorPoint(const Vec2& anchor) { assignDrawn(m_anchorPoint, anchor); }
     const Vec2& getAnchorPoint() const { return m_anchorPoint; }
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return m_contentSize; }
-    void setScale(float scale) { m_scaleX = m_scaleY = scale; }
-    void setScale(float sx, float sy) { m_scaleX = sx, m_scaleY = sy; }
-    void setScaleX(float sx) { m_scaleX = sx; }
-    void setScaleY(float sy) { m_scaleY = sy; }
+    void setScale(float scale) { setScale(scale, scale); }
+    void setScale(float sx, float sy) {
+        assignDrawn(m_scaleX, sx);
+        assignDrawn(m_scaleY, sy);
+    }
+    void setScaleX(float sx) { assignDrawn(m_scaleX, sx); }
+    void setScaleY(float sy) { assignDrawn(m_scaleY, sy); }
     float getScale() const { return m_scaleX; }
     float getScaleX() const { return m_scaleX; }
     float getScaleY() const { return m_scaleY; }
@@ -62,18 +66,18 @@ public:
     float getRotation() const { return m_rotation; }
 
     // Appearance. Opacity cascades: what is drawn is the product of the opacities up the tree.
-    virtual void setOpacity(uint8_t opacity) { m_opacity = opacity; }
+    virtual void setOpacity(uint8_t opacity) { assignDrawn(m_opacity, opacity); }
     uint8_t getOpacity() const { return m_opacity; }
     uint8_t getDisplayedOpacity() const;
-    void setColor(const Color3B& color) { m_color = color; }
+    void setColor(const Color3B& color) { assignDrawn(m_color, color); }
     const Color3B& getColor() const { return m_color; }
-    virtual void setVisible(bool visible) { m_visible = visible; }
+    virtual void setVisible(bool visible) { assignDrawn(m_visible, visible); }
     bool isVisible() const { return m_visible; }
     // Visible itself and every ancestor visible.
     bool isVisibleInTree() const;
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return m_localZOrder; }
-    void setGlobalZOrder(float z) { m_globalZOrder = z; }
+    void setGlobalZOrder(float z) { assignDrawn(m_globalZOrder, z); }
     float getGlobalZOrder() const { return m_globalZOrder; }
 
     // Identity.
@@ -130,6 +134,14 @@ protected:
 
     // Opacity as drawn this frame (set by visit).
     uint8_t m_displayedOpacity = 255;
+
+    // Sets a field that changes what is drawn; a new value marks the frame dirty.
+    template <class T> static void assignDrawn(T& field, const T& value) {
+        if (!(field == value)) {
+            field = value;
+            FrameDirty::mark();
+        }
+    }
 
 private:
     void insertChild(Node* child, int localZOrder);

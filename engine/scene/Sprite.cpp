@@ -53,6 +53,9 @@ bool Sprite::setSpriteFrame(const std::string& frameName) {
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (frame != m_frame.get()) {
+        FrameDirty::mark();
+    }
     m_frame = frame;
     setContentSize(frame ? frame->getOriginalSize() : Size());
 }

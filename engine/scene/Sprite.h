@@ -23,8 +23,8 @@ public:
     bool setTexture(const std::string& file);
     void setTexture(Texture* texture);
     Texture* getTexture() const { return m_frame ? m_frame->getTexture() : nullptr; }
-    void setBlendMode(BlendMode blend) { m_blend = blend; }
-    void setFlippedX(bool flipped) { m_flippedX = flipped; }
+    void setBlendMode(BlendMode blend) { assignDrawn(m_blend, blend); }
+    void setFlippedX(bool flipped) { assignDrawn(m_flippedX, flipped); }
 
     void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
 

@@ -66,12 +66,20 @@ void Layout::setContentSize(const Size& size) {
 }
 
 void Layout::setBackGroundColor(const Color4B& color) {
-    m_hasBackGroundColor = true;
-    m_backGroundColor = color;
+    assignDrawn(m_hasBackGroundColor, true);
+    assignDrawn(m_backGroundColor, color);
 }
 
 void Layout::setBackGroundColorOpacity(uint8_t opacity) {
-    m_backGroundColor.a = opacity;
+    assignDrawn(m_backGroundColor.a, opacity);
+}
+
+void Layout::requestDoLayout() {
+    m_layoutDirty = true;
+    // The placement is redone in the next drawn frame; a panel without one has nothing to place.
+    if (m_layoutType != Type::ABSOLUTE) {
+        FrameDirty::mark();
+    }
 }
 
 void Layout::setBackGroundImage(const std::string& name, TextureResType type) {

@@ -23,7 +23,7 @@ public:
     void setLayoutType(Type type);
     Type getLayoutType() const { return m_layoutType; }
     // Marks the linear placement stale; it is redone before the next draw (or by doLayout()).
-    void requestDoLayout() { m_layoutDirty = true; }
+    void requestDoLayout();
     // Places the children of a horizontal or vertical panel now; an absolute panel leaves them be.
     virtual void doLayout();
 
@@ -32,13 +32,13 @@ public:
     void setBackGroundColorOpacity(uint8_t opacity);
     bool hasBackGroundColor() const { return m_hasBackGroundColor; }
     const Color4B& getBackGroundColor() const { return m_backGroundColor; }
-    void removeBackGroundColor() { m_hasBackGroundColor = false; }
+    void removeBackGroundColor() { assignDrawn(m_hasBackGroundColor, false); }
     // An image stretched over the panel, drawn above a background colour.
     void setBackGroundImage(const std::string& name, TextureResType type = TextureResType::LOCAL);
     void removeBackGroundImage() { m_backGroundImage.clear(); }
     bool hasBackGroundImage() const { return m_backGroundImage.isLoaded(); }
 
-    virtual void setClippingEnabled(bool enabled) { m_clipping = enabled; }
+    virtual void setClippingEnabled(bool enabled) { assignDrawn(m_clipping, enabled); }
     bool isClippingEnabled() const { return m_clipping; }
     // The clipping rectangle in world coordinates (the panel's world bounding box).
     Rect getClippingRect() const;

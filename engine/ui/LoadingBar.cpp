@@ -26,7 +26,7 @@ void LoadingBar::loadTexture(const std::string& name, TextureResType type) {
 }
 
 void LoadingBar::setPercent(float percent) {
-    m_percent = std::isnan(percent) ? 0.0f : std::clamp(percent, 0.0f, 100.0f);
+    assignDrawn(m_percent, std::isnan(percent) ? 0.0f : std::clamp(percent, 0.0f, 100.0f));
 }
 
 void LoadingBar::ignoreContentAdaptWithSize(bool ignore) {

@@ -19,7 +19,7 @@ public:
     void loadTexture(const std::string& name, TextureResType type = TextureResType::LOCAL);
     void setPercent(float percent);
     float getPercent() const { return m_percent; }
-    void setDirection(Direction direction) { m_direction = direction; }
+    void setDirection(Direction direction) { assignDrawn(m_direction, direction); }
     Direction getDirection() const { return m_direction; }
 
     void ignoreContentAdaptWithSize(bool ignore) override;

@@ -20,11 +20,11 @@ public:
                                         const std::string& disabledImage, Callback callback);
 
     void setCallback(Callback callback) { m_callback = std::move(callback); }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
+    void setEnabled(bool enabled) { assignDrawn(m_enabled, enabled); }
     bool isEnabled() const { return m_enabled; }
     bool isSelected() const { return m_selected; }
-    virtual void selected() { m_selected = true; }
-    virtual void unselected() { m_selected = false; }
+    virtual void selected() { assignDrawn(m_selected, true); }
+    virtual void unselected() { assignDrawn(m_selected, false); }
     // Runs the callback (the item stays alive while it runs).
     virtual void activate();
     // The content rectangle in the parent's coordinates, as the menu hit-tests it.

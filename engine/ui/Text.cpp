@@ -51,12 +51,12 @@ void Text::setFontName(const std::string& fontName) {
 }
 
 void Text::enableShadow(const Color4B& color) {
-    m_shadowColor = color;
-    m_shadow = true;
+    assignDrawn(m_shadowColor, color);
+    assignDrawn(m_shadow, true);
 }
 
 void Text::enableOutline(const Color4B& color, int size) {
-    m_outlineColor = color;
+    assignDrawn(m_outlineColor, color);
     if (size != m_outlineSize) {
         m_outlineSize = std::max(0, size);
         markDirty();
@@ -71,7 +71,7 @@ void Text::disableOutline() {
 }
 
 void Text::setTextColor(const Color4B& color) {
-    m_textColor = color;
+    assignDrawn(m_textColor, color);
 }
 
 Texture* Text::getTexture() {
@@ -81,6 +81,7 @@ Texture* Text::getTexture() {
 
 void Text::markDirty() {
     m_dirty = true;
+    FrameDirty::mark();
     // Rendering now gives the label its size at once, as layout code reads it right after setString.
     renderIfNeeded(Director::getInstance()->getRenderer());
 }

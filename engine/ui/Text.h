@@ -26,7 +26,7 @@ public:
     // A drop shadow in the given colour, a little below and right of the text, for labels over busy
     // pictures. Drawn from the same texture, so it costs no draw call.
     void enableShadow(const Color4B& color);
-    void disableShadow() { m_shadow = false; }
+    void disableShadow() { assignDrawn(m_shadow, false); }
     // An outline `size` design units thick around every glyph, in the given colour (white titles with a
     // navy rim read on any picture). Drawn from the same text pages, so it batches with the text.
     void enableOutline(const Color4B& color, int size);

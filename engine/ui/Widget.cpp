@@ -50,18 +50,18 @@ void Widget::setTouchEnabled(bool enabled) {
 }
 
 void Widget::setEnabled(bool enabled) {
-    m_enabled = enabled;
+    assignDrawn(m_enabled, enabled);
     onLookChanged();
 }
 
 void Widget::setBright(bool bright) {
-    m_bright = bright;
+    assignDrawn(m_bright, bright);
     onLookChanged();
 }
 
 void Widget::setHighlighted(bool highlighted) {
     if (highlighted != m_highlighted) {
-        m_highlighted = highlighted;
+        assignDrawn(m_highlighted, highlighted);
         onLookChanged();
     }
 }

@@ -1,5 +1,6 @@
 #include "engine/ui/WidgetImage.h"
 
+#include "engine/base/FrameDirty.h"
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -8,6 +9,7 @@
 namespace rr::ui {
 
 bool WidgetImage::load(const std::string& name, TextureResType type) {
+    FrameDirty::mark();
     m_name = name;
     m_type = type;
     m_frame = nullptr;
@@ -27,11 +29,13 @@ bool WidgetImage::load(const std::string& name, TextureResType type) {
 }
 
 void WidgetImage::setFrame(SpriteFrame* frame) {
+    FrameDirty::mark();
     m_frame = frame;
     m_name.clear();
 }
 
 void WidgetImage::clear() {
+    FrameDirty::mark();
     m_frame = nullptr;
     m_name.clear();
 }

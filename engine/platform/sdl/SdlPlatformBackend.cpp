@@ -1,6 +1,7 @@
 #include "engine/platform/sdl/SdlPlatformBackend.h"
 
 #include "engine/audio/sdl/SdlMixerAudio.h"
+#include "engine/base/FrameDirty.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/RunOptions.h"
@@ -198,7 +199,13 @@ void SdlPlatformBackend::pollEvents(InputSink& sink) {
             setBackground(true, sink);
             break;
         case SDL_APP_DIDENTERFOREGROUND:
+            // The GL context may have been lost and restored with the app in the background.
+            pixelsLost();
             setBackground(false, sink);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            pixelsLost();
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -238,13 +245,21 @@ void SdlPlatformBackend::handleWindowEvent(const SDL_WindowEvent& event, InputSi
     switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         updateDrawableSize();
+        pixelsLost();
         sink.screenResized(event.data1, event.data2);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+        pixelsLost();
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_FOCUS_LOST:
         setBackground(true, sink);
         break;
     case SDL_WINDOWEVENT_RESTORED:
+        pixelsLost();
+        setBackground(false, sink);
+        break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         setBackground(false, sink);
         break;
@@ -335,18 +350,36 @@ void SdlPlatformBackend::updateDrawableSize() {
     }
 }
 
+// The window shows what was drawn last until something draws again.
+void SdlPlatformBackend::pixelsLost() {
+    if (m_renderer) {
+        m_renderer->invalidate();
+    }
+    FrameDirty::mark();
+}
+
 void SdlPlatformBackend::presentFrame() {
     if (!m_window || m_inBrowser) {
         return;
     }
-    SDL_GL_SwapWindow(m_window);
-    if (m_offscreen) {
-        // An offscreen swap does not wait for anything: without this llvmpipe queues frame after frame
-        // and the memory grows with every frame of a headless run.
-        glFinish();
-        return;
+    // A frame that looked like the last one was not drawn: the window keeps its picture, unswapped.
+    if (m_renderer && m_renderer->takeFrameDrawn()) {
+        SDL_GL_SwapWindow(m_window);
+        ++m_presented;
+        if (m_offscreen) {
+            // An offscreen swap does not wait for anything: without this llvmpipe queues frame after
+            // frame and the memory grows with every frame of a headless run.
+            glFinish();
+        }
     }
-    // With vsync the swap already waited; without it (or with a faster display) wait out the interval.
+    if (!m_offscreen) {
+        waitForNextFrame();
+    }
+}
+
+void SdlPlatformBackend::waitForNextFrame() {
+    // With vsync the swap already waited; without it, with a faster display or without a swap, the
+    // loop sleeps out the interval (input waits in SDL's queue until the next frame polls it).
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     const auto interval =
         static_cast<uint64_t>(Director::getInstance()->getAnimationInterval() * double(frequency));

@@ -26,6 +26,7 @@ public:
     std::unique_ptr<AudioEngine> createAudio() override;
     void pollEvents(InputSink& sink) override;
     void presentFrame() override;
+    uint64_t presentedFrameCount() const override { return m_presented; }
     bool isRealTime() const override { return !m_offscreen; }
     void close() override;
 
@@ -38,6 +39,8 @@ private:
     void setBackground(bool background, InputSink& sink);
     void toggleFullscreen();
     void updateDrawableSize();
+    void pixelsLost();
+    void waitForNextFrame();
 
     bool m_offscreen;
     bool m_inBrowser = false;
@@ -48,6 +51,7 @@ private:
     bool m_inBackground = false;
     std::map<SDL_FingerID, int> m_fingers; // SDL finger -> touch id (the mouse is touch 0)
     uint64_t m_lastPresent = 0;
+    uint64_t m_presented = 0;
 };
 
 } // namespace rr

@@ -182,6 +182,8 @@ void GlRenderer::endFrame() {
         glDisable(GL_SCISSOR_TEST);
     }
     m_drawCalls = m_pendingDrawCalls;
+    ++m_drawnFrames;
+    m_frameDrawn = true;
     // Once per frame, so that a wrong call shows up in the log without slowing every call down.
     if (GLenum error = glGetError(); error != GL_NO_ERROR) {
         Log::warning(kTag, "GL error 0x%04x in this frame", error);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace rr {
@@ -36,6 +37,9 @@ public:
     void addCommand(CustomCommand* command) override;
     void endFrame() override;
     int drawCallCount() const override { return m_drawCalls; }
+    uint64_t drawnFrameCount() const override { return m_drawnFrames; }
+    // Whether a frame was drawn since the last call (the backend swaps only then).
+    bool takeFrameDrawn() { return std::exchange(m_frameDrawn, false); }
     TexturedPositionShader* texturedPositionShader() override;
     bool loadTexture(Texture& texture, const std::vector<unsigned char>& fileBytes) override;
     // White text (labels tint it), rasterised at the drawable's resolution; the texture's size is in design
@@ -106,6 +110,8 @@ private:
     std::vector<ScissorBox> m_clips;
     int m_drawCalls = 0;
     int m_pendingDrawCalls = 0;
+    uint64_t m_drawnFrames = 0;
+    bool m_frameDrawn = false;
 
     TextRasterizer m_text;
     GlTextAtlas m_textAtlas;

@@ -68,6 +68,7 @@ void NullRenderer::endFrame() {
         }
     }
     m_drawCalls = m_pendingDrawCalls;
+    ++m_drawnFrames;
 }
 
 TexturedPositionShader* NullRenderer::texturedPositionShader() {

@@ -18,6 +18,7 @@ public:
     void addCommand(CustomCommand* command) override;
     void endFrame() override;
     int drawCallCount() const override { return m_drawCalls; }
+    uint64_t drawnFrameCount() const override { return m_drawnFrames; }
     TexturedPositionShader* texturedPositionShader() override;
     bool loadTexture(Texture& texture, const std::vector<unsigned char>& fileBytes) override;
     RefPtr<Texture> renderText(const std::string& text, const std::string& fontPath, int fontSize) override;
@@ -37,6 +38,7 @@ private:
     RenderQueue m_queue;
     int m_drawCalls = 0;
     int m_pendingDrawCalls = 0;
+    uint64_t m_drawnFrames = 0;
     std::unique_ptr<CountingShader> m_shader;
     RefPtr<Texture> m_textPage;
 };
