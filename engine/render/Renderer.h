@@ -26,10 +26,16 @@ enum class BlendMode { Alpha, Additive };
 // A draw callback queued at a global z-order; it runs when the renderer reaches it, in order with the
 // sprite batches. The callback is set once by its owner; only the transform changes per frame, so
 // queueing it allocates nothing.
+//
+// Frames are compared to find what changed (FrameDamage). A command whose callback draws the same
+// whenever its transform is the same sets `comparable`, and its owner bumps `revision` when what it
+// draws changes otherwise; a frame with a command that is not comparable is drawn whole.
 struct CustomCommand {
     float globalZOrder = 0;
     AffineTransform transform;
     std::function<void(const AffineTransform&)> callback;
+    bool comparable = false;
+    uint32_t revision = 0;
 };
 
 // The shader for textured positions with a uniform colour, for custom drawing code (the terrain).

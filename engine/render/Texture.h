@@ -36,10 +36,10 @@ public:
     int getPixelsHigh() const { return m_height; }
     void setSize(int width, int height) { m_width = width, m_height = height; }
 
-    // Changing the parameters or the pixels marks the frame dirty.
+    // Changing the parameters or the pixels marks the frame dirty and gives the texture a new content id.
     void setTexParameters(const TexParams& params) {
         m_params = params, m_paramsChanged = true;
-        FrameDirty::mark();
+        contentChanged();
     }
     const TexParams& getTexParameters() const { return m_params; }
     // True once after each change, so a backend re-applies the parameters only when needed.
@@ -48,18 +48,30 @@ public:
     BackendData* getBackendData() const { return m_backend.get(); }
     void setBackendData(std::unique_ptr<BackendData> data) {
         m_backend = std::move(data);
-        FrameDirty::mark();
+        contentChanged();
     }
+    // Unique to this texture as it is now: no other texture, not even one made later at the same address,
+    // and not this one after its pixels or parameters change, has the same id.
+    uint64_t getContentId() const { return m_contentId; }
 
 private:
     Texture(std::string path, int width, int height)
-        : m_path(std::move(path)), m_width(width), m_height(height) {}
+        : m_path(std::move(path)), m_width(width), m_height(height), m_contentId(nextContentId()) {}
+    static uint64_t nextContentId() {
+        static uint64_t counter = 0;
+        return ++counter;
+    }
+    void contentChanged() {
+        m_contentId = nextContentId();
+        FrameDirty::mark();
+    }
 
     std::string m_path;
     int m_width;
     int m_height;
     TexParams m_params;
     bool m_paramsChanged = true;
+    uint64_t m_contentId;
     std::unique_ptr<BackendData> m_backend;
 };
 

@@ -41,6 +41,7 @@ Layout::Layout() {
 }
 
 bool Layout::init() {
+    m_clipBegin.comparable = m_clipEnd.comparable = true;
     m_clipBegin.callback = [this](const AffineTransform& transform) {
         if (ClipTarget* target = clipTarget()) {
             const Size& size = getContentSize();
@@ -61,6 +62,10 @@ void Layout::setLayoutType(Type type) {
 }
 
 void Layout::setContentSize(const Size& size) {
+    if (!(size == getContentSize())) {
+        // The clipping rectangle follows the size, which the commands' transform does not show.
+        ++m_clipBegin.revision;
+    }
     Widget::setContentSize(size);
     requestDoLayout();
 }

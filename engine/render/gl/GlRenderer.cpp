@@ -20,6 +20,8 @@ constexpr const char* kTag = "render";
 // 16-bit indices reach 65536 vertices: a longer batch goes out in several draws.
 constexpr size_t kMaxQuadsPerDraw = 16384;
 constexpr size_t kTextCacheSize = 64;
+// A frame that changes at most this share of the screen redraws only its changed box (see endFrame).
+constexpr int kPartialShareDivisor = 4;
 
 const char* kSpriteVertexSource = R"(
 attribute vec2 a_position;
@@ -106,6 +108,9 @@ bool GlRenderer::init(std::string& error) {
     glBindTexture(GL_TEXTURE_2D, m_whiteTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     applyTexParams(TexParams{});
+    GLint screen = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+    m_screenFramebuffer = static_cast<GLuint>(screen);
     if (GLenum status = glGetError(); status != GL_NO_ERROR) {
         error = "GL error " + std::to_string(status);
         return false;
@@ -124,11 +129,13 @@ void GlRenderer::setView(const Rect& visibleArea) {
 }
 
 void GlRenderer::beginFrame() {
+    m_damage.beginFrame();
     m_queue.clear();
     m_pendingDrawCalls = 0;
 }
 
 void GlRenderer::submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) {
+    m_damage.addQuad(texture, quad, globalZOrder, blend, m_visibleArea);
     if (const GlTextRegion* region = m_textAtlas.regionOf(texture)) {
         Quad onPage = quad;
         Texture* page = GlTextAtlas::placeOnPage(*region, onPage);
@@ -139,6 +146,7 @@ void GlRenderer::submitQuad(Texture* texture, const Quad& quad, float globalZOrd
 }
 
 void GlRenderer::addCommand(CustomCommand* command) {
+    m_damage.addCommand(*command);
     m_queue.addCommand(command);
 }
 
@@ -151,13 +159,67 @@ void GlRenderer::updateProjection() {
                                 m_visibleArea.size.height);
 }
 
+void GlRenderer::invalidate() {
+    m_damage.invalidate();
+    m_retained.setHoldsLastFrame(false);
+}
+
+// A frame that looks like the last one draws nothing (and the backend does not swap). A frame that
+// changes a small box draws into the retained picture of the last frame, cut to that box, and copies
+// the picture to the screen; one that changes more is drawn whole, straight to the screen.
+bool GlRenderer::beginTarget(const FrameDamage::Result& damage) {
+    m_frameClips = 0;
+    m_drawingRetained = false;
+    m_lastFramePartial = false;
+    m_clips.clear();
+    if (damage.kind == FrameDamage::Kind::Area) {
+        ScissorBox box = toScissorBox(damage.area);
+        // A pixel partly covered by a changed quad may round either way.
+        box = {std::max(box.x - 1, 0), std::max(box.y - 1, 0), box.width + 2, box.height + 2};
+        bool small = static_cast<long>(box.width) * box.height * kPartialShareDivisor <=
+                     static_cast<long>(m_drawableWidth) * m_drawableHeight;
+        if (small && m_retained.bind(m_drawableWidth, m_drawableHeight)) {
+            m_drawingRetained = true;
+            if (m_retained.holdsLastFrame()) {
+                m_lastFramePartial = true;
+                m_clips.push_back(box);
+                m_frameClips = 1;
+            }
+        }
+    }
+    if (!m_drawingRetained) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_screenFramebuffer);
+        m_retained.setHoldsLastFrame(false);
+    }
+    return m_drawingRetained;
+}
+
+void GlRenderer::endTarget() {
+    if (m_clips.size() > m_frameClips) {
+        Log::warning(kTag, "%zu clip(s) left open at the end of the frame", m_clips.size() - m_frameClips);
+    }
+    m_clips.clear();
+    m_frameClips = 0;
+    glDisable(GL_SCISSOR_TEST);
+    if (m_drawingRetained) {
+        m_retained.copyTo(m_screenFramebuffer);
+        m_retained.setHoldsLastFrame(true);
+        m_spriteStateBound = false;
+    }
+}
+
 void GlRenderer::endFrame() {
+    m_lastDamage = m_damage.finishFrame(m_visibleArea, m_drawableWidth, m_drawableHeight);
+    if (m_lastDamage.kind == FrameDamage::Kind::None) {
+        return;
+    }
     updateProjection();
     const std::vector<RenderQueue::Batch>& batches = m_queue.buildBatches();
     uploadVertices(m_queue.quads());
 
+    beginTarget(m_lastDamage);
     glViewport(0, 0, m_drawableWidth, m_drawableHeight);
-    glDisable(GL_SCISSOR_TEST);
+    applyClip();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE); // flipped and mirrored sprites turn their corners the other way round
     glClearColor(0, 0, 0, 1);
@@ -166,7 +228,6 @@ void GlRenderer::endFrame() {
     m_blend = BlendMode::Additive; // so that the call below really sets the state
     setBlend(BlendMode::Alpha);
     m_spriteStateBound = false;
-    m_clips.clear();
 
     for (const RenderQueue::Batch& batch : batches) {
         if (!batch.command) {
@@ -176,11 +237,7 @@ void GlRenderer::endFrame() {
             batch.command->callback(batch.command->transform);
         }
     }
-    if (!m_clips.empty()) {
-        Log::warning(kTag, "%zu clip(s) left open at the end of the frame", m_clips.size());
-        m_clips.clear();
-        glDisable(GL_SCISSOR_TEST);
-    }
+    endTarget();
     m_drawCalls = m_pendingDrawCalls;
     ++m_drawnFrames;
     m_frameDrawn = true;
@@ -434,7 +491,7 @@ void GlRenderer::pushClip(const Rect& worldRect) {
 }
 
 void GlRenderer::popClip() {
-    if (m_clips.empty()) {
+    if (m_clips.size() <= m_frameClips) {
         Log::warning(kTag, "clip popped without a push");
         return;
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/render/FrameDamage.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/GlRetainedFrame.h"
 #include "engine/render/gl/GlTextAtlas.h"
 #include "engine/render/gl/GlTexture.h"
 #include "engine/render/gl/TextRasterizer.h"
@@ -38,6 +40,10 @@ public:
     void endFrame() override;
     int drawCallCount() const override { return m_drawCalls; }
     uint64_t drawnFrameCount() const override { return m_drawnFrames; }
+    void invalidate() override;
+    // What the last finished frame changed, and whether it redrew only that part (tests read it).
+    const FrameDamage::Result& lastDamage() const { return m_lastDamage; }
+    bool lastFrameWasPartial() const { return m_lastFramePartial; }
     // Whether a frame was drawn since the last call (the backend swaps only then).
     bool takeFrameDrawn() { return std::exchange(m_frameDrawn, false); }
     TexturedPositionShader* texturedPositionShader() override;
@@ -91,6 +97,8 @@ private:
     void setBlend(BlendMode blend);
     ScissorBox toScissorBox(const Rect& worldRect) const;
     void applyClip();
+    bool beginTarget(const FrameDamage::Result& damage);
+    void endTarget();
 
     std::shared_ptr<GlContextToken> m_context;
     GlProgram m_spriteProgram;
@@ -108,6 +116,14 @@ private:
     bool m_spriteStateBound = false;
     BlendMode m_blend = BlendMode::Alpha;
     std::vector<ScissorBox> m_clips;
+    // Clips below this index belong to the frame (a partial frame's changed box), not to commands.
+    size_t m_frameClips = 0;
+    FrameDamage m_damage;
+    FrameDamage::Result m_lastDamage;
+    GlRetainedFrame m_retained;
+    GLuint m_screenFramebuffer = 0;
+    bool m_drawingRetained = false;
+    bool m_lastFramePartial = false;
     int m_drawCalls = 0;
     int m_pendingDrawCalls = 0;
     uint64_t m_drawnFrames = 0;

@@ -39,12 +39,14 @@ NullRenderer::NullRenderer()
 NullRenderer::~NullRenderer() = default;
 
 void NullRenderer::beginFrame() {
+    m_damage.beginFrame();
     m_queue.clear();
     m_pendingDrawCalls = 0;
     m_shader->m_vertices = 0;
 }
 
 void NullRenderer::submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) {
+    m_damage.addQuad(texture, quad, globalZOrder, blend, m_view);
     m_queue.addQuad(batchTexture(texture), quad, globalZOrder, blend);
 }
 
@@ -54,10 +56,15 @@ Texture* NullRenderer::batchTexture(Texture* texture) {
 }
 
 void NullRenderer::addCommand(CustomCommand* command) {
+    m_damage.addCommand(*command);
     m_queue.addCommand(command);
 }
 
 void NullRenderer::endFrame() {
+    m_lastDamage = m_damage.finishFrame(m_view, 0, 0);
+    if (m_lastDamage.kind == FrameDamage::Kind::None) {
+        return;
+    }
     for (const RenderQueue::Batch& batch : m_queue.buildBatches()) {
         if (batch.command) {
             if (batch.command->callback) {

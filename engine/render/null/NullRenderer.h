@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/render/FrameDamage.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/Renderer.h"
 
@@ -12,13 +13,19 @@ public:
     NullRenderer();
     ~NullRenderer() override;
 
-    void setView(const Rect& visibleArea) override { m_queue.setVisibleArea(visibleArea); }
+    void setView(const Rect& visibleArea) override {
+        m_view = visibleArea;
+        m_queue.setVisibleArea(visibleArea);
+    }
     void beginFrame() override;
     void submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) override;
     void addCommand(CustomCommand* command) override;
     void endFrame() override;
     int drawCallCount() const override { return m_drawCalls; }
+    // Frames that changed something (a frame like the last one runs no command and counts nothing).
     uint64_t drawnFrameCount() const override { return m_drawnFrames; }
+    void invalidate() override { m_damage.invalidate(); }
+    const FrameDamage::Result& lastDamage() const { return m_lastDamage; }
     TexturedPositionShader* texturedPositionShader() override;
     bool loadTexture(Texture& texture, const std::vector<unsigned char>& fileBytes) override;
     RefPtr<Texture> renderText(const std::string& text, const std::string& fontPath, int fontSize) override;
@@ -36,6 +43,9 @@ public:
 private:
     class CountingShader;
     RenderQueue m_queue;
+    FrameDamage m_damage;
+    FrameDamage::Result m_lastDamage;
+    Rect m_view;
     int m_drawCalls = 0;
     int m_pendingDrawCalls = 0;
     uint64_t m_drawnFrames = 0;

@@ -37,11 +37,17 @@ protected:
 
     // Frames until nothing is left to draw.
     void settle() { frames(2); }
-    // Frames drawn during `count` frames.
+    // Frames drawn (that changed something) during `count` frames.
     uint64_t drawnDuring(int count) {
         uint64_t before = m_renderer.drawnFrameCount();
         frames(count);
         return m_renderer.drawnFrameCount() - before;
+    }
+    // Frames handed to the renderer during `count` frames.
+    uint64_t handedOverDuring(int count) {
+        uint64_t before = director()->getDrawnFrames();
+        frames(count);
+        return director()->getDrawnFrames() - before;
     }
 
     RefPtr<Sprite> m_sprite;
@@ -54,7 +60,7 @@ protected:
 TEST_F(StillFrameTest, AStillScreenIsNotDrawnWhileSchedulesGoOn) {
     int ticks = 0;
     m_scene->schedule([&](float) { ++ticks; }, 0, "tick");
-    EXPECT_EQ(drawnDuring(120), 0u);
+    EXPECT_EQ(handedOverDuring(120), 0u);
     EXPECT_EQ(ticks, 120);
     EXPECT_EQ(director()->getTotalFrames(), 122u);
 }
@@ -77,10 +83,10 @@ struct ChangeCase {
 
 class StillFrameChangeTest : public StillFrameTest, public ::testing::WithParamInterface<ChangeCase> {};
 
-TEST_P(StillFrameChangeTest, OneChangeDrawsOneFrame) {
+TEST_P(StillFrameChangeTest, OneChangeHandsOneFrameToTheRenderer) {
     Screen screen{*m_scene, *m_sprite, *m_label, *m_panel, *m_bar, *m_button};
     GetParam().change(screen);
-    EXPECT_EQ(drawnDuring(30), GetParam().drawn ? 1u : 0u);
+    EXPECT_EQ(handedOverDuring(30), GetParam().drawn ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,23 +172,27 @@ TEST_F(StillFrameTest, ARunningActionIsDrawnEveryFrameUntilItEnds) {
     EXPECT_EQ(drawnDuring(30), 0u);
 }
 
-TEST_F(StillFrameTest, AHeldTouchIsDrawnEveryFrame) {
+TEST_F(StillFrameTest, AHeldTouchHandsEveryFrameToTheRenderer) {
     EventDispatcher* dispatcher = director()->getEventDispatcher();
     auto listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [](Touch*, Event*) { return true; };
     dispatcher->addEventListenerWithSceneGraphPriority(listener, m_sprite.get());
     dispatcher->dispatchTouchBegan(1, {100, 100});
-    EXPECT_EQ(drawnDuring(10), 10u);
-    dispatcher->dispatchTouchEnded(1, {100, 100});
+    uint64_t handedOver = director()->getDrawnFrames();
+    // The renderer gets every frame; it finds nothing changed and draws nothing.
     EXPECT_EQ(drawnDuring(10), 0u);
+    EXPECT_EQ(director()->getDrawnFrames(), handedOver + 10);
+    dispatcher->dispatchTouchEnded(1, {100, 100});
+    frames(10);
+    EXPECT_EQ(director()->getDrawnFrames(), handedOver + 10);
 }
 
 TEST_F(StillFrameTest, ASceneChangeAndANewScreenSizeAreDrawn) {
     director()->replaceScene(Scene::create());
     frames(1); // draws the old scene's last frame; the new one comes in at its end
-    EXPECT_EQ(drawnDuring(10), 1u);
+    EXPECT_EQ(handedOverDuring(10), 1u);
     director()->setFrameSize(1280, 720);
-    EXPECT_EQ(drawnDuring(10), 1u);
+    EXPECT_EQ(handedOverDuring(10), 1u);
 }
 
 TEST_F(StillFrameTest, DrawingEveryFrameOnRequest) {
