@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
@@ -127,6 +128,10 @@ bool AppRunner::setUp(std::string& error) {
     Director* director = Director::getInstance();
     director->setRenderer(m_backend->renderer());
     director->setFrameSize(float(m_options.screenWidth), float(m_options.screenHeight));
+    // Every frame drawn whole, still or not: the reference the performance figures compare with.
+    if (const char* every = std::getenv("RIDGERUN_DRAW_EVERY_FRAME"); every && std::string(every) == "1") {
+        director->setDrawEveryFrame(true);
+    }
     Audio::set(m_backend->createAudio());
     m_httpHook = director->addFrameHook([] { HttpClient::getInstance()->dispatchCompleted(); });
 

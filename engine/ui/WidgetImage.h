@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/base/Geometry.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
@@ -32,7 +33,10 @@ public:
     Size getSize() const { return m_frame ? m_frame->getOriginalSize() : Size(); }
     const std::string& getName() const { return m_name; }
     TextureResType getType() const { return m_type; }
-    void setCapInsets(const CapInsets& insets) { m_insets = insets; }
+    void setCapInsets(const CapInsets& insets) {
+        m_insets = insets;
+        FrameDirty::mark();
+    }
     const CapInsets& getCapInsets() const { return m_insets; }
 
     // Draws the image stretched over rect (node coordinates). The horizontal fractions [from, to] pick a
