@@ -42,6 +42,9 @@ float ParticleSystem::spread() {
 }
 
 void ParticleSystem::emit(const Emission& e, int count) {
+    if (count > 0) {
+        FrameDirty::mark();
+    }
     for (int i = 0; i < count; ++i) {
         Particle* p;
         if (m_live < capacity()) {
@@ -83,6 +86,10 @@ void ParticleSystem::clear() {
 }
 
 void ParticleSystem::update(float dt) {
+    // Live particles move or die this frame: either way the picture changes.
+    if (m_live > 0) {
+        FrameDirty::mark();
+    }
     for (int i = 0; i < m_live;) {
         Particle& p = m_particles[static_cast<size_t>(i)];
         p.age += dt;
