@@ -99,6 +99,15 @@ public:
         return nullptr;
     }
 
+    // A label's next text, given the texture this renderer made for its last one. A texture nobody else
+    // holds is drawn over in place where the new text fits it, so a label that keeps changing (a counter)
+    // neither allocates nor uses up texture space; otherwise as renderText.
+    virtual RefPtr<Texture> updateText(RefPtr<Texture> previous, const std::string& text,
+                                       const std::string& fontPath, int fontSize) {
+        previous = nullptr;
+        return renderText(text, fontPath, fontSize);
+    }
+
     // Writes the last frame as a PNG; false where there are no pixels (headless without a context).
     virtual bool saveScreenshot(const std::string& path) = 0;
 };

@@ -91,6 +91,8 @@ void Text::renderIfNeeded(Renderer* renderer) {
         return;
     }
     m_dirty = false;
+    // A texture of this renderer's can be drawn over with the new text (a counter that keeps changing).
+    RefPtr<Texture> previous = renderer == m_renderedWith ? std::move(m_texture) : nullptr;
     m_renderedWith = renderer;
     m_texture = nullptr;
     m_outlineTexture = nullptr;
@@ -99,7 +101,8 @@ void Text::renderIfNeeded(Renderer* renderer) {
             m_fontPath = m_fontName.empty() ? "" : FileUtils::getInstance()->fullPathForFilename(m_fontName);
             m_fontPathKnown = true;
         }
-        m_texture = renderer->renderText(m_text, m_fontPath, m_fontSize);
+        m_texture = previous ? renderer->updateText(std::move(previous), m_text, m_fontPath, m_fontSize)
+                             : renderer->renderText(m_text, m_fontPath, m_fontSize);
         if (m_outlineSize > 0) {
             m_outlineTexture = renderer->renderTextOutline(m_text, m_fontPath, m_fontSize, m_outlineSize);
         }

@@ -430,6 +430,40 @@ RefPtr<Texture> GlRenderer::textTexture(const std::string& text, const std::stri
     return texture;
 }
 
+RefPtr<Texture> GlRenderer::updateText(RefPtr<Texture> previous, const std::string& text,
+                                       const std::string& fontPath, int fontSize) {
+    // Only a texture the label alone holds is its own to draw over; one from the cache may be on screen
+    // under another label too.
+    GlTextRegion* region =
+        previous && previous->getReferenceCount() == 1 ? m_textAtlas.regionOf(previous.get()) : nullptr;
+    if (text.empty()) {
+        previous = nullptr;
+        return renderText(text, fontPath, fontSize);
+    }
+    const float scale = pixelsPerDesignUnit();
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(float(fontSize) * scale)));
+    auto toDesign = [scale](int pixels) {
+        return std::max(1, static_cast<int>(std::lround(float(pixels) / scale)));
+    };
+    SDL_Surface* surface = m_text.render(text, fontPath, pixelSize);
+    if (!surface) {
+        return nullptr;
+    }
+    RefPtr<Texture> texture;
+    if (region && m_textAtlas.redraw(*region, surface)) {
+        texture = std::move(previous);
+    } else {
+        // Kept out of the cache, with room for a somewhat longer text: the next change draws over it.
+        previous = nullptr;
+        texture = m_textAtlas.add(surface, surface->w * 3 / 2 + 16);
+    }
+    if (texture) {
+        texture->setSize(toDesign(surface->w), toDesign(surface->h));
+    }
+    SDL_FreeSurface(surface);
+    return texture;
+}
+
 bool GlRenderer::saveScreenshot(const std::string& path) {
     const int width = m_drawableWidth, height = m_drawableHeight;
     const size_t rowBytes = static_cast<size_t>(width) * 4;

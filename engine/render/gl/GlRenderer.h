@@ -54,6 +54,8 @@ public:
     RefPtr<Texture> renderText(const std::string& text, const std::string& fontPath, int fontSize) override;
     RefPtr<Texture> renderTextOutline(const std::string& text, const std::string& fontPath, int fontSize,
                                       int outline) override;
+    RefPtr<Texture> updateText(RefPtr<Texture> previous, const std::string& text, const std::string& fontPath,
+                               int fontSize) override;
     // Atlas pages still in use by texts (tests read it).
     int textPageCount() const { return m_textAtlas.livePageCount(); }
     // Reads the last frame from the back buffer. Mesa's offscreen and X11 surfaces keep it after the

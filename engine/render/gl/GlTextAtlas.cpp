@@ -129,26 +129,52 @@ std::shared_ptr<GlTextPage> GlTextAtlas::pageWithRoom(int width, int height, int
     return page;
 }
 
-RefPtr<Texture> GlTextAtlas::add(SDL_Surface* surface) {
-    const int cellWidth = surface->w + 2 * kPadding, cellHeight = surface->h + 2 * kPadding;
+bool GlTextAtlas::fillCell(SDL_Surface* surface, int cellWidth, int cellHeight) {
+    m_cell.assign(static_cast<size_t>(cellWidth) * cellHeight, 0);
+    // SDL_ttf renders ARGB8888: swizzled here, without the converted copy SDL would allocate.
+    const bool argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    SDL_Surface* rgba = argb ? surface : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) {
+        Log::error(kTag, "cannot convert rendered text: %s", SDL_GetError());
+        return false;
+    }
+    for (int row = 0; row < rgba->h; ++row) {
+        const auto* from =
+            reinterpret_cast<const unsigned char*>(rgba->pixels) + static_cast<ptrdiff_t>(row) * rgba->pitch;
+        auto* to = reinterpret_cast<unsigned char*>(
+            &m_cell[static_cast<size_t>(row + kPadding) * cellWidth + kPadding]);
+        if (!argb) {
+            std::memcpy(to, from, static_cast<size_t>(rgba->w) * 4);
+            continue;
+        }
+        for (int x = 0; x < rgba->w; ++x) {
+            uint32_t pixel;
+            std::memcpy(&pixel, from + x * 4, 4);
+            to[x * 4 + 0] = static_cast<unsigned char>(pixel >> 16);
+            to[x * 4 + 1] = static_cast<unsigned char>(pixel >> 8);
+            to[x * 4 + 2] = static_cast<unsigned char>(pixel);
+            to[x * 4 + 3] = static_cast<unsigned char>(pixel >> 24);
+        }
+    }
+    if (!argb) {
+        SDL_FreeSurface(rgba);
+    }
+    return true;
+}
+
+RefPtr<Texture> GlTextAtlas::add(SDL_Surface* surface, int roomWidth) {
+    const int cellWidth = std::max(surface->w, roomWidth) + 2 * kPadding,
+              cellHeight = surface->h + 2 * kPadding;
     if (cellWidth > kPageSize || cellHeight > kPageSize) {
+        if (surface->w + 2 * kPadding <= kPageSize && cellHeight <= kPageSize) {
+            return add(surface);
+        }
         RefPtr<Texture> alone = Texture::create(kTextPath, 0, 0);
         return uploadSurface(*alone, surface, m_context) ? alone : nullptr;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!rgba) {
-        Log::error(kTag, "cannot convert rendered text: %s", SDL_GetError());
+    if (!fillCell(surface, cellWidth, cellHeight)) {
         return nullptr;
     }
-    std::vector<uint32_t> cell(static_cast<size_t>(cellWidth) * cellHeight, 0);
-    for (int row = 0; row < rgba->h; ++row) {
-        std::memcpy(&cell[static_cast<size_t>(row + kPadding) * cellWidth + kPadding],
-                    static_cast<const unsigned char*>(rgba->pixels) +
-                        static_cast<ptrdiff_t>(row) * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
-    }
-    SDL_FreeSurface(rgba);
-
     int x = 0, y = 0;
     if (!m_current || !m_current->allocate(cellWidth, cellHeight, x, y)) {
         m_current = pageWithRoom(cellWidth, cellHeight, x, y);
@@ -156,7 +182,7 @@ RefPtr<Texture> GlTextAtlas::add(SDL_Surface* surface) {
     auto* data = dynamic_cast<GlTextureData*>(m_current->texture()->getBackendData());
     glBindTexture(GL_TEXTURE_2D, data->name());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, cellWidth, cellHeight, GL_RGBA, GL_UNSIGNED_BYTE, cell.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, cellWidth, cellHeight, GL_RGBA, GL_UNSIGNED_BYTE, m_cell.data());
 
     auto region = std::make_unique<GlTextRegion>();
     region->page = m_current;
@@ -171,6 +197,21 @@ RefPtr<Texture> GlTextAtlas::add(SDL_Surface* surface) {
     RefPtr<Texture> texture = Texture::create(kTextPath, surface->w, surface->h);
     texture->setBackendData(std::move(region));
     return texture;
+}
+
+bool GlTextAtlas::redraw(GlTextRegion& region, SDL_Surface* surface) {
+    if (surface->w + 2 * kPadding > region.cellWidth || surface->h + 2 * kPadding > region.cellHeight ||
+        !fillCell(surface, region.cellWidth, region.cellHeight)) {
+        return false;
+    }
+    auto* data = dynamic_cast<GlTextureData*>(region.page->texture()->getBackendData());
+    glBindTexture(GL_TEXTURE_2D, data->name());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, region.cellX, region.cellY, region.cellWidth, region.cellHeight,
+                    GL_RGBA, GL_UNSIGNED_BYTE, m_cell.data());
+    region.width = surface->w;
+    region.height = surface->h;
+    return true;
 }
 
 GlTextRegion* GlTextAtlas::regionOf(Texture* texture) const {

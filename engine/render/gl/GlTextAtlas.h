@@ -63,8 +63,11 @@ public:
     explicit GlTextAtlas(std::shared_ptr<GlContextToken> context) : m_context(std::move(context)) {}
 
     // A texture for the surface's pixels (its size in pixels), on a page; a text too large for a page
-    // gets a GL texture of its own. Null when the surface cannot be converted.
-    RefPtr<Texture> add(SDL_Surface* surface);
+    // gets a GL texture of its own. Null when the surface cannot be converted. A cell at least roomWidth
+    // wide leaves room for a longer text to be drawn over it later (redraw).
+    RefPtr<Texture> add(SDL_Surface* surface, int roomWidth = 0);
+    // Draws the surface over a text's cell when it fits there; false (nothing changed) when it does not.
+    bool redraw(GlTextRegion& region, SDL_Surface* surface);
     // Where a text lies, or null when it is not on a page of this atlas (another context's, an image).
     GlTextRegion* regionOf(Texture* texture) const;
     // Moves the quad's texture coordinates from the text onto its page; returns the page to draw with.
@@ -78,7 +81,11 @@ private:
     // A live page with room for the cell (allocated there), or a new one.
     std::shared_ptr<GlTextPage> pageWithRoom(int width, int height, int& x, int& y);
 
+    // The cell's pixels, RGBA, padding included, ready for upload; false when the surface cannot be read.
+    bool fillCell(SDL_Surface* surface, int cellWidth, int cellHeight);
+
     std::shared_ptr<GlContextToken> m_context;
+    std::vector<uint32_t> m_cell; // kept between texts: an upload allocates nothing
     std::shared_ptr<GlTextPage> m_current;
     std::vector<std::weak_ptr<GlTextPage>> m_pages;
 };

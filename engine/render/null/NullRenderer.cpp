@@ -110,17 +110,27 @@ bool NullRenderer::loadTexture(Texture& texture, const std::vector<unsigned char
     return true;
 }
 
-RefPtr<Texture> NullRenderer::renderText(const std::string& text, const std::string&, int fontSize) {
-    // Without a font rasteriser, estimate: wide (CJK) characters a full em, others a little over half.
-    float width = 0;
+namespace {
+
+// Without a font rasteriser, estimate: wide (CJK) characters a full em, others a little over half.
+void estimateTextSize(const std::string& text, int fontSize, int& width, int& height) {
+    float w = 0;
     for (size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : 4;
-        width += length >= 3 ? fontSize : fontSize * 0.56f;
+        w += length >= 3 ? fontSize : fontSize * 0.56f;
         i += length;
     }
-    RefPtr<Texture> texture =
-        Texture::create("<text>", static_cast<int>(width + 0.5f), static_cast<int>(fontSize * 1.25f + 0.5f));
+    width = static_cast<int>(w + 0.5f);
+    height = static_cast<int>(fontSize * 1.25f + 0.5f);
+}
+
+} // namespace
+
+RefPtr<Texture> NullRenderer::renderText(const std::string& text, const std::string&, int fontSize) {
+    int width = 0, height = 0;
+    estimateTextSize(text, fontSize, width, height);
+    RefPtr<Texture> texture = Texture::create("<text>", width, height);
     if (!text.empty()) {
         texture->setBackendData(std::make_unique<NullTextOnPage>(m_textPage));
     }
@@ -137,6 +147,19 @@ RefPtr<Texture> NullRenderer::renderTextOutline(const std::string& text, const s
         Texture::create("<text>", fill->getPixelsWide() + 2 * outline, fill->getPixelsHigh() + 2 * outline);
     texture->setBackendData(std::make_unique<NullTextOnPage>(m_textPage));
     return texture;
+}
+
+RefPtr<Texture> NullRenderer::updateText(RefPtr<Texture> previous, const std::string& text,
+                                         const std::string& fontPath, int fontSize) {
+    auto* onPage = previous ? dynamic_cast<NullTextOnPage*>(previous->getBackendData()) : nullptr;
+    if (!onPage || onPage->page != m_textPage || previous->getReferenceCount() != 1 || text.empty()) {
+        previous = nullptr;
+        return NullRenderer::renderText(text, fontPath, fontSize);
+    }
+    int width = 0, height = 0;
+    estimateTextSize(text, fontSize, width, height);
+    previous->setSize(width, height);
+    return previous;
 }
 
 } // namespace rr

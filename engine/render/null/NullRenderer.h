@@ -31,6 +31,8 @@ public:
     RefPtr<Texture> renderText(const std::string& text, const std::string& fontPath, int fontSize) override;
     RefPtr<Texture> renderTextOutline(const std::string& text, const std::string& fontPath, int fontSize,
                                       int outline) override;
+    RefPtr<Texture> updateText(RefPtr<Texture> previous, const std::string& text, const std::string& fontPath,
+                               int fontSize) override;
     bool saveScreenshot(const std::string&) override { return false; }
 
     // Vertices handed to the shader in the last frame (tests read it).

@@ -197,11 +197,30 @@ TEST_F(TextAtlasTest, CounterChangingForHoursStaysOnOnePage) {
         ASSERT_EQ(m_renderer->textPageCount(), 1) << "after " << metre << " texts";
     }
 
+    // The next metre is drawn over the counter's own cell.
+    Texture* slot = counter->getTexture();
+    counter->setString("185001m/2500000m");
+    EXPECT_EQ(counter->getTexture(), slot);
+
     Image image = drawFrame();
 
     EXPECT_EQ(m_renderer->drawCallCount(), 1);
     EXPECT_LE(worstDifference(image, *fixed, rasterise("Best 1234m", 28)), 3);
-    EXPECT_LE(worstDifference(image, *counter, rasterise("185000m/2500000m", 28)), 3);
+    EXPECT_LE(worstDifference(image, *counter, rasterise("185001m/2500000m", 28)), 3);
+}
+
+// Two labels showing the same text share its texture; when one changes, the other keeps its pixels.
+TEST_F(TextAtlasTest, ChangingOneOfTwoLabelsWithTheSameTextLeavesTheOther) {
+    RefPtr<ui::Text> left = addLabel("12m", 30, {20, 300});
+    RefPtr<ui::Text> right = addLabel("12m", 30, {400, 300});
+    ASSERT_EQ(left->getTexture(), right->getTexture());
+    right->setString("13m");
+    right->setString("14m");
+
+    Image image = drawFrame();
+
+    EXPECT_LE(worstDifference(image, *left, rasterise("12m", 30)), 3);
+    EXPECT_LE(worstDifference(image, *right, rasterise("14m", 30)), 3);
 }
 
 } // namespace

@@ -35,6 +35,11 @@ public:
         ++textRenders;
         return NullRenderer::renderText(text, font, size);
     }
+    rr::RefPtr<rr::Texture> updateText(rr::RefPtr<rr::Texture> previous, const std::string& text,
+                                       const std::string& font, int size) override {
+        ++textRenders;
+        return NullRenderer::updateText(std::move(previous), text, font, size);
+    }
     void pushClip(const rr::Rect& rect) override { clips.push_back("push " + describe(rect)); }
     void popClip() override { clips.push_back("pop"); }
 
