@@ -63,6 +63,8 @@ bool AppRunner::openBackend(std::string& error) {
         m_backend = m_windowFactory(m_options.headless);
         if (m_backend && m_backend->open(m_options, error)) {
             m_hasPixels = true;
+            // Headless, pixels are only wanted for screenshots: the frames between them are not drawn.
+            m_drawsOnlyScreenshots = m_options.headless;
             return true;
         }
         m_backend.reset();
@@ -127,6 +129,7 @@ bool AppRunner::setUp(std::string& error) {
     }
     Director* director = Director::getInstance();
     director->setRenderer(m_backend->renderer());
+    director->setDrawsFrames(!m_drawsOnlyScreenshots);
     director->setFrameSize(float(m_options.screenWidth), float(m_options.screenHeight));
     // Every frame drawn whole, still or not: the reference the performance figures compare with.
     if (const char* every = std::getenv("RIDGERUN_DRAW_EVERY_FRAME"); every && std::string(every) == "1") {
@@ -342,6 +345,9 @@ bool AppRunner::hostSet(const std::string& key, const std::string& value, std::s
 }
 
 bool AppRunner::screenshot(const std::string& path, std::string& error) {
+    if (m_drawsOnlyScreenshots) {
+        Director::getInstance()->drawScene();
+    }
     Renderer* renderer = Director::getInstance()->getRenderer();
     if (!renderer || !m_hasPixels) {
         error = "could not write the screenshot " + path + " (no drawing surface in this run)";

@@ -90,6 +90,7 @@ private:
     std::unique_ptr<PlatformBackend> m_backend;
     RunnerHost* m_host = nullptr; // owned by the NativeBridge slot
     ScriptDriver m_script;
+    bool m_drawsOnlyScreenshots = false;
     std::map<KeyCode, std::string> m_keyBindings;
     std::map<KeyCode, int> m_heldKeys;
     std::map<KeyCode, std::function<void()>> m_keyActions;

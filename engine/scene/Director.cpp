@@ -71,11 +71,20 @@ void Director::mainLoop(double dt) {
     for (auto& hook : m_hookSnapshot) {
         (*hook)();
     }
-    if (m_renderer && m_runningScene && frameMayHaveChanged()) {
+    if (m_drawsFrames && m_renderer && m_runningScene && frameMayHaveChanged()) {
         ++m_drawnFrames;
         if (m_drawEveryFrame) {
             m_renderer->invalidate();
         }
+        drawScene();
+    }
+    if (m_nextScene) {
+        swapScene();
+    }
+}
+
+void Director::drawScene() {
+    if (m_renderer && m_runningScene) {
         m_renderer->setView(visibleArea());
         m_renderer->beginFrame();
         m_runningScene->visit(m_renderer, AffineTransform::identity(), 255);
@@ -83,9 +92,6 @@ void Director::mainLoop(double dt) {
         // What drawing itself settles (a layout placed, a text's size, a picture decoded on first use)
         // is in the frame just drawn.
         FrameDirty::take();
-    }
-    if (m_nextScene) {
-        swapScene();
     }
 }
 
@@ -166,6 +172,7 @@ void Director::reset() {
     m_nextScene.reset();
     m_frameHooks.clear();
     m_animating = true;
+    m_drawsFrames = true;
     m_ending = false;
     m_frames = 0;
     m_drawnFrames = 0;

@@ -38,6 +38,11 @@ public:
     uint64_t getDrawnFrames() const { return m_drawnFrames; }
     // Hands every frame to the renderer and has it drawn whole (frame benchmarks).
     void setDrawEveryFrame(bool every) { m_drawEveryFrame = every; }
+    // Off: frames run without drawing (a headless run that only wants pixels for a few screenshots);
+    // drawScene then draws the current state on demand.
+    void setDrawsFrames(bool draws) { m_drawsFrames = draws; }
+    // Draws the running scene as it stands, without advancing anything.
+    void drawScene();
     void stopAnimation() { m_animating = false; }
     void startAnimation() { m_animating = true; }
     bool isAnimating() const { return m_animating; }
@@ -97,6 +102,7 @@ private:
     std::vector<std::shared_ptr<std::function<void()>>> m_hookSnapshot;
     int m_nextHookId = 1;
     bool m_animating = true;
+    bool m_drawsFrames = true;
     bool m_ending = false;
     double m_animationInterval = 1.0 / 60.0;
     uint64_t m_frames = 0;
