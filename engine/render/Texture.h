@@ -53,6 +53,8 @@ public:
     // Unique to this texture as it is now: no other texture, not even one made later at the same address,
     // and not this one after its pixels or parameters change, has the same id.
     uint64_t getContentId() const { return m_contentId; }
+    // For a backend that drew new pixels into the texture in place (a label's next text).
+    void pixelsChanged() { contentChanged(); }
 
 private:
     Texture(std::string path, int width, int height)

@@ -452,6 +452,7 @@ RefPtr<Texture> GlRenderer::updateText(RefPtr<Texture> previous, const std::stri
     RefPtr<Texture> texture;
     if (region && m_textAtlas.redraw(*region, surface)) {
         texture = std::move(previous);
+        texture->pixelsChanged();
     } else {
         // Kept out of the cache, with room for a somewhat longer text: the next change draws over it.
         previous = nullptr;

@@ -159,6 +159,7 @@ RefPtr<Texture> NullRenderer::updateText(RefPtr<Texture> previous, const std::st
     int width = 0, height = 0;
     estimateTextSize(text, fontSize, width, height);
     previous->setSize(width, height);
+    previous->pixelsChanged();
     return previous;
 }
 
