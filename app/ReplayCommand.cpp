@@ -48,8 +48,7 @@ std::unique_ptr<ReplayCommand> ReplayCommand::create(const std::string& path, bo
 }
 
 ReplayCommand::ReplayCommand(const std::string& path, RunRecording recording, bool verify)
-    : m_path(path), m_replay(std::move(recording)), m_bVerify(verify),
-      m_nLingerFrames(verify ? 0 : kLingerFrames) {}
+    : m_path(path), m_replay(std::move(recording)), m_nLingerFrames(verify ? 0 : kLingerFrames) {}
 
 ReplayCommand::~ReplayCommand() {
     if (!m_scratchDir.empty()) {

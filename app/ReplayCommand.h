@@ -30,7 +30,6 @@ private:
 
     std::string m_path;
     RunReplay m_replay;
-    bool m_bVerify;
     std::string m_scratchDir;
     int m_nLingerFrames;
 };

@@ -26,10 +26,10 @@ uint32_t firstPressTick(const RunRecording& run) {
 
 rr::RefPtr<GhostCar> GhostCar::create(const RunRecording& best, rr::Sprite* const (&parts)[kPosePartCount]) {
     rr::RefPtr<GhostCar> ghost(new GhostCar);
-    return ghost->init(best, parts) ? ghost : nullptr;
+    return ghost->initWithRun(best, parts) ? ghost : nullptr;
 }
 
-bool GhostCar::init(const RunRecording& best, rr::Sprite* const (&parts)[kPosePartCount]) {
+bool GhostCar::initWithRun(const RunRecording& best, rr::Sprite* const (&parts)[kPosePartCount]) {
     if (!rr::Node::init() || best.poses.empty()) {
         return false;
     }

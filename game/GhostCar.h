@@ -26,7 +26,7 @@ public:
 
 private:
     GhostCar() = default;
-    bool init(const RunRecording& best, rr::Sprite* const (&parts)[kPosePartCount]);
+    bool initWithRun(const RunRecording& best, rr::Sprite* const (&parts)[kPosePartCount]);
 
     std::vector<CarPose> m_vecPoses;
     uint32_t m_nStartStep = 0;
