@@ -8,11 +8,12 @@
 namespace rr {
 namespace {
 
-// Out of range is an error, not the nearest long: 99999999999999999999 frames is no request to run forever.
-bool parseLong(const char* text, long& out) {
+// Out of range is an error, not the nearest value: 99999999999999999999 frames is no request to run
+// forever. 64 bits wherever `long` has 32 (the web build), so a 32-bit seed still fits.
+bool parseLong(const char* text, long long& out) {
     char* end = nullptr;
     errno = 0;
-    long value = std::strtol(text, &end, 10);
+    long long value = std::strtoll(text, &end, 10);
     if (!text[0] || *end != '\0' || errno == ERANGE) {
         return false;
     }
@@ -25,7 +26,7 @@ bool parseScreen(const std::string& text, int& width, int& height) {
     if (x == std::string::npos) {
         return false;
     }
-    long w = 0, h = 0;
+    long long w = 0, h = 0;
     if (!parseLong(text.substr(0, x).c_str(), w) || !parseLong(text.substr(x + 1).c_str(), h) || w < 16 ||
         h < 16 || w > 16384 || h > 16384) {
         return false;
@@ -59,7 +60,7 @@ bool parseRunOptions(int argc, char** argv, const std::vector<std::pair<std::str
             return true;
         };
         const char* v = nullptr;
-        long number = 0;
+        long long number = 0;
         if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--version") {
@@ -83,13 +84,13 @@ bool parseRunOptions(int argc, char** argv, const std::vector<std::pair<std::str
             }
         } else if (arg == "--frames" || arg == "--seed") {
             // The seed is 32 bits; a frame count past 2^31 - 1 would take more than a year at 60 Hz.
-            const long high = arg == "--frames" ? 2147483647L : 4294967295L;
+            const long long high = arg == "--frames" ? 2147483647LL : 4294967295LL;
             if (!value(v) || !parseLong(v, number) || number < 0 || number > high) {
                 error = arg + " takes a whole number from 0 to " + std::to_string(high);
                 return false;
             }
             if (arg == "--frames") {
-                o.frames = number;
+                o.frames = static_cast<long>(number);
             } else {
                 o.seed = static_cast<unsigned>(number);
             }
