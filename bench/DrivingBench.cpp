@@ -92,6 +92,18 @@ public:
     }
     // Holds the gas pedal as a finger would.
     void holdGas() { m_game->gasCallBack(nullptr, rr::ui::Widget::TouchEventType::BEGAN); }
+    // Settles the car for half a second, then drives `framesOnGas` frames on the gas. Null (with the
+    // benchmark skipped) when the run did not start.
+    GameScene* startDriving(benchmark::State& state, int framesOnGas) {
+        if (!m_game) {
+            state.SkipWithError("the run did not start");
+            return nullptr;
+        }
+        frames(30);
+        holdGas();
+        frames(framesOnGas);
+        return m_game;
+    }
 
 private:
     rr::NullRenderer m_renderer;
@@ -185,14 +197,10 @@ __attribute__((noinline)) void rawBox2dStep(b2World* world) {
 // game's. RIDGERUN_DRIVING_FRAMES sets the frame count (fewer under callgrind).
 void BM_DrivingUpdateVsRawStep(benchmark::State& state) {
     HeadlessRun run;
-    GameScene* game = run.game();
+    GameScene* game = run.startDriving(state, 180);
     if (!game) {
-        state.SkipWithError("the run did not start");
         return;
     }
-    run.frames(30);
-    run.holdGas();
-    run.frames(180);
     std::unique_ptr<b2World> raw;
     double gameSeconds = 0, rawSeconds = 0, steadyGameSeconds = 0, steadyRawSeconds = 0, rebuildSeconds = 0;
     long frames = 0, rebuilds = 0, sinceClone = 30;
@@ -279,14 +287,10 @@ BENCHMARK(BM_DrivingTerrainRebuild)->UseManualTime()->Unit(benchmark::kMicroseco
 // (schedules, actions, drawing through the null renderer) likewise.
 void BM_DrivingSteadyFrameAllocations(benchmark::State& state) {
     HeadlessRun run;
-    GameScene* game = run.game();
+    GameScene* game = run.startDriving(state, 180);
     if (!game) {
-        state.SkipWithError("the run did not start");
         return;
     }
-    run.frames(30);
-    run.holdGas();
-    run.frames(180);
     if (!alloc_count_available()) {
         state.SkipWithError("allocations are not counted in a sanitizer build");
         return;
@@ -338,14 +342,10 @@ BENCHMARK(BM_DrivingSteadyFrameAllocations)->Iterations(1200)->Unit(benchmark::k
 // apart from the update, and its heap allocations are counted.
 void BM_DrivingRecordingStage(benchmark::State& state) {
     HeadlessRun run;
-    GameScene* game = run.game();
+    GameScene* game = run.startDriving(state, 60);
     if (!game) {
-        state.SkipWithError("the run did not start");
         return;
     }
-    run.frames(30);
-    run.holdGas();
-    run.frames(60);
     RunRecorder probe(*game);
     probe.begin();
     using Clock = std::chrono::steady_clock;
