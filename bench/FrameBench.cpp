@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -185,6 +186,57 @@ void BM_DrivingFrameAllocationsGl(benchmark::State& state) {
     state.counters["draw_calls"] = game.drawCalls();
 }
 BENCHMARK(BM_DrivingFrameAllocationsGl)->Iterations(600)->Unit(benchmark::kMillisecond);
+
+GameScene* drivingLayerOf(const rr::RefPtr<rr::Scene>& scene) {
+    return scene && !scene->getChildren().empty()
+               ? dynamic_cast<GameScene*>(scene->getChildren().front().get())
+               : nullptr;
+}
+
+// Draw calls of the driving frames through GL over ten minutes of play in one process: run after run on
+// the gas, each new run started when the last one ends, as long play leaves the text atlas, caches and
+// pools. Counters: the most draw calls of a driving frame in any minute, and in the first and last minute.
+// RIDGERUN_DRAW_CALL_MINUTES sets the length.
+void BM_DrivingDrawCallsOverTime(benchmark::State& state) {
+    OffscreenGame game;
+    if (!game.error().empty()) {
+        state.SkipWithError(game.error().c_str());
+        return;
+    }
+    const char* minutesText = std::getenv("RIDGERUN_DRAW_CALL_MINUTES");
+    const int minutes = minutesText ? std::max(1, std::atoi(minutesText)) : 10;
+    const long framesPerMinute = 60 * 60;
+    std::vector<int> mostPerMinute(size_t(minutes), 0);
+    long runs = 0;
+    for (auto _ : state) {
+        GameScene* driving = nullptr;
+        for (long frame = 0; frame < minutes * framesPerMinute; ++frame) {
+            if (!driving || driving->isRunOver()) {
+                driving = drivingLayerOf(startRun(1, 1));
+                if (!driving) {
+                    state.SkipWithError("the run did not start");
+                    return;
+                }
+                ++runs;
+                // The new scene takes over at the end of this frame; the gas is held from its start.
+                game.frame();
+                driving->gasCallBack(nullptr, rr::ui::Widget::TouchEventType::BEGAN);
+                continue;
+            }
+            game.frame();
+            if (!driving->isRunOver()) {
+                int& most = mostPerMinute[size_t(frame / framesPerMinute)];
+                most = std::max(most, game.drawCalls());
+            }
+        }
+    }
+    state.counters["max_draw_calls"] = *std::max_element(mostPerMinute.begin(), mostPerMinute.end());
+    state.counters["first_minute_max"] = mostPerMinute.front();
+    state.counters["last_minute_max"] = mostPerMinute.back();
+    state.counters["minutes"] = minutes;
+    state.counters["runs"] = double(runs);
+}
+BENCHMARK(BM_DrivingDrawCallsOverTime)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The bare program: an ES 2.0 surface of the same size that is only cleared and swapped.
 struct BareSurface {
