@@ -1,6 +1,7 @@
 // Replaces the C allocator's entry points with counting ones that hand on to glibc's own functions.
 // glibc lets a program (or a preloaded library) define these names; every library of the process then
-// calls them. Not for sanitizer builds, which replace the same names themselves.
+// calls them. Sanitizer builds replace the same names themselves: there the sanitizer's allocation hook
+// counts instead (every allocation it serves, from any library), without telling the driver's apart.
 #include "AllocCount.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -117,14 +118,15 @@ void alloc_count_classify(int on) {
 }
 
 int alloc_count_available(void) {
-#ifdef RIDGERUN_ALLOC_COUNT_OFF
-    return 0;
-#else
     return 1;
-#endif
 }
 
-#ifndef RIDGERUN_ALLOC_COUNT_OFF
+#ifdef RIDGERUN_ALLOC_COUNT_OFF
+// The sanitizer runtime calls this for every allocation it serves, when a program defines it.
+void __sanitizer_malloc_hook(const volatile void*, size_t) {
+    count(nullptr);
+}
+#else
 void* malloc(size_t size) {
     count(__builtin_return_address(0));
     return __libc_malloc(size);

@@ -19,7 +19,7 @@ struct AllocCounts {
 // The counts so far; they only grow while counting is on (on from the start in the preloaded library).
 struct AllocCounts alloc_count_read(void);
 void alloc_count_enable(int on);
-// 0 in sanitizer builds, whose runtime owns these names: nothing is counted there.
+// 1: sanitizer builds count through the sanitizer's hook (no driver classification there).
 int alloc_count_available(void);
 // Whether the caller classification (driver or not) is worked out; it costs a lookup per allocation.
 void alloc_count_classify(int on);
