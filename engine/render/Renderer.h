@@ -107,6 +107,12 @@ public:
         previous = nullptr;
         return renderText(text, fontPath, fontSize);
     }
+    // The same for a label's outline, given the outline texture of its last text.
+    virtual RefPtr<Texture> updateTextOutline(RefPtr<Texture> previous, const std::string& text,
+                                              const std::string& fontPath, int fontSize, int outline) {
+        previous = nullptr;
+        return renderTextOutline(text, fontPath, fontSize, outline);
+    }
 
     // Writes the last frame as a PNG; false where there are no pixels (headless without a context).
     virtual bool saveScreenshot(const std::string& path) = 0;

@@ -93,6 +93,7 @@ void Text::renderIfNeeded(Renderer* renderer) {
     m_dirty = false;
     // A texture of this renderer's can be drawn over with the new text (a counter that keeps changing).
     RefPtr<Texture> previous = renderer == m_renderedWith ? std::move(m_texture) : nullptr;
+    RefPtr<Texture> previousOutline = renderer == m_renderedWith ? std::move(m_outlineTexture) : nullptr;
     m_renderedWith = renderer;
     m_texture = nullptr;
     m_outlineTexture = nullptr;
@@ -104,7 +105,10 @@ void Text::renderIfNeeded(Renderer* renderer) {
         m_texture = previous ? renderer->updateText(std::move(previous), m_text, m_fontPath, m_fontSize)
                              : renderer->renderText(m_text, m_fontPath, m_fontSize);
         if (m_outlineSize > 0) {
-            m_outlineTexture = renderer->renderTextOutline(m_text, m_fontPath, m_fontSize, m_outlineSize);
+            m_outlineTexture =
+                previousOutline ? renderer->updateTextOutline(std::move(previousOutline), m_text, m_fontPath,
+                                                              m_fontSize, m_outlineSize)
+                                : renderer->renderTextOutline(m_text, m_fontPath, m_fontSize, m_outlineSize);
         }
     }
     Size size =

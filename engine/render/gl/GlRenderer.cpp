@@ -432,20 +432,35 @@ RefPtr<Texture> GlRenderer::textTexture(const std::string& text, const std::stri
 
 RefPtr<Texture> GlRenderer::updateText(RefPtr<Texture> previous, const std::string& text,
                                        const std::string& fontPath, int fontSize) {
-    // Only a texture the label alone holds is its own to draw over; one from the cache may be on screen
-    // under another label too.
-    GlTextRegion* region =
-        previous && previous->getReferenceCount() == 1 ? m_textAtlas.regionOf(previous.get()) : nullptr;
     if (text.empty()) {
         previous = nullptr;
         return renderText(text, fontPath, fontSize);
     }
+    return redrawText(std::move(previous), text, fontPath, fontSize, 0);
+}
+
+RefPtr<Texture> GlRenderer::updateTextOutline(RefPtr<Texture> previous, const std::string& text,
+                                              const std::string& fontPath, int fontSize, int outline) {
+    if (text.empty() || outline <= 0) {
+        return nullptr;
+    }
+    return redrawText(std::move(previous), text, fontPath, fontSize, outline);
+}
+
+RefPtr<Texture> GlRenderer::redrawText(RefPtr<Texture> previous, const std::string& text,
+                                       const std::string& fontPath, int fontSize, int outline) {
+    // Only a texture the label alone holds is its own to draw over; one from the cache may be on screen
+    // under another label too.
+    GlTextRegion* region =
+        previous && previous->getReferenceCount() == 1 ? m_textAtlas.regionOf(previous.get()) : nullptr;
     const float scale = pixelsPerDesignUnit();
     const int pixelSize = std::max(1, static_cast<int>(std::lround(float(fontSize) * scale)));
     auto toDesign = [scale](int pixels) {
         return std::max(1, static_cast<int>(std::lround(float(pixels) / scale)));
     };
-    SDL_Surface* surface = m_text.render(text, fontPath, pixelSize);
+    const int outlinePixels =
+        outline > 0 ? std::max(1, static_cast<int>(std::lround(float(outline) * scale))) : 0;
+    SDL_Surface* surface = m_text.render(text, fontPath, pixelSize, outlinePixels);
     if (!surface) {
         return nullptr;
     }

@@ -56,6 +56,8 @@ public:
                                       int outline) override;
     RefPtr<Texture> updateText(RefPtr<Texture> previous, const std::string& text, const std::string& fontPath,
                                int fontSize) override;
+    RefPtr<Texture> updateTextOutline(RefPtr<Texture> previous, const std::string& text,
+                                      const std::string& fontPath, int fontSize, int outline) override;
     // Atlas pages still in use by texts (tests read it).
     int textPageCount() const { return m_textAtlas.livePageCount(); }
     // Reads the last frame from the back buffer. Mesa's offscreen and X11 surfaces keep it after the
@@ -93,6 +95,10 @@ private:
     float pixelsPerDesignUnit() const;
     RefPtr<Texture> textTexture(const std::string& text, const std::string& fontPath, int fontSize,
                                 int outline);
+    // A label's next text (or its outline): drawn over its own cell when it fits, else onto a new cell
+    // with room to grow, kept out of the cache.
+    RefPtr<Texture> redrawText(RefPtr<Texture> previous, const std::string& text, const std::string& fontPath,
+                               int fontSize, int outline);
     void uploadVertices(const std::vector<Quad>& quads);
     void bindSpriteState();
     void drawQuads(const RenderQueue::Batch& batch);

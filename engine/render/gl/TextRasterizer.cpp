@@ -71,8 +71,8 @@ TextRasterizer::~TextRasterizer() {
 }
 
 TTF_Font* TextRasterizer::openFont(const std::string& name, int size, int outline) {
-    auto key = std::make_tuple(name, size, outline);
-    if (auto found = m_fonts.find(key); found != m_fonts.end()) {
+    if (auto found = m_fonts.find(std::make_tuple(std::string_view(name), size, outline));
+        found != m_fonts.end()) {
         return found->second;
     }
     std::string path = FileUtils::getInstance()->fullPathForFilename(name);
@@ -86,7 +86,7 @@ TTF_Font* TextRasterizer::openFont(const std::string& name, int size, int outlin
     } else if (outline > 0) {
         TTF_SetFontOutline(font, outline);
     }
-    m_fonts[key] = font;
+    m_fonts[std::make_tuple(name, size, outline)] = font;
     return font;
 }
 

@@ -50,7 +50,8 @@ private:
     SDL_Surface* renderMixed(std::string_view text, TTF_Font* primary, TTF_Font* fallback);
 
     bool m_ready = false;
-    std::map<std::tuple<std::string, int, int>, TTF_Font*> m_fonts;
+    // Looked up by a view of the name, so that finding an open font allocates nothing.
+    std::map<std::tuple<std::string, int, int>, TTF_Font*, std::less<>> m_fonts;
 };
 
 } // namespace rr

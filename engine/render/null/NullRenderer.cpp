@@ -163,4 +163,19 @@ RefPtr<Texture> NullRenderer::updateText(RefPtr<Texture> previous, const std::st
     return previous;
 }
 
+RefPtr<Texture> NullRenderer::updateTextOutline(RefPtr<Texture> previous, const std::string& text,
+                                                const std::string& fontPath, int fontSize, int outline) {
+    auto* onPage = previous ? dynamic_cast<NullTextOnPage*>(previous->getBackendData()) : nullptr;
+    if (!onPage || onPage->page != m_textPage || previous->getReferenceCount() != 1 || text.empty() ||
+        outline <= 0) {
+        previous = nullptr;
+        return NullRenderer::renderTextOutline(text, fontPath, fontSize, outline);
+    }
+    int width = 0, height = 0;
+    estimateTextSize(text, fontSize, width, height);
+    previous->setSize(width + 2 * outline, height + 2 * outline);
+    previous->pixelsChanged();
+    return previous;
+}
+
 } // namespace rr

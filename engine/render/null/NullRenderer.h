@@ -33,6 +33,8 @@ public:
                                       int outline) override;
     RefPtr<Texture> updateText(RefPtr<Texture> previous, const std::string& text, const std::string& fontPath,
                                int fontSize) override;
+    RefPtr<Texture> updateTextOutline(RefPtr<Texture> previous, const std::string& text,
+                                      const std::string& fontPath, int fontSize, int outline) override;
     bool saveScreenshot(const std::string&) override { return false; }
 
     // Vertices handed to the shader in the last frame (tests read it).
