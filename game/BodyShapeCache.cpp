@@ -104,6 +104,16 @@ bool BodyShapeCache::readFixture(const std::string& name, const rr::ValueMap& fi
     data.density = floatOr(fixture, "density", 0.0f);
     data.friction = floatOr(fixture, "friction", 0.2f);
     data.restitution = floatOr(fixture, "restitution", 0.0f);
+    // A negative density makes Box2D abort on the body's mass; a negative or non-finite friction turns
+    // the contact impulses into NaN.
+    for (float material : {data.density, data.friction, data.restitution}) {
+        if (!(material >= 0) || !std::isfinite(material)) {
+            rr::Log::error(kTag,
+                           "shape %s: density, friction and restitution must be finite and not negative",
+                           name.c_str());
+            return false;
+        }
+    }
     if (const rr::Value* sensor = find(fixture, "isSensor")) {
         data.isSensor = sensor->asBool();
     }
@@ -169,6 +179,48 @@ bool BodyShapeCache::readFixture(const std::string& name, const rr::ValueMap& fi
     return true;
 }
 
+// Box2D sums a body's mass again after every fixture added and aborts when the rotational inertia about
+// the centre of mass comes out not positive (a far-off sliver cancels in float). The same sums, in the
+// same order and precision, tell beforehand whether a shape would do that.
+bool BodyShapeCache::keepsPositiveInertia(const Shape& shape) {
+    float mass = 0, inertia = 0;
+    b2Vec2 weightedCenter(0, 0);
+    auto add = [&](const b2Shape& part, float density) {
+        if (density == 0) {
+            return true;
+        }
+        b2MassData partMass;
+        part.ComputeMass(&partMass, density);
+        mass += partMass.mass;
+        weightedCenter += partMass.mass * partMass.center;
+        inertia += partMass.I;
+        b2Vec2 center = weightedCenter;
+        if (mass > 0) {
+            center *= 1.0f / mass;
+        }
+        return !(inertia > 0) || inertia - mass * b2Dot(center, center) > 0;
+    };
+    for (const FixtureData& data : shape.fixtures) {
+        if (data.isCircle) {
+            b2CircleShape circle;
+            circle.m_p = data.center;
+            circle.m_radius = data.radius;
+            if (!add(circle, data.density)) {
+                return false;
+            }
+            continue;
+        }
+        for (const std::vector<b2Vec2>& vertices : data.polygons) {
+            b2PolygonShape polygon;
+            polygon.Set(vertices.data(), static_cast<int32>(vertices.size()));
+            if (!add(polygon, data.density)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool BodyShapeCache::readShape(const std::string& name, const rr::ValueMap& body, float ptmRatio,
                                Shape& shape) {
     if (const rr::Value* anchor = find(body, "anchorpoint")) {
@@ -192,6 +244,11 @@ bool BodyShapeCache::readShape(const std::string& name, const rr::ValueMap& body
             return false;
         }
         shape.fixtures.push_back(std::move(data));
+    }
+    if (!keepsPositiveInertia(shape)) {
+        rr::Log::error(kTag, "shape %s: its mass does not resist rotation (parts too far out or too thin)",
+                       name.c_str());
+        return false;
     }
     return true;
 }

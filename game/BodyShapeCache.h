@@ -54,6 +54,8 @@ private:
         std::vector<FixtureData> fixtures;
     };
 
+    static bool keepsPositiveInertia(const Shape& shape);
+
     BodyShapeCache() = default;
     static bool readShape(const std::string& name, const rr::ValueMap& body, float ptmRatio, Shape& shape);
     static bool readFixture(const std::string& name, const rr::ValueMap& fixture, float ptmRatio,

@@ -16,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     b2World world(b2Vec2(0, -10));
     b2BodyDef def;
     def.type = b2_dynamicBody;
-    b2Body* body = world.CreateBody(&def);
+    // One body per shape, as the game makes them.
     for (const char* name : {"box2d_car1", "box2d_car2", "box2d_car3", "driver_body", "driver_head"}) {
         if (cache->hasShape(name)) {
-            cache->addFixturesToBody(body, name);
+            cache->addFixturesToBody(world.CreateBody(&def), name);
             (void)cache->anchorPointForShape(name);
         }
     }

@@ -55,6 +55,22 @@ protected:
         def.type = b2_dynamicBody;
         return m_world.CreateBody(&def);
     }
+    // A file whose driver_head holds `fixture` and then a good square: driver_head is refused by name, by
+    // the reader and by addFixturesToBody, and driver_body beside it loads.
+    void expectRejected(const std::string& fixture) {
+        writeContent("physics/physics.plist",
+                     shapeFile({{"driver_head", body("{0.5,0.5}", fixture + polygonFixture(kSquare))},
+                                {"driver_body", body("{0.5,0.5}", polygonFixture(kSquare))}}));
+        rr::test::LogCapture log;
+        BodyShapeCache* cache = BodyShapeCache::getInstance();
+        EXPECT_TRUE(cache->addShapesWithFile("physics/physics.plist"));
+        EXPECT_FALSE(cache->hasShape("driver_head"));
+        EXPECT_TRUE(cache->hasShape("driver_body"));
+        EXPECT_TRUE(log.contains("shape driver_head"));
+        b2Body* b = dynamicBody();
+        EXPECT_FALSE(cache->addFixturesToBody(b, "driver_head"));
+        EXPECT_EQ(b->GetFixtureList(), nullptr);
+    }
     b2World m_world{b2Vec2(0, -10)};
 };
 
@@ -106,19 +122,7 @@ struct BadPolygonCase {
 class BadPolygonTest : public BodyShapeCacheTest, public testing::WithParamInterface<BadPolygonCase> {};
 
 TEST_P(BadPolygonTest, RejectsTheShapeByNameAndKeepsTheOthers) {
-    writeContent("physics/physics.plist",
-                 shapeFile({{"driver_head",
-                             body("{0.5,0.5}", polygonFixture(kSquare) + polygonFixture(GetParam().points))},
-                            {"driver_body", body("{0.5,0.5}", polygonFixture(kSquare))}}));
-    rr::test::LogCapture log;
-    BodyShapeCache* cache = BodyShapeCache::getInstance();
-    EXPECT_TRUE(cache->addShapesWithFile("physics/physics.plist"));
-    EXPECT_FALSE(cache->hasShape("driver_head"));
-    EXPECT_TRUE(cache->hasShape("driver_body"));
-    EXPECT_TRUE(log.contains("shape driver_head"));
-    b2Body* b = dynamicBody();
-    EXPECT_FALSE(cache->addFixturesToBody(b, "driver_head"));
-    EXPECT_EQ(b->GetFixtureList(), nullptr);
+    expectRejected(polygonFixture(GetParam().points));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,6 +140,37 @@ INSTANTIATE_TEST_SUITE_P(
         BadPolygonCase{"winds_twice", {{0, 40}, {24, -32}, {-38, 12}, {38, 12}, {-24, -32}}},
         BadPolygonCase{"sliver", {{0, 0}, {0.2f, 0}, {0.1f, 0.2f}}}),
     [](const testing::TestParamInfo<BadPolygonCase>& info) { return std::string(info.param.label); });
+
+// Fixtures that Box2D would abort on, or turn into NaN contacts, though every polygon in them is good.
+struct BadFixtureCase {
+    const char* label;
+    std::string fixture;
+};
+
+class BadFixtureTest : public BodyShapeCacheTest, public testing::WithParamInterface<BadFixtureCase> {};
+
+TEST_P(BadFixtureTest, RejectsTheShapeByNameAndKeepsTheOthers) {
+    expectRejected(GetParam().fixture);
+}
+
+std::string withMaterial(const char* key, const char* value) {
+    std::string fixture = polygonFixture(kSquare);
+    const std::string from = std::string("<key>") + key + "</key><real>";
+    const size_t at = fixture.find(from) + from.size();
+    return fixture.replace(at, fixture.find("</real>", at) - at, value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, BadFixtureTest,
+    testing::Values(BadFixtureCase{"negative_density", polygonFixture(kSquare, -1)},
+                    BadFixtureCase{"negative_friction", withMaterial("friction", "-0.5")},
+                    BadFixtureCase{"infinite_restitution", withMaterial("restitution", "1e39")},
+                    // 100 km out, a metre square: its inertia about its centre cancels to nothing in
+                    // float, which Box2D aborts on; the good square after it comes too late.
+                    BadFixtureCase{
+                        "far_off_square",
+                        polygonFixture({{3.2e6f, 0}, {3.2e6f + 32, 0}, {3.2e6f + 32, 32}, {3.2e6f, 32}})}),
+    [](const testing::TestParamInfo<BadFixtureCase>& info) { return std::string(info.param.label); });
 
 TEST_F(BodyShapeCacheTest, AcceptsEitherWindingAndEightVertices) {
     const std::vector<std::pair<float, float>> octagon = {{0, -40}, {28, -28}, {40, 0},  {28, 28},
