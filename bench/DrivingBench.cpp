@@ -4,6 +4,7 @@
 #include "AllocCount.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/render/null/NullRenderer.h"
 #include "engine/scene/Director.h"
@@ -336,6 +337,59 @@ void BM_DrivingSteadyFrameAllocations(benchmark::State& state) {
     state.counters["same_hud_frames"] = static_cast<double>(quietFrames);
 }
 BENCHMARK(BM_DrivingSteadyFrameAllocations)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+// Puts `count` coins of every kind in turn on the road from terrain x `from` on, 30 px apart, at height y.
+void placeCoins(MapLayer* layer, int count, float from, float y) {
+    MapLayer::SpriteList* lists[] = {&layer->getCoin1Array(), &layer->getCoin2Array(), &layer->getCoin3Array(),
+                                     &layer->getCoin4Array()};
+    for (int i = 0; i < count; ++i) {
+        const int kind = i % 4 + 1;
+        rr::RefPtr<rr::Sprite> coin = rr::Sprite::createWithSpriteFrameName("coin_" + std::to_string(kind) + ".png");
+        if (!coin) {
+            return;
+        }
+        coin->setPosition(from + 30.0f * static_cast<float>(i), y);
+        layer->addChild(coin, 0);
+        lists[kind - 1]->push_back(coin);
+    }
+}
+
+// A whole driving frame (update, schedules, actions, drawing through the null renderer) with the given
+// number of extra coins lying on the road beyond where the car gets to in the benchmark: their cost should
+// not show. Every frame counted, rebuilds and the road's own pick-ups included; each count drives the same
+// run from the same seed.
+void BM_DrivingFrameWithCoins(benchmark::State& state) {
+    rr::Random::seed(7);
+    HeadlessRun run;
+    GameScene* game = run.startDriving(state, 180);
+    if (!game) {
+        return;
+    }
+    MapLayer* layer = game->getMapLayer();
+    const float carX = game->getCarSprite()->getPositionX();
+    placeCoins(layer, static_cast<int>(state.range(0)), carX + 25000.0f, game->getCarSprite()->getPositionY());
+    double seconds = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        rr::Director::getInstance()->mainLoop(kStep);
+        const auto t1 = std::chrono::steady_clock::now();
+        seconds += secondsOf(t1 - t0);
+        ++frames;
+        state.SetIterationTime(secondsOf(t1 - t0));
+    }
+    if (game->isRunOver()) {
+        state.SkipWithError("the run ended during the benchmark");
+    }
+    state.counters["frame_us"] = frames ? seconds / frames * 1e6 : 0;
+    state.counters["layer_children"] = static_cast<double>(layer->getChildrenCount());
+}
+BENCHMARK(BM_DrivingFrameWithCoins)
+    ->Arg(0)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(1200)
+    ->Unit(benchmark::kMicrosecond);
 
 // The recording stage's cost in a driving update. A second recorder rides on the same run and takes the
 // same per-tick calls as the scene's own (a pose every 4th step, a world digest every 60th); it is timed
