@@ -340,17 +340,17 @@ BENCHMARK(BM_DrivingSteadyFrameAllocations)->Iterations(1200)->Unit(benchmark::k
 
 // Puts `count` coins of every kind in turn on the road from terrain x `from` on, 30 px apart, at height y.
 void placeCoins(MapLayer* layer, int count, float from, float y) {
-    MapLayer::SpriteList* lists[] = {&layer->getCoin1Array(), &layer->getCoin2Array(), &layer->getCoin3Array(),
-                                     &layer->getCoin4Array()};
+    MapLayer::SpriteList* lists[] = {&layer->getCoin1Array(), &layer->getCoin2Array(),
+                                     &layer->getCoin3Array(), &layer->getCoin4Array()};
     for (int i = 0; i < count; ++i) {
         const int kind = i % 4 + 1;
-        rr::RefPtr<rr::Sprite> coin = rr::Sprite::createWithSpriteFrameName("coin_" + std::to_string(kind) + ".png");
+        rr::RefPtr<rr::Sprite> coin =
+            rr::Sprite::createWithSpriteFrameName("coin_" + std::to_string(kind) + ".png");
         if (!coin) {
             return;
         }
         coin->setPosition(from + 30.0f * static_cast<float>(i), y);
-        layer->addChild(coin, 0);
-        lists[kind - 1]->push_back(coin);
+        layer->placePickUp(*lists[kind - 1], coin.get());
     }
 }
 
@@ -358,7 +358,7 @@ void placeCoins(MapLayer* layer, int count, float from, float y) {
 // number of extra coins lying on the road beyond where the car gets to in the benchmark: their cost should
 // not show. Every frame counted, rebuilds and the road's own pick-ups included; each count drives the same
 // run from the same seed.
-void BM_DrivingFrameWithCoins(benchmark::State& state) {
+void BM_DrivingCoinsOnTheRoad(benchmark::State& state) {
     rr::Random::seed(7);
     HeadlessRun run;
     GameScene* game = run.startDriving(state, 180);
@@ -367,7 +367,8 @@ void BM_DrivingFrameWithCoins(benchmark::State& state) {
     }
     MapLayer* layer = game->getMapLayer();
     const float carX = game->getCarSprite()->getPositionX();
-    placeCoins(layer, static_cast<int>(state.range(0)), carX + 25000.0f, game->getCarSprite()->getPositionY());
+    placeCoins(layer, static_cast<int>(state.range(0)), carX + 25000.0f,
+               game->getCarSprite()->getPositionY());
     double seconds = 0;
     long frames = 0;
     for (auto _ : state) {
@@ -384,7 +385,7 @@ void BM_DrivingFrameWithCoins(benchmark::State& state) {
     state.counters["frame_us"] = frames ? seconds / frames * 1e6 : 0;
     state.counters["layer_children"] = static_cast<double>(layer->getChildrenCount());
 }
-BENCHMARK(BM_DrivingFrameWithCoins)
+BENCHMARK(BM_DrivingCoinsOnTheRoad)
     ->Arg(0)
     ->Arg(1000)
     ->UseManualTime()

@@ -178,7 +178,9 @@ void GameScene::pickUpGas() {
     }
     const rr::Rect car = m_pCarSprite->getBoundingBox();
     MapLayer::SpriteList& cans = m_pMapLayer->getGasArray();
-    for (size_t i = cans.size(); i-- > 0;) {
+    // Only those near the car, from the right: the order canisters have always been taken in.
+    const auto [first, last] = m_pMapLayer->pickUpsNear(cans, car.getMinX(), car.getMaxX());
+    for (size_t i = last; i-- > first;) {
         rr::Sprite* can = cans[i].get();
         if (!(m_fFuel > 0.0f) || !can->getBoundingBox().intersectsRect(car)) {
             continue;
@@ -205,9 +207,13 @@ void GameScene::pickUpCoins() {
         &m_pMapLayer->getCoin4Array()};
     for (int kind = 1; kind <= kCoinKindCount; ++kind) {
         MapLayer::SpriteList& coins = *lists[kind - 1];
-        for (size_t i = coins.size(); i-- > 0;) {
+        // Only those near the car, from the left: a group is placed right to left, so this is the order
+        // its coins have always been taken in.
+        auto [i, last] = m_pMapLayer->pickUpsNear(coins, car.getMinX(), car.getMaxX());
+        while (i < last) {
             rr::Sprite* coin = coins[i].get();
             if (!coin->getBoundingBox().intersectsRect(car)) {
+                ++i;
                 continue;
             }
             const int value = arrCoin[kind - 1];
@@ -225,6 +231,7 @@ void GameScene::pickUpCoins() {
             sparkleCoin(coin->getPosition(), kind);
             AudioUtil::playSound("sound/coin.mp3", false);
             coins.erase(coins.begin() + static_cast<std::ptrdiff_t>(i));
+            --last;
         }
     }
 }

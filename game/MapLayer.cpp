@@ -134,6 +134,7 @@ void MapLayer::resetHillVertices() {
     m_iPrevFromKeyPointI = m_iFromKeyPointI;
     m_iPrevToKeyPointI = m_iToKeyPointI;
     resetBox2DBody();
+    attachPickUpsNearWindow();
     placePickUps();
 }
 

@@ -49,12 +49,20 @@ public:
     void addCoins();
     void addGasStation();
 
-    // Pick-ups still on the road, by coin kind 1..4 and canisters; the game removes picked items.
+    // Pick-ups still on the road, by coin kind 1..4 and canisters, each list in order of x; the game
+    // removes picked items. Only the pick-ups near the window of the road are children of the layer, so
+    // neither drawing nor the pick-up test grows with the pick-ups passed or still far ahead.
     SpriteList& getCoin1Array() { return m_pCoin1Array; }
     SpriteList& getCoin2Array() { return m_pCoin2Array; }
     SpriteList& getCoin3Array() { return m_pCoin3Array; }
     SpriteList& getCoin4Array() { return m_pCoin4Array; }
     SpriteList& getGasArray() { return m_pGasArray; }
+    // Puts a pick-up on the road where it stands: into `list` in order of x (before any at the same x),
+    // and a child of the layer while near the window. It must not move or change size while on the road.
+    void placePickUp(SpriteList& list, rr::Sprite* sprite);
+    // The index range [first, last) of `list` whose bounding boxes may reach into terrain x [minX, maxX];
+    // every pick-up whose box does is in it.
+    std::pair<size_t, size_t> pickUpsNear(const SpriteList& list, float minX, float maxX) const;
 
     // Setting the same sprite again does nothing.
     virtual rr::Sprite* getSurface() const { return m_pSurface.get(); }
@@ -100,6 +108,9 @@ private:
     // The edges the ground body should have for the current curve (fixtures not set); returns the count.
     int collectGroundEdges(GroundEdge* edges) const;
     SpriteList* coinListOfKind(int kind);
+    // Makes the pick-ups within reach of the window (and of the screen) children and the rest not.
+    void attachPickUpsNearWindow();
+    bool isNearWindow(float x) const { return x >= m_fAttachedFromX && x <= m_fAttachedToX; }
 
     rr::RefPtr<rr::Sprite> m_pSurface;
     rr::RefPtr<rr::Sprite> m_pGround;
@@ -124,6 +135,10 @@ private:
     SpriteList m_pCoin3Array;
     SpriteList m_pCoin4Array;
     SpriteList m_pGasArray;
+    // The farthest any placed pick-up's box reaches from its x, and the x range whose pick-ups are children.
+    float m_fPickUpReach = 0;
+    float m_fAttachedFromX = 0;
+    float m_fAttachedToX = -1;
     std::vector<std::pair<int, int>> m_vecHillKeyPoints;
     rr::Vec2 m_hillVertices[kMaxHillVertices];
     rr::Vec2 m_hillTexCoords[kMaxHillVertices];

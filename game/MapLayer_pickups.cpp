@@ -1,9 +1,11 @@
 #include "game/MapLayer.h"
 
 #include "engine/base/Log.h"
+#include "engine/scene/Director.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -48,8 +50,7 @@ void MapLayer::addGasStation() {
         return;
     }
     canister->setPosition(b.x, b.y + kGasHeight);
-    addChild(canister, 0);
-    m_pGasArray.push_back(canister);
+    placePickUp(m_pGasArray, canister.get());
 }
 
 MapLayer::SpriteList* MapLayer::coinListOfKind(int kind) {
@@ -92,7 +93,75 @@ void MapLayer::addCoins() {
             continue;
         }
         coin->setPosition(m_borderVertices[k].x, m_borderVertices[k].y + kCoinHeight);
-        addChild(coin, 0);
-        coinListOfKind(kind)->push_back(coin);
+        placePickUp(*coinListOfKind(kind), coin.get());
+    }
+}
+
+void MapLayer::placePickUp(SpriteList& list, rr::Sprite* sprite) {
+    if (!sprite) {
+        return;
+    }
+    const float x = sprite->getPositionX();
+    const rr::Rect box = sprite->getBoundingBox();
+    m_fPickUpReach = std::max({m_fPickUpReach, x - box.getMinX(), box.getMaxX() - x});
+    // A group's coins are placed right to left, each before the ones at the same x: the pick-up test walks
+    // the candidates left to right, in the order the game has always taken them.
+    auto at = std::lower_bound(list.begin(), list.end(), x, [](const rr::RefPtr<rr::Sprite>& s, float v) {
+        return s->getPositionX() < v;
+    });
+    list.insert(at, rr::RefPtr<rr::Sprite>(sprite));
+    if (isNearWindow(x) && sprite->getParent() != this) {
+        addChild(sprite, 0);
+    }
+}
+
+std::pair<size_t, size_t> MapLayer::pickUpsNear(const SpriteList& list, float minX, float maxX) const {
+    // A little beyond the reach, so that rounding in a box never leaves out one that touches.
+    const float reach = m_fPickUpReach * 1.001f + 1.0f;
+    auto xOf = [](const rr::RefPtr<rr::Sprite>& s) { return s->getPositionX(); };
+    auto first = std::lower_bound(list.begin(), list.end(), minX - reach,
+                                  [&](const rr::RefPtr<rr::Sprite>& s, float v) { return xOf(s) < v; });
+    auto last = std::upper_bound(first, list.end(), maxX + reach,
+                                 [&](float v, const rr::RefPtr<rr::Sprite>& s) { return v < xOf(s); });
+    return {static_cast<size_t>(first - list.begin()), static_cast<size_t>(last - list.begin())};
+}
+
+void MapLayer::attachPickUpsNearWindow() {
+    if (m_vecHillKeyPoints.empty()) {
+        return;
+    }
+    // The window of key points covers the screen; at the very start, where the layer stops scrolling,
+    // the screen can reach past it, so its span counts too, and a quarter screen more on either side.
+    const rr::Director* director = rr::Director::getInstance();
+    const float scale = getScale() > 0 ? getScale() : 1.0f;
+    const float screenLeft = (director->getVisibleOrigin().x - getPositionX()) / scale;
+    const float screenWidth = director->getVisibleSize().width / scale;
+    const float margin = m_fPickUpReach + screenWidth * 0.25f;
+    const float from =
+        std::min(static_cast<float>(m_vecHillKeyPoints[m_iFromKeyPointI].first), screenLeft) - margin;
+    const float to =
+        std::max(static_cast<float>(m_vecHillKeyPoints[m_iToKeyPointI].first), screenLeft + screenWidth) +
+        margin;
+    const float oldFrom = m_fAttachedFromX, oldTo = m_fAttachedToX;
+    m_fAttachedFromX = from;
+    m_fAttachedToX = to;
+    for (SpriteList* list : {&m_pCoin1Array, &m_pCoin2Array, &m_pCoin3Array, &m_pCoin4Array, &m_pGasArray}) {
+        // Those that were near and no longer are leave the layer; those now near join it.
+        if (oldFrom <= oldTo) {
+            const auto [first, last] = pickUpsNear(*list, oldFrom, oldTo);
+            for (size_t i = first; i < last; ++i) {
+                rr::Sprite* sprite = (*list)[i].get();
+                if (!isNearWindow(sprite->getPositionX()) && sprite->getParent() == this) {
+                    removeChild(sprite);
+                }
+            }
+        }
+        const auto [first, last] = pickUpsNear(*list, from, to);
+        for (size_t i = first; i < last; ++i) {
+            rr::Sprite* sprite = (*list)[i].get();
+            if (isNearWindow(sprite->getPositionX()) && sprite->getParent() != this) {
+                addChild(sprite, 0);
+            }
+        }
     }
 }

@@ -217,13 +217,12 @@ TEST_F(DrivingTest, CanisterRefillsWhenItsAnimationEndsAndNotWhenEmpty) {
     MapLayer* layer = game->getMapLayer();
     rr::RefPtr<rr::Sprite> can = rr::Sprite::createWithSpriteFrameName("fuel_canister.png");
     ASSERT_NE(can, nullptr);
-    layer->addChild(can, 0);
-    layer->getGasArray().push_back(can);
     press("Panel_Menu/Button_Gas");
     release("Panel_Menu/Button_Gas");
     seconds(7.1); // ten ticks
     const float fuel = game->getFuel();
     can->setPosition(game->getCarSprite()->getPosition());
+    layer->placePickUp(layer->getGasArray(), can.get());
     frames(1);
     EXPECT_TRUE(layer->getGasArray().empty());
     EXPECT_EQ(m_audio->effectCount("sound/pick_fuel.mp3"), 1);
@@ -234,13 +233,12 @@ TEST_F(DrivingTest, CanisterRefillsWhenItsAnimationEndsAndNotWhenEmpty) {
 
     // With the tank at or below 0 a canister is not taken.
     rr::RefPtr<rr::Sprite> second = rr::Sprite::createWithSpriteFrameName("fuel_canister.png");
-    layer->addChild(second, 0);
-    layer->getGasArray().push_back(second);
     game->unschedule("consumFuel");
     while (game->getFuel() > 0) {
         game->consumFuel(0);
     }
     second->setPosition(game->getCarSprite()->getPosition());
+    layer->placePickUp(layer->getGasArray(), second.get());
     frames(2);
     EXPECT_EQ(layer->getGasArray().size(), 1u);
 }
@@ -256,10 +254,9 @@ TEST_F(DrivingTest, CoinIsCreditedWhenItsSparkleEnds) {
     }
     rr::RefPtr<rr::Sprite> coin = rr::Sprite::createWithSpriteFrameName("coin_4.png");
     ASSERT_NE(coin, nullptr);
-    layer->addChild(coin, 0);
-    layer->getCoin4Array().push_back(coin);
     const int before = DataUtil::iCurrentCoins;
     coin->setPosition(game->getCarSprite()->getPosition());
+    layer->placePickUp(layer->getCoin4Array(), coin.get());
     frames(1);
     EXPECT_TRUE(layer->getCoin4Array().empty());
     EXPECT_EQ(coin->getScale(), 2.0f);

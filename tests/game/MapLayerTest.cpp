@@ -352,9 +352,16 @@ TEST_P(EndLimitTest, NothingIsPlacedAtOrBeyondTheEnd) {
     for (float x = c.limit - 25000; x < c.limit + 15000; x += 100) {
         scrollTo(layer, x);
     }
+    // Pick-ups far behind the window are no longer children: the lists hold every one still on the road.
     float rightmost = 0;
     for (const auto& child : layer->getChildren()) {
         rightmost = std::max(rightmost, child->getPositionX());
+    }
+    for (auto* list : {&layer->getCoin1Array(), &layer->getCoin2Array(), &layer->getCoin3Array(),
+                       &layer->getCoin4Array(), &layer->getGasArray()}) {
+        for (const auto& item : *list) {
+            rightmost = std::max(rightmost, item->getPositionX());
+        }
     }
     EXPECT_LT(rightmost, c.limit);
     EXPECT_GT(rightmost, c.limit - 3200); // pick-ups do reach close to the end
@@ -426,3 +433,64 @@ TEST_F(MapLayerTest, DrawsBothStripsStraightFromItsArrays) {
 }
 
 } // namespace
+
+// Pick-ups stay in their lists, in order of x, but only those near the window are children of the layer;
+// driving back brings them back. The pick-up test's range holds every one whose box meets the car's.
+TEST_F(MapLayerTest, OnlyPickUpsNearTheWindowAreChildren) {
+    MapLayer* layer = makeLayer(flatTrack(0, 40000, 100));
+    ASSERT_NE(layer, nullptr);
+    auto lists = [layer] {
+        return std::vector<MapLayer::SpriteList*>{&layer->getCoin1Array(), &layer->getCoin2Array(),
+                                                  &layer->getCoin3Array(), &layer->getCoin4Array(),
+                                                  &layer->getGasArray()};
+    };
+    auto attached = [&](float from, float to) {
+        int inRange = 0, children = 0;
+        for (MapLayer::SpriteList* list : lists()) {
+            for (size_t i = 0; i < list->size(); ++i) {
+                rr::Sprite* item = (*list)[i].get();
+                if (i > 0) {
+                    EXPECT_LE((*list)[i - 1]->getPositionX(), item->getPositionX());
+                }
+                if (item->getPositionX() >= from && item->getPositionX() <= to) {
+                    ++inRange;
+                    children += item->getParent() == layer;
+                }
+            }
+        }
+        return std::pair(inRange, children);
+    };
+    for (int x = 0; x <= 30000; x += 50) {
+        scrollTo(layer, static_cast<float>(x));
+    }
+    ASSERT_GT(pickUpCount(layer), 20);
+    const float left = static_cast<float>(layer->getHillKeyPoints()[layer->getFromKeyPointIndex()].first);
+    const float right = static_cast<float>(layer->getHillKeyPoints()[layer->getToKeyPointIndex()].first);
+    const auto [near, nearChildren] = attached(left, right);
+    EXPECT_EQ(nearChildren, near);
+    const auto [behind, behindChildren] = attached(0, left - 2000);
+    EXPECT_GT(behind, 10);
+    EXPECT_EQ(behindChildren, 0);
+    EXPECT_LT(layer->getChildrenCount(), 12u);
+
+    for (int x = 30000; x >= 5000; x -= 50) {
+        scrollTo(layer, static_cast<float>(x));
+        const float from = static_cast<float>(layer->getHillKeyPoints()[layer->getFromKeyPointIndex()].first);
+        const float to = static_cast<float>(layer->getHillKeyPoints()[layer->getToKeyPointIndex()].first);
+        const auto [inWindow, children] = attached(from, to);
+        ASSERT_EQ(children, inWindow) << "back at " << x;
+    }
+
+    // Every pick-up whose box meets a box is in the range asked for.
+    for (MapLayer::SpriteList* list : lists()) {
+        for (float x = 0; x < 30000; x += 37) {
+            const rr::Rect box(x, 0, 150, 400);
+            const auto [first, last] = layer->pickUpsNear(*list, box.getMinX(), box.getMaxX());
+            for (size_t i = 0; i < list->size(); ++i) {
+                if ((*list)[i]->getBoundingBox().intersectsRect(box)) {
+                    ASSERT_TRUE(i >= first && i < last) << x;
+                }
+            }
+        }
+    }
+}
