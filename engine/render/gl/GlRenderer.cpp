@@ -460,6 +460,14 @@ RefPtr<Texture> GlRenderer::redrawText(RefPtr<Texture> previous, const std::stri
     };
     const int outlinePixels =
         outline > 0 ? std::max(1, static_cast<int>(std::lround(float(outline) * scale))) : 0;
+    // Composed from kept glyphs where the new text fits the cell: no surface, no allocation.
+    TextRasterizer::Composed composed;
+    if (region && m_text.compose(text, fontPath, pixelSize, outlinePixels, composed) &&
+        m_textAtlas.redraw(*region, composed.alpha, composed.width, composed.height)) {
+        previous->pixelsChanged();
+        previous->setSize(toDesign(composed.width), toDesign(composed.height));
+        return previous;
+    }
     SDL_Surface* surface = m_text.render(text, fontPath, pixelSize, outlinePixels);
     if (!surface) {
         return nullptr;

@@ -204,14 +204,39 @@ bool GlTextAtlas::redraw(GlTextRegion& region, SDL_Surface* surface) {
         !fillCell(surface, region.cellWidth, region.cellHeight)) {
         return false;
     }
+    uploadCell(region);
+    region.width = surface->w;
+    region.height = surface->h;
+    return true;
+}
+
+bool GlTextAtlas::redraw(GlTextRegion& region, const unsigned char* alpha, int width, int height) {
+    if (width + 2 * kPadding > region.cellWidth || height + 2 * kPadding > region.cellHeight) {
+        return false;
+    }
+    m_cell.assign(static_cast<size_t>(region.cellWidth) * region.cellHeight, 0);
+    // White with the text's alpha, as the rasteriser's surfaces are; the padding stays clear.
+    for (int row = 0; row < height; ++row) {
+        auto* to = reinterpret_cast<unsigned char*>(
+            &m_cell[static_cast<size_t>(row + kPadding) * region.cellWidth + kPadding]);
+        const unsigned char* from = alpha + static_cast<size_t>(row) * width;
+        for (int x = 0; x < width; ++x) {
+            to[x * 4 + 0] = to[x * 4 + 1] = to[x * 4 + 2] = 255;
+            to[x * 4 + 3] = from[x];
+        }
+    }
+    uploadCell(region);
+    region.width = width;
+    region.height = height;
+    return true;
+}
+
+void GlTextAtlas::uploadCell(const GlTextRegion& region) {
     auto* data = dynamic_cast<GlTextureData*>(region.page->texture()->getBackendData());
     glBindTexture(GL_TEXTURE_2D, data->name());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, region.cellX, region.cellY, region.cellWidth, region.cellHeight,
                     GL_RGBA, GL_UNSIGNED_BYTE, m_cell.data());
-    region.width = surface->w;
-    region.height = surface->h;
-    return true;
 }
 
 GlTextRegion* GlTextAtlas::regionOf(Texture* texture) const {

@@ -68,6 +68,8 @@ public:
     RefPtr<Texture> add(SDL_Surface* surface, int roomWidth = 0);
     // Draws the surface over a text's cell when it fits there; false (nothing changed) when it does not.
     bool redraw(GlTextRegion& region, SDL_Surface* surface);
+    // The same for white text given as alpha only (width x height, row by row); allocates nothing.
+    bool redraw(GlTextRegion& region, const unsigned char* alpha, int width, int height);
     // Where a text lies, or null when it is not on a page of this atlas (another context's, an image).
     GlTextRegion* regionOf(Texture* texture) const;
     // Moves the quad's texture coordinates from the text onto its page; returns the page to draw with.
@@ -83,6 +85,7 @@ private:
 
     // The cell's pixels, RGBA, padding included, ready for upload; false when the surface cannot be read.
     bool fillCell(SDL_Surface* surface, int cellWidth, int cellHeight);
+    void uploadCell(const GlTextRegion& region);
 
     std::shared_ptr<GlContextToken> m_context;
     std::vector<uint32_t> m_cell; // kept between texts: an upload allocates nothing

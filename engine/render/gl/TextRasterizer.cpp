@@ -40,6 +40,15 @@ uint32_t nextCodepoint(std::string_view text, size_t& i) {
     return code;
 }
 
+// Zeroes `size` bytes of the buffer; it grows by doubling, so a label that keeps getting longer seldom
+// allocates.
+void clearTo(std::vector<unsigned char>& buffer, size_t size) {
+    if (size > buffer.capacity()) {
+        buffer.reserve(std::max(size, 2 * buffer.capacity()));
+    }
+    buffer.assign(size, 0);
+}
+
 bool providesAll(TTF_Font* font, std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         uint32_t code = nextCodepoint(text, i);
@@ -214,6 +223,244 @@ SDL_Surface* TextRasterizer::render(const std::string& text, const std::string& 
         Log::error(kTag, "cannot render text [%s]: %s", text.c_str(), TTF_GetError());
     }
     return surface;
+}
+
+const TextRasterizer::Glyph* TextRasterizer::glyph(TTF_Font* font, uint32_t code) {
+    auto [found, added] = m_glyphs.try_emplace(std::make_pair(font, code));
+    Glyph& g = found->second;
+    if (!added) {
+        return g.drawn ? &g : nullptr;
+    }
+    const int outline = TTF_GetFontOutline(font);
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (TTF_GlyphMetrics32(font, code, &minx, &maxx, &miny, &maxy, &advance) != 0) {
+        return nullptr;
+    }
+    g.left = minx;
+    g.glyphWidth = maxx - minx - 2 * outline;
+    g.top = maxy - 2 * outline;
+    g.rows = g.top - miny;
+    g.advance = advance;
+    const int ascent = TTF_FontAscent(font) - 2 * outline;
+    g.xstart = std::max(0, -g.left) + outline;
+    g.ystart = std::max(0, g.top - ascent) + outline;
+    SDL_Surface* surface = TTF_RenderGlyph32_Blended(font, code, SDL_Color{255, 255, 255, 255});
+    if (!surface) {
+        return nullptr;
+    }
+    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888 && SDL_LockSurface(surface) == 0) {
+        g.width = surface->w;
+        g.height = surface->h;
+        g.offset = m_glyphPixels.size();
+        m_glyphPixels.resize(g.offset + static_cast<size_t>(g.width) * g.height);
+        for (int row = 0; row < g.height; ++row) {
+            const auto* from =
+                reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(surface->pixels) +
+                                                  static_cast<ptrdiff_t>(row) * surface->pitch);
+            unsigned char* to = &m_glyphPixels[g.offset + static_cast<size_t>(row) * g.width];
+            for (int x = 0; x < g.width; ++x) {
+                to[x] = static_cast<unsigned char>(from[x] >> 24);
+            }
+        }
+        g.drawn = true;
+        SDL_UnlockSurface(surface);
+    }
+    SDL_FreeSurface(surface);
+    return g.drawn ? &g : nullptr;
+}
+
+bool TextRasterizer::layoutRun(RunLayout& run) {
+    // The bounds `render` gives a line: every glyph's box and the pen's end, from the line's top at the
+    // font's ascent, widened by the outline on every side.
+    const int outline = TTF_GetFontOutline(run.font);
+    const int ascent = TTF_FontAscent(run.font) - 2 * outline;
+    int pen = 0, minx = 0, maxx = 0, miny = 0, maxy = TTF_FontHeight(run.font);
+    uint32_t previous = 0;
+    for (size_t i = 0; i < run.text.size();) {
+        const uint32_t code = nextCodepoint(run.text, i);
+        const Glyph* g = glyph(run.font, code);
+        if (!g) {
+            return false;
+        }
+        if (previous) {
+            pen += pairOffset(run.primary, previous, code);
+        }
+        previous = code;
+        minx = std::min(minx, pen + g->left);
+        maxx = std::max(maxx, pen + g->left + g->glyphWidth);
+        miny = std::min(miny, ascent - g->top);
+        maxy = std::max(maxy, ascent - g->top + g->rows);
+        pen += g->advance;
+    }
+    maxx = std::max(maxx, pen);
+    run.width = maxx - minx == 0 ? 0 : maxx - minx + 2 * outline;
+    run.height = maxy - miny + 2 * outline;
+    run.xstart = (minx < 0 ? -minx : 0) + outline;
+    run.ystart = (miny < 0 ? -miny : 0) + outline;
+    return true;
+}
+
+void TextRasterizer::drawRun(const RunLayout& run, int width, int height) {
+    // The run's own image first, glyphs joined as the rasteriser joins them (the stronger coverage wins),
+    // cut to the run's bounds.
+    clearTo(m_runPixels, static_cast<size_t>(run.width) * run.height);
+    int pen = 0;
+    uint32_t previous = 0;
+    for (size_t i = 0; i < run.text.size();) {
+        const uint32_t code = nextCodepoint(run.text, i);
+        const Glyph* g = glyph(run.font, code);
+        if (previous) {
+            pen += pairOffset(run.primary, previous, code);
+        }
+        previous = code;
+        // The glyph's lone image, moved so that its pen origin lands on the run's pen.
+        const int dx = run.xstart + pen - g->xstart, dy = run.ystart - g->ystart;
+        for (int row = std::max(0, -dy); row < g->height && row + dy < run.height; ++row) {
+            const unsigned char* from = &m_glyphPixels[g->offset + static_cast<size_t>(row) * g->width];
+            unsigned char* to = &m_runPixels[static_cast<size_t>(row + dy) * run.width];
+            for (int x = std::max(0, -dx); x < g->width && x + dx < run.width; ++x) {
+                to[x + dx] |= from[x];
+            }
+        }
+        pen += g->advance;
+    }
+    // Then blended over the text so far, as a surface blit blends alpha.
+    for (int row = 0; row < run.height && run.y + row < height; ++row) {
+        const unsigned char* from = &m_runPixels[static_cast<size_t>(row) * run.width];
+        unsigned char* to = &m_composed[static_cast<size_t>(run.y + row) * width + run.x];
+        for (int x = 0; x < run.width && run.x + x < width; ++x) {
+            const unsigned source = from[x], below = to[x];
+            to[x] = static_cast<unsigned char>(source + ((below * (255 - source)) >> 8));
+        }
+    }
+}
+
+bool TextRasterizer::compose(std::string_view text, const std::string& fontName, int size, int outline,
+                             Composed& out) {
+    TTF_Font* font = primaryFont(fontName, size, outline);
+    if (!font || text.empty() || text.find('\n') != std::string_view::npos) {
+        return false;
+    }
+    // The layout here has no shaping: where the rasteriser's shaping moves a pair (kerning), the text is
+    // not composed. Each pair is checked once against a rendering of it; the digits' pairs at once.
+    if (m_checkedFonts.insert(font).second) {
+        static constexpr std::string_view kDigits = "0123456789 ";
+        for (char a : kDigits) {
+            for (char b : kDigits) {
+                const char pair[] = {a, b};
+                composesLikeRender(font, std::string_view(pair, 2), fontName, size, outline);
+            }
+        }
+    }
+    size_t previousStart = std::string_view::npos;
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        nextCodepoint(text, i);
+        const size_t from = previousStart == std::string_view::npos ? start : previousStart;
+        if (!composesLikeRender(font, text.substr(from, i - from), fontName, size, outline)) {
+            return false;
+        }
+        previousStart = start;
+    }
+    return composeLaidOut(font, text, size, outline, out);
+}
+
+int TextRasterizer::pairOffset(TTF_Font* primary, uint32_t first, uint32_t second) const {
+    auto found = m_checkedPairs.find(std::make_tuple(primary, first, second));
+    return found == m_checkedPairs.end() || found->second == kNotComposed ? 0 : found->second;
+}
+
+bool TextRasterizer::composesLikeRender(TTF_Font* font, std::string_view piece, const std::string& fontName,
+                                        int size, int outline) {
+    size_t i = 0;
+    const uint32_t first = nextCodepoint(piece, i);
+    const uint32_t second = i < piece.size() ? nextCodepoint(piece, i) : 0;
+    auto [found, added] = m_checkedPairs.try_emplace(std::make_tuple(font, first, second), kNotComposed);
+    if (!added) {
+        return found->second != kNotComposed;
+    }
+    SDL_Surface* rendered = render(std::string(piece), fontName, size, outline);
+    if (!rendered || rendered->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_LockSurface(rendered) != 0) {
+        if (rendered) {
+            SDL_FreeSurface(rendered);
+        }
+        return false;
+    }
+    // The pair's kerning in whole pixels, found by trying the offsets near none.
+    for (int offset : {0, -1, 1, -2, 2, -3, 3, -4, 4}) {
+        found->second = offset;
+        Composed composed;
+        bool same = composeLaidOut(font, piece, size, outline, composed) && composed.width == rendered->w &&
+                    composed.height == rendered->h;
+        for (int y = 0; same && y < rendered->h; ++y) {
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(rendered->pixels) +
+                                                  static_cast<ptrdiff_t>(y) * rendered->pitch);
+            const unsigned char* mine = composed.alpha + static_cast<size_t>(y) * composed.width;
+            for (int x = 0; same && x < rendered->w; ++x) {
+                // Blending rounds a little differently where runs of two fonts meet.
+                same = std::abs(int(row[x] >> 24) - int(mine[x])) <= 2;
+            }
+        }
+        if (same || second == 0) {
+            found->second = same ? offset : kNotComposed;
+            break;
+        }
+        found->second = kNotComposed;
+    }
+    SDL_UnlockSurface(rendered);
+    SDL_FreeSurface(rendered);
+    return found->second != kNotComposed;
+}
+
+bool TextRasterizer::composeLaidOut(TTF_Font* font, std::string_view text, int size, int outline,
+                                    Composed& out) {
+    m_layouts.clear();
+    int width = 0, height = 0;
+    if (providesAll(font, text)) {
+        m_layouts.push_back({font, font, text, 0, 0, 0, 0, 0, 0});
+        if (!layoutRun(m_layouts.back())) {
+            return false;
+        }
+        width = m_layouts.back().width;
+        height = m_layouts.back().height;
+    } else {
+        // As renderMixed: runs side by side, their outlines overlapping, on the tallest ascent.
+        TTF_Font* fallback = openFont(kFallbackFont, size, outline);
+        if (!fallback) {
+            return false;
+        }
+        m_runs.clear();
+        splitRuns(text, font, fallback, m_runs);
+        int ascent = TTF_FontAscent(font);
+        for (const Run& run : m_runs) {
+            ascent = std::max(ascent, TTF_FontAscent(run.font));
+        }
+        const int rim = TTF_GetFontOutline(font);
+        width = 2 * rim;
+        height = TTF_FontHeight(font) + 2 * rim;
+        for (const Run& run : m_runs) {
+            RunLayout layout{
+                font, run.font, run.text, 0, 0, 0, 0, width - 2 * rim, ascent - TTF_FontAscent(run.font)};
+            if (!layoutRun(layout) || layout.width == 0) {
+                continue;
+            }
+            width += layout.width - 2 * rim;
+            height = std::max(height, layout.y + layout.height);
+            m_layouts.push_back(layout);
+        }
+    }
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    clearTo(m_composed, static_cast<size_t>(width) * height);
+    for (const RunLayout& run : m_layouts) {
+        drawRun(run, width, height);
+    }
+    out.alpha = m_composed.data();
+    out.width = width;
+    out.height = height;
+    return true;
 }
 
 int TextRasterizer::lineHeight(const std::string& fontName, int size) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -30,6 +31,16 @@ public:
     // centred. With an outline of n pixels the glyphs are drawn as their outline only, n pixels wider on
     // every side, and the surface is 2n pixels wider and higher than without.
     SDL_Surface* render(const std::string& text, const std::string& fontName, int size, int outline = 0);
+    // A one-line text composed from glyph images kept per font, size, outline and character, laid out as
+    // `render` lays it out: the same size, the same pixels (alpha only; the colour is white). Once the
+    // glyphs of a text have been seen this allocates nothing, so a label counting up costs no allocation.
+    // The pixels stay valid until the next call. False for what it does not compose (several lines, no
+    // font); `render` still draws those.
+    struct Composed {
+        const unsigned char* alpha = nullptr; // width x height, row by row
+        int width = 0, height = 0;
+    };
+    bool compose(std::string_view text, const std::string& fontName, int size, int outline, Composed& out);
     // The height of a line in the font that `render` would use (empty text gets a texture this high).
     int lineHeight(const std::string& fontName, int size);
     // The characters of the text (line breaks and spaces aside) that neither the font `render` would use
@@ -49,7 +60,44 @@ private:
     void splitRuns(std::string_view line, TTF_Font* primary, TTF_Font* fallback, std::vector<Run>& runs);
     SDL_Surface* renderMixed(std::string_view text, TTF_Font* primary, TTF_Font* fallback);
 
+    // One character's image as `render` draws it alone, and where its pen origin lies in that image.
+    struct Glyph {
+        bool drawn = false;
+        size_t offset = 0; // into m_glyphPixels
+        int width = 0, height = 0;
+        int xstart = 0, ystart = 0;
+        int left = 0, glyphWidth = 0, top = 0, rows = 0, advance = 0;
+    };
+    // The line layout of one run in one font, as `render` computes its bounds.
+    struct RunLayout {
+        TTF_Font* primary; // the text's font, which the pairs' offsets are kept under
+        TTF_Font* font;
+        std::string_view text;
+        int width, height, xstart, ystart;
+        int x, y; // where the run's image lies in the composed text
+    };
+    const Glyph* glyph(TTF_Font* font, uint32_t code);
+    bool layoutRun(RunLayout& run);
+    void drawRun(const RunLayout& run, int width, int height);
+    // Composes without checking that the rasteriser would set it the same.
+    bool composeLaidOut(TTF_Font* font, std::string_view text, int size, int outline, Composed& out);
+    // Whether a character, or a pair of them, composes as the rasteriser renders it; worked out once.
+    int pairOffset(TTF_Font* primary, uint32_t first, uint32_t second) const;
+    bool composesLikeRender(TTF_Font* font, std::string_view piece, const std::string& fontName, int size,
+                            int outline);
+
     bool m_ready = false;
+    std::map<std::pair<TTF_Font*, uint32_t>, Glyph> m_glyphs;
+    std::vector<unsigned char> m_glyphPixels;
+    std::vector<unsigned char> m_composed; // kept between texts
+    std::vector<unsigned char> m_runPixels;
+    // Per font, character and next character (0 for a character alone): how far the rasteriser moves the
+    // pair together (its kerning, in pixels), or kNotComposed.
+    static constexpr int kNotComposed = 1 << 20;
+    std::map<std::tuple<TTF_Font*, uint32_t, uint32_t>, int> m_checkedPairs;
+    std::set<TTF_Font*> m_checkedFonts;
+    std::vector<Run> m_runs;
+    std::vector<RunLayout> m_layouts;
     // Looked up by a view of the name, so that finding an open font allocates nothing.
     std::map<std::tuple<std::string, int, int>, TTF_Font*, std::less<>> m_fonts;
 };

@@ -1,0 +1,97 @@
+#include "engine/io/FileUtils.h"
+#include "engine/render/gl/TextRasterizer.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace rr::test {
+namespace {
+
+struct Alpha {
+    int width = 0;
+    int height = 0;
+    std::vector<int> alpha;
+};
+
+Alpha alphaOf(SDL_Surface* surface) {
+    Alpha out;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    out.width = rgba->w;
+    out.height = rgba->h;
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row =
+            static_cast<const unsigned char*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x) {
+            out.alpha.push_back(row[x * 4 + 3]);
+        }
+    }
+    SDL_FreeSurface(rgba);
+    return out;
+}
+
+class TextComposeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FileUtils::getInstance()->setResourceRoot(RIDGERUN_CONTENT_DIR);
+        FileUtils::getInstance()->setSearchPaths({});
+    }
+    void TearDown() override { FileUtils::getInstance()->setResourceRoot(""); }
+};
+
+// Text composed from kept glyph images is the text the rasteriser renders whole, pixel for pixel (within
+// two levels of alpha where the runs of two fonts meet): a label that changes (composed) looks as it did
+// when first drawn (rendered). Counters always compose; text whose pairs the rasteriser kerns need not.
+TEST_F(TextComposeTest, ComposedTextMatchesRenderedText) {
+    struct Case {
+        const char* font;
+        int size;
+        int outline;
+    };
+    const Case cases[] = {{"fonts/Comfortaa-Bold.ttf", 30, 0}, {"fonts/Comfortaa-Bold.ttf", 30, 3},
+                          {"fonts/Comfortaa-Bold.ttf", 68, 7}, {"", 24, 0},
+                          {"fonts/DejaVuSans.ttf", 17, 2},     {"fonts/wqy-microhei.ttc", 32, 0}};
+    struct Text {
+        const char* text;
+        bool counter;
+    };
+    const Text texts[] = {{"0 m", true},
+                          {"124 m", true},
+                          {"9087 m", true},
+                          {"35", true},
+                          {" 7 ", true},
+                          {"123\u7c73", true},
+                          {"Best: 1087 m", false},
+                          {"AV Wa To", false},
+                          {"Reach 500 m", false},
+                          {"\u8ddd\u79bb 88 m", false},
+                          {"\u7ee7\u7eed Go", false}};
+    TextRasterizer rasterizer;
+    for (const Case& c : cases) {
+        for (const Text& t : texts) {
+            SCOPED_TRACE(std::string(t.text) + " in [" + c.font + "] " + std::to_string(c.size) +
+                         " outline " + std::to_string(c.outline));
+            TextRasterizer::Composed composed;
+            if (!rasterizer.compose(t.text, c.font, c.size, c.outline, composed)) {
+                EXPECT_FALSE(t.counter) << "a counter composes";
+                continue;
+            }
+            SDL_Surface* rendered = rasterizer.render(t.text, c.font, c.size, c.outline);
+            ASSERT_NE(rendered, nullptr);
+            Alpha expected = alphaOf(rendered);
+            SDL_FreeSurface(rendered);
+            ASSERT_EQ(composed.width, expected.width);
+            ASSERT_EQ(composed.height, expected.height);
+            int worst = 0;
+            for (size_t i = 0; i < expected.alpha.size(); ++i) {
+                worst = std::max(worst, std::abs(expected.alpha[i] - int(composed.alpha[i])));
+            }
+            EXPECT_LE(worst, 2);
+        }
+    }
+}
+
+} // namespace
+} // namespace rr::test
