@@ -177,6 +177,9 @@ bool SdlPlatformBackend::createWindow(const RunOptions& options, std::string& er
         error = "cannot draw with OpenGL ES 2.0 on this surface";
         return false;
     }
+    if (!m_inBrowser) {
+        m_renderer->setScreenKeeping(m_presenter.open(m_window, !m_offscreen));
+    }
     m_lastPresent = 0;
     return true;
 }
@@ -364,7 +367,7 @@ void SdlPlatformBackend::presentFrame() {
     }
     // A frame that looked like the last one was not drawn: the window keeps its picture, unswapped.
     if (m_renderer && m_renderer->takeFrameDrawn()) {
-        SDL_GL_SwapWindow(m_window);
+        m_presenter.present(*m_renderer);
         ++m_presented;
         if (m_offscreen) {
             // An offscreen swap does not wait for anything: without this llvmpipe queues frame after
@@ -392,6 +395,7 @@ void SdlPlatformBackend::waitForNextFrame() {
 }
 
 void SdlPlatformBackend::close() {
+    m_presenter.close();
     m_renderer.reset();
     if (m_glContext) {
         SDL_GL_DeleteContext(m_glContext);

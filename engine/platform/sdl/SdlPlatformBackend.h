@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/platform/PlatformBackend.h"
+#include "engine/platform/sdl/SdlWindowPresenter.h"
 #include "engine/render/gl/GlRenderer.h"
 
 #include <SDL2/SDL.h>
@@ -47,6 +48,7 @@ private:
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_glContext = nullptr;
     std::unique_ptr<GlRenderer> m_renderer;
+    SdlWindowPresenter m_presenter;
     bool m_mouseDown = false;
     bool m_inBackground = false;
     std::map<SDL_FingerID, int> m_fingers; // SDL finger -> touch id (the mouse is touch 0)

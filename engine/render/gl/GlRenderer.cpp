@@ -162,29 +162,62 @@ void GlRenderer::updateProjection() {
 void GlRenderer::invalidate() {
     m_damage.invalidate();
     m_retained.setHoldsLastFrame(false);
+    m_screenHoldsLastFrame = false;
+}
+
+void GlRenderer::setScreenKeeping(ScreenKeeping keeping) {
+    m_screenKeeping = keeping;
+    m_screenHoldsLastFrame = false;
+    m_damage.invalidate();
+}
+
+bool GlRenderer::presentBox(PixelBox& box) const {
+    if (m_presentBox) {
+        box = m_box;
+    }
+    return m_presentBox;
 }
 
 // A frame that looks like the last one draws nothing (and the backend does not swap). A frame that
-// changes a small box draws into the retained picture of the last frame, cut to that box, and copies
-// the picture to the screen; one that changes more is drawn whole, straight to the screen.
+// changes a small box draws over the last frame, cut to that box: in the window's back buffer where that
+// keeps the last frame, else in the retained picture, which is then copied to the screen. A frame that
+// changes more is drawn whole, straight to the screen.
 bool GlRenderer::beginTarget(const FrameDamage::Result& damage) {
     m_frameClips = 0;
     m_drawingRetained = false;
     m_lastFramePartial = false;
+    m_presentBox = false;
     m_clips.clear();
+    bool small = false;
+    ScissorBox box{};
     if (damage.kind == FrameDamage::Kind::Area) {
-        ScissorBox box = toScissorBox(damage.area);
+        box = toScissorBox(damage.area);
         // A pixel partly covered by a changed quad may round either way.
         box = {std::max(box.x - 1, 0), std::max(box.y - 1, 0), box.width + 2, box.height + 2};
-        bool small = static_cast<long>(box.width) * box.height * kPartialShareDivisor <=
-                     static_cast<long>(m_drawableWidth) * m_drawableHeight;
-        if (small && m_retained.bind(m_drawableWidth, m_drawableHeight)) {
-            m_drawingRetained = true;
-            if (m_retained.holdsLastFrame()) {
-                m_lastFramePartial = true;
-                m_clips.push_back(box);
-                m_frameClips = 1;
-            }
+        small = static_cast<long>(box.width) * box.height * kPartialShareDivisor <=
+                static_cast<long>(m_drawableWidth) * m_drawableHeight;
+    }
+    if (m_screenKeeping != ScreenKeeping::None) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_screenFramebuffer);
+        if (small && m_screenHoldsLastFrame) {
+            m_lastFramePartial = true;
+            m_clips.push_back(box);
+            m_frameClips = 1;
+        }
+        // Drawn whole or not, the frame differs from the one on the window only within the box.
+        if (small && m_screenKeeping == ScreenKeeping::WhenCopyingBoxes) {
+            m_presentBox = true;
+            m_box = {box.x, box.y, std::min(box.width, m_drawableWidth - box.x),
+                     std::min(box.height, m_drawableHeight - box.y)};
+        }
+        return false;
+    }
+    if (small && m_retained.bind(m_drawableWidth, m_drawableHeight)) {
+        m_drawingRetained = true;
+        if (m_retained.holdsLastFrame()) {
+            m_lastFramePartial = true;
+            m_clips.push_back(box);
+            m_frameClips = 1;
         }
     }
     if (!m_drawingRetained) {
@@ -206,6 +239,8 @@ void GlRenderer::endTarget() {
         m_retained.setHoldsLastFrame(true);
         m_spriteStateBound = false;
     }
+    // A swap under WhenCopyingBoxes leaves the back buffer undefined.
+    m_screenHoldsLastFrame = m_screenKeeping == ScreenKeeping::AcrossSwaps || m_presentBox;
 }
 
 void GlRenderer::endFrame() {

@@ -33,6 +33,28 @@ public:
 
     void setDrawableSize(int width, int height);
 
+    // What the window's back buffer holds once a frame is shown, which decides where a frame that changes
+    // a small box is drawn.
+    enum class ScreenKeeping {
+        // Nothing to count on after a swap: the picture is kept in a framebuffer of its own and copied.
+        None,
+        // The last frame, after every swap (EGL_BUFFER_PRESERVED): the box is drawn into it, then swapped.
+        AcrossSwaps,
+        // The last frame, as long as frames are shown by copying a box of the back buffer to the window
+        // (GLX_MESA_copy_sub_buffer) instead of swapping: the backend shows such frames by presentBox.
+        WhenCopyingBoxes,
+    };
+    // Set by the backend for the current surface; None until then.
+    void setScreenKeeping(ScreenKeeping keeping);
+    ScreenKeeping screenKeeping() const { return m_screenKeeping; }
+    // A box of the drawable, in pixels from its bottom-left corner.
+    struct PixelBox {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // Whether the last drawn frame differs from the one before only within `box`, and may be shown by
+    // copying just that box (only under WhenCopyingBoxes). Otherwise the backend swaps.
+    bool presentBox(PixelBox& box) const;
+
     void setView(const Rect& visibleArea) override;
     void beginFrame() override;
     void submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) override;
@@ -130,6 +152,11 @@ private:
     FrameDamage::Result m_lastDamage;
     GlRetainedFrame m_retained;
     GLuint m_screenFramebuffer = 0;
+    ScreenKeeping m_screenKeeping = ScreenKeeping::None;
+    // Whether the window's back buffer holds the last frame drawn (under AcrossSwaps or WhenCopyingBoxes).
+    bool m_screenHoldsLastFrame = false;
+    bool m_presentBox = false;
+    PixelBox m_box;
     bool m_drawingRetained = false;
     bool m_lastFramePartial = false;
     int m_drawCalls = 0;

@@ -1,5 +1,7 @@
-// The GL backend draws and swaps only frames that changed; the surface keeps the last one.
+// The GL backend draws and shows only frames that changed; the surface keeps the last one. A frame that
+// changes a small box redraws that box, wherever the picture is kept, and shows the same as a whole one.
 #include "OffscreenFixture.h"
+#include "WindowPixels.h"
 
 #include "engine/base/FrameDirty.h"
 #include "engine/ui/Layout.h"
@@ -7,6 +9,8 @@
 
 namespace rr::test {
 namespace {
+
+using ScreenKeeping = GlRenderer::ScreenKeeping;
 
 class GlStillFrameTest : public OffscreenFixture {
 protected:
@@ -22,6 +26,42 @@ protected:
         EXPECT_TRUE(m_renderer->saveScreenshot(path));
         EXPECT_TRUE(readPng(path, image));
         return image;
+    }
+    // A pulsing icon inside a clipping panel that cuts it, over a picture, under a half-clear sprite.
+    RefPtr<Sprite> addPulsingScene() {
+        addSprite(solidPng("red.png", kRed, 300, 200), {480, 150});
+        RefPtr<ui::Layout> panel = ui::Layout::create();
+        panel->setClippingEnabled(true);
+        panel->setPosition(400, 100);
+        panel->setContentSize({150, 100});
+        m_scene->addChild(panel.get());
+        RefPtr<Sprite> icon = addSprite(solidPng("blue.png", kBlue, 96, 96), {40, 50}, panel.get());
+        RefPtr<Sprite> glass = addSprite(solidPng("green.png", kGreen, 60, 60), {450, 150});
+        glass->setOpacity(128);
+        return icon;
+    }
+    // Pulses the icon over a few frames from a frame drawn whole: each is shown, the last redrew only its
+    // box, and it looks exactly like the same frame drawn whole (returned).
+    Image expectPulseLooksWhole(Sprite& icon) {
+        icon.setScale(1.0f);
+        frames(1);
+        uint64_t swaps = m_backend->presentedFrameCount();
+        for (float scale : {1.2f, 1.1f, 1.05f}) {
+            icon.setScale(scale);
+            frames(1);
+        }
+        EXPECT_TRUE(m_renderer->lastFrameWasPartial());
+        EXPECT_EQ(m_backend->presentedFrameCount(), swaps + 3);
+        Image partial = screenshot();
+
+        m_renderer->invalidate();
+        FrameDirty::mark();
+        frames(1);
+        EXPECT_FALSE(m_renderer->lastFrameWasPartial());
+        Image whole = screenshot();
+        EXPECT_EQ(differing(partial, whole), 0);
+        EXPECT_GT(whole.countNot(kBlack, 0, 0, 960, 540), 0);
+        return whole;
     }
     static int differing(const Image& a, const Image& b) {
         int count = 0;
@@ -57,33 +97,61 @@ TEST_F(GlStillFrameTest, AStillScreenIsNeitherDrawnNorSwappedAndItsScreenshotIsT
 }
 
 TEST_F(GlStillFrameTest, ASmallChangeRedrawsOnlyItsBoxAndLooksAsIfAllWereRedrawn) {
-    addSprite(solidPng("red.png", kRed, 300, 200), {480, 150});
-    // A pulsing icon inside a clipping panel that cuts it, over a picture, under a half-clear sprite.
-    RefPtr<ui::Layout> panel = ui::Layout::create();
-    panel->setClippingEnabled(true);
-    panel->setPosition(400, 100);
-    panel->setContentSize({150, 100});
-    m_scene->addChild(panel.get());
-    RefPtr<Sprite> icon = addSprite(solidPng("blue.png", kBlue, 96, 96), {40, 50}, panel.get());
-    RefPtr<Sprite> glass = addSprite(solidPng("green.png", kGreen, 60, 60), {450, 150});
-    glass->setOpacity(128);
-    frames(1);
-    uint64_t swaps = m_backend->presentedFrameCount();
-    for (float scale : {1.2f, 1.1f, 1.05f}) {
-        icon->setScale(scale);
-        frames(1);
+    RefPtr<Sprite> icon = addPulsingScene();
+    // The retained framebuffer, and the surface's own buffer where the offscreen surface keeps it.
+    std::vector<ScreenKeeping> ways = {ScreenKeeping::None};
+    if (m_renderer->screenKeeping() != ScreenKeeping::None) {
+        ways.push_back(m_renderer->screenKeeping());
     }
-    EXPECT_TRUE(m_renderer->lastFrameWasPartial());
-    EXPECT_EQ(m_backend->presentedFrameCount(), swaps + 3);
-    Image partial = screenshot();
+    for (ScreenKeeping way : ways) {
+        SCOPED_TRACE(testing::Message() << "screen keeping " << static_cast<int>(way));
+        m_renderer->setScreenKeeping(way);
+        expectPulseLooksWhole(*icon);
+    }
+}
 
-    m_renderer->invalidate();
-    FrameDirty::mark();
-    frames(1);
-    EXPECT_FALSE(m_renderer->lastFrameWasPartial());
-    Image whole = screenshot();
-    EXPECT_EQ(differing(partial, whole), 0);
-    EXPECT_GT(whole.countNot(kBlack, 0, 0, 960, 540), 0);
+class GlWindowStillFrameTest : public GlStillFrameTest {
+protected:
+    bool windowed() const override { return true; }
+    // The window as the display server shows it.
+    Image window() {
+        Image image;
+        EXPECT_TRUE(readWindowPixels(SDL_GL_GetCurrentWindow(), image.width, image.height, image.pixels));
+        return image;
+    }
+};
+
+TEST_F(GlWindowStillFrameTest, ASmallChangeIsShownAsItsBoxAndTheWindowShowsTheWholeFrame) {
+    const ScreenKeeping found = m_renderer->screenKeeping();
+    if (found == ScreenKeeping::None) {
+        GTEST_SKIP() << "this display's GL surface neither copies boxes nor keeps its back buffer";
+    }
+    RefPtr<Sprite> icon = addPulsingScene();
+    // What the surface offers, then the retained framebuffer on the same window, then the surface again
+    // (after whole swaps, the first box is drawn whole).
+    for (ScreenKeeping way : {found, ScreenKeeping::None, found}) {
+        SCOPED_TRACE(testing::Message() << "screen keeping " << static_cast<int>(way));
+        m_renderer->setScreenKeeping(way);
+        Image frame = expectPulseLooksWhole(*icon);
+        // The pulse again, each frame shown by whatever the way shows it: the window shows that frame
+        // whole, and at the end the frame drawn whole.
+        for (float scale : {1.2f, 1.1f, 1.05f}) {
+            icon->setScale(scale);
+            frames(1);
+            GlRenderer::PixelBox box;
+            if (way == ScreenKeeping::WhenCopyingBoxes) {
+                ASSERT_TRUE(m_renderer->presentBox(box));
+                EXPECT_LE(box.width * box.height * 4, 960 * 540);
+            } else {
+                EXPECT_FALSE(m_renderer->presentBox(box));
+            }
+            Image shown = window();
+            ASSERT_EQ(shown.width, frame.width);
+            ASSERT_EQ(shown.height, frame.height);
+            EXPECT_EQ(differing(shown, screenshot()), 0) << "at scale " << scale;
+        }
+        EXPECT_EQ(differing(window(), frame), 0);
+    }
 }
 
 } // namespace
