@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -47,18 +48,26 @@ public:
     struct Transfer;
     // Where the browser's transport (web build) hands in a finished transfer.
     void completeForBrowser(Transfer* transfer, HttpTransferResult result);
+    // Desktop: the transfer library workers started from now on load (a missing one in tests).
+    static void useLibraryForTesting(const std::string& name);
 
 private:
     void run();
     void startIncoming();
     void collectFinished();
     void abandonAll();
+    // Without a transfer library: every job fails with the reason, until the worker stops.
+    void refuseAll(const std::string& reason);
+    // With m_mutex held: the worker looks at its queue now.
+    void wakeLocked();
 
+    // Made and cleaned up by the worker's thread, which loads the library first.
     void* m_multi = nullptr;
     std::mutex m_mutex;
     std::deque<HttpTransferJob> m_incoming;
     std::vector<HttpTransferResult> m_finished;
     bool m_stopping = false;
+    std::condition_variable m_wake;
     // Transfers in flight; touched by the worker thread only.
     std::vector<Transfer*> m_active;
     std::thread m_thread;

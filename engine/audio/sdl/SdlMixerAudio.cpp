@@ -9,6 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
+
+#ifndef __EMSCRIPTEN__
+#include "engine/base/SharedLibrary.h"
+#endif
 
 namespace rr {
 namespace {
@@ -16,11 +21,77 @@ namespace {
 constexpr const char* kTag = "audio";
 constexpr int kInitialChannels = 16;
 
+// The mixer's functions, reached through one table: on the desktop SDL_mixer and the codec libraries
+// behind it (MIDI, MOD, Opus, a sound server's client, ...) are opened when sound starts, not when the
+// program does; the web build links them.
+#define RR_MIXER_FUNCTIONS(X)                                                                                \
+    X(OpenAudio)                                                                                             \
+    X(Init)                                                                                                  \
+    X(AllocateChannels)                                                                                      \
+    X(HaltChannel)                                                                                           \
+    X(HaltMusic)                                                                                             \
+    X(FreeChunk)                                                                                             \
+    X(FreeMusic)                                                                                             \
+    X(CloseAudio)                                                                                            \
+    X(Quit)                                                                                                  \
+    X(LoadWAV)                                                                                               \
+    X(LoadMUS)                                                                                               \
+    X(PlayChannel)                                                                                           \
+    X(Volume)                                                                                                \
+    X(Playing)                                                                                               \
+    X(PlayMusic)                                                                                             \
+    X(VolumeMusic)                                                                                           \
+    X(PauseMusic)                                                                                            \
+    X(ResumeMusic)                                                                                           \
+    X(PlayingMusic)                                                                                          \
+    X(PausedMusic)
+
+struct MixerApi {
+#define RR_MIXER_MEMBER(name) decltype(&Mix_##name) name = nullptr;
+    RR_MIXER_FUNCTIONS(RR_MIXER_MEMBER)
+#undef RR_MIXER_MEMBER
+};
+
+MixerApi g_mix;
+std::string g_mixerLibrary = "libSDL2_mixer-2.0.so.0";
+std::mutex g_mixerMutex;
+bool g_mixerTried = false;
+bool g_mixerLoaded = false;
+
+// Once per process (until a test names another library); false after the one log line saying why.
+bool loadMixer() {
+    std::lock_guard<std::mutex> lock(g_mixerMutex);
+    if (g_mixerTried) {
+        return g_mixerLoaded;
+    }
+    g_mixerTried = true;
+    MixerApi api;
+#ifdef __EMSCRIPTEN__
+#define RR_MIXER_LINKED(name) api.name = &Mix_##name;
+    RR_MIXER_FUNCTIONS(RR_MIXER_LINKED)
+#undef RR_MIXER_LINKED
+#else
+    SharedLibrary library;
+    std::string error;
+    bool bound = library.open(g_mixerLibrary, error);
+#define RR_MIXER_BIND(name) bound = bound && library.bind(api.name, "Mix_" #name, error);
+    RR_MIXER_FUNCTIONS(RR_MIXER_BIND)
+#undef RR_MIXER_BIND
+    if (!bound) {
+        Log::error(kTag, "cannot load %s (%s): no sound in this run", g_mixerLibrary.c_str(), error.c_str());
+        return false;
+    }
+#endif
+    g_mix = api;
+    g_mixerLoaded = true;
+    return true;
+}
+
 bool openDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return false;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (g_mix.OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -48,7 +119,18 @@ int SdlMixerAudio::toMixerVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+void SdlMixerAudio::useLibraryForTesting(const std::string& name) {
+    std::lock_guard<std::mutex> lock(g_mixerMutex);
+    g_mixerLibrary = name;
+    // Sound already open keeps the library it has: a loaded library is never unloaded.
+    g_mixerTried = false;
+    g_mixerLoaded = false;
+}
+
 std::unique_ptr<SdlMixerAudio> SdlMixerAudio::open() {
+    if (!loadMixer()) {
+        return nullptr;
+    }
     bool likely = soundOutputLikely();
     if (!likely || !openDevice()) {
         Log::info(kTag, "no sound device (%s); using SDL's dummy audio driver",
@@ -59,23 +141,23 @@ std::unique_ptr<SdlMixerAudio> SdlMixerAudio::open() {
             return nullptr;
         }
     }
-    Mix_Init(MIX_INIT_MP3);
+    g_mix.Init(MIX_INIT_MP3);
     std::unique_ptr<SdlMixerAudio> audio(new SdlMixerAudio);
-    audio->m_channelEffect.assign(static_cast<size_t>(Mix_AllocateChannels(kInitialChannels)), 0);
+    audio->m_channelEffect.assign(static_cast<size_t>(g_mix.AllocateChannels(kInitialChannels)), 0);
     return audio;
 }
 
 SdlMixerAudio::~SdlMixerAudio() {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    g_mix.HaltChannel(-1);
+    g_mix.HaltMusic();
     for (auto& [path, chunk] : m_chunks) {
-        Mix_FreeChunk(chunk);
+        g_mix.FreeChunk(chunk);
     }
     for (auto& [path, music] : m_music) {
-        Mix_FreeMusic(music);
+        g_mix.FreeMusic(music);
     }
-    Mix_CloseAudio();
-    Mix_Quit();
+    g_mix.CloseAudio();
+    g_mix.Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -88,7 +170,7 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& path) {
     if (auto found = m_chunks.find(fullPath); found != m_chunks.end()) {
         return found->second;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
+    Mix_Chunk* chunk = g_mix.LoadWAV(fullPath.c_str());
     if (!chunk) {
         Log::error(kTag, "cannot decode sound [%s]: %s", fullPath.c_str(), Mix_GetError());
         return nullptr;
@@ -106,7 +188,7 @@ Mix_Music* SdlMixerAudio::musicFor(const std::string& path) {
     if (auto found = m_music.find(fullPath); found != m_music.end()) {
         return found->second;
     }
-    Mix_Music* music = Mix_LoadMUS(fullPath.c_str());
+    Mix_Music* music = g_mix.LoadMUS(fullPath.c_str());
     if (!music) {
         Log::error(kTag, "cannot decode music [%s]: %s", fullPath.c_str(), Mix_GetError());
         return nullptr;
@@ -120,19 +202,19 @@ int SdlMixerAudio::playEffect(const std::string& path) {
     if (!chunk) {
         return 0;
     }
-    int channel = Mix_PlayChannel(-1, chunk, 0);
+    int channel = g_mix.PlayChannel(-1, chunk, 0);
     if (channel < 0) {
         // Every channel busy: add as many again and retry once.
         m_channelEffect.resize(
-            static_cast<size_t>(Mix_AllocateChannels(static_cast<int>(m_channelEffect.size()) * 2)));
-        channel = Mix_PlayChannel(-1, chunk, 0);
+            static_cast<size_t>(g_mix.AllocateChannels(static_cast<int>(m_channelEffect.size()) * 2)));
+        channel = g_mix.PlayChannel(-1, chunk, 0);
     }
     if (channel < 0 || static_cast<size_t>(channel) >= m_channelEffect.size()) {
         Log::warning(kTag, "cannot play [%s]: %s", path.c_str(), Mix_GetError());
         return 0;
     }
     // A channel keeps the volume of the effect it played last.
-    Mix_Volume(channel, MIX_MAX_VOLUME);
+    g_mix.Volume(channel, MIX_MAX_VOLUME);
     int id = m_nextEffectId++;
     m_channelEffect[static_cast<size_t>(channel)] = id;
     return id;
@@ -142,38 +224,38 @@ void SdlMixerAudio::setEffectVolume(int id, float volume) {
     auto found = std::find(m_channelEffect.begin(), m_channelEffect.end(), id);
     if (id != 0 && found != m_channelEffect.end()) {
         int channel = static_cast<int>(found - m_channelEffect.begin());
-        if (Mix_Playing(channel)) {
-            Mix_Volume(channel, toMixerVolume(volume));
+        if (g_mix.Playing(channel)) {
+            g_mix.Volume(channel, toMixerVolume(volume));
         }
     }
 }
 
 void SdlMixerAudio::stopAllEffects() {
-    Mix_HaltChannel(-1);
+    g_mix.HaltChannel(-1);
 }
 
 void SdlMixerAudio::playBackgroundMusic(const std::string& path, bool loop) {
-    Mix_HaltMusic();
+    g_mix.HaltMusic();
     Mix_Music* music = musicFor(path);
-    if (music && Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
+    if (music && g_mix.PlayMusic(music, loop ? -1 : 1) != 0) {
         Log::warning(kTag, "cannot play music [%s]: %s", path.c_str(), Mix_GetError());
     }
 }
 
 void SdlMixerAudio::setBackgroundMusicVolume(float volume) {
-    Mix_VolumeMusic(toMixerVolume(volume));
+    g_mix.VolumeMusic(toMixerVolume(volume));
 }
 
 void SdlMixerAudio::pauseBackgroundMusic() {
-    Mix_PauseMusic();
+    g_mix.PauseMusic();
 }
 
 void SdlMixerAudio::resumeBackgroundMusic() {
-    Mix_ResumeMusic();
+    g_mix.ResumeMusic();
 }
 
 void SdlMixerAudio::stopBackgroundMusic() {
-    Mix_HaltMusic();
+    g_mix.HaltMusic();
 }
 
 std::string SdlMixerAudio::driverName() const {
@@ -182,15 +264,15 @@ std::string SdlMixerAudio::driverName() const {
 }
 
 bool SdlMixerAudio::isMusicPlaying() const {
-    return Mix_PlayingMusic() != 0;
+    return g_mix.PlayingMusic() != 0;
 }
 
 bool SdlMixerAudio::isMusicPaused() const {
-    return Mix_PausedMusic() != 0;
+    return g_mix.PausedMusic() != 0;
 }
 
 int SdlMixerAudio::playingEffects() const {
-    return Mix_Playing(-1);
+    return g_mix.Playing(-1);
 }
 
 } // namespace rr

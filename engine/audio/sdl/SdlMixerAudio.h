@@ -17,8 +17,10 @@ namespace rr {
 // device opens, SDL's dummy driver takes its place, so the same code runs silently.
 class SdlMixerAudio : public AudioEngine {
 public:
-    // Null (with a log line) when even the dummy driver cannot be opened.
+    // Null (with a log line) when the mixer library is missing or even the dummy driver cannot be opened.
     static std::unique_ptr<SdlMixerAudio> open();
+    // Desktop: the mixer library that open() loads from now on (a missing one in tests).
+    static void useLibraryForTesting(const std::string& name);
     ~SdlMixerAudio() override;
     SdlMixerAudio(const SdlMixerAudio&) = delete;
     SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;

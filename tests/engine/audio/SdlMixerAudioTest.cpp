@@ -46,6 +46,22 @@ TEST_F(SdlMixerAudioTest, FallsBackToTheDummyDriverWithOneLogLine) {
     EXPECT_TRUE(log.contains("dummy audio driver"));
 }
 
+TEST_F(SdlMixerAudioTest, WithoutTheMixerLibraryThereIsNoSoundAfterOneLogLine) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    LogCapture log;
+    SdlMixerAudio::useLibraryForTesting("libridgerun-no-such-mixer.so.2");
+    auto first = SdlMixerAudio::open();
+    auto second = SdlMixerAudio::open();
+    SdlMixerAudio::useLibraryForTesting("libSDL2_mixer-2.0.so.0");
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("libridgerun-no-such-mixer.so.2"));
+    EXPECT_TRUE(log.contains("no sound"));
+    // With the library back, sound opens as before.
+    EXPECT_NE(SdlMixerAudio::open(), nullptr);
+}
+
 TEST_F(SdlMixerAudioTest, VolumeMapsOntoTheMixerRange) {
     EXPECT_EQ(SdlMixerAudio::toMixerVolume(0.5f), 64);
     EXPECT_EQ(SdlMixerAudio::toMixerVolume(1.0f), 128);

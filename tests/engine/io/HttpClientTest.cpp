@@ -1,5 +1,8 @@
 #include "engine/io/HttpClient.h"
 
+#include "engine/base/Log.h"
+#include "engine/io/HttpTransferWorker.h"
+
 #include "support/TestHttpServer.h"
 
 #include <chrono>
@@ -230,6 +233,37 @@ TEST_F(HttpClientTest, ShutdownAbandonsTransfersInFlightAndTheClientCanStartAgai
     Outcome later = fetch("fast");
     EXPECT_TRUE(later.succeeded) << later.error;
     EXPECT_FALSE(abandoned.delivered);
+}
+
+TEST_F(HttpClientTest, WithoutTheTransferLibraryEveryRequestFailsAfterOneLogLine) {
+    std::vector<std::string> lines;
+    rr::Log::Sink previous =
+        rr::Log::setSink([&lines](rr::LogLevel, const std::string& tag, const std::string& message) {
+            lines.push_back(tag + ": " + message);
+        });
+    rr::HttpTransferWorker::useLibraryForTesting("libridgerun-no-such-transfer-library.so.1");
+    server.setRoute("/file", TestRoute(200, "never fetched"));
+    Outcome first = fetch("file");
+    client.shutdown();
+    Outcome second = fetch("file");
+    client.shutdown();
+    rr::HttpTransferWorker::useLibraryForTesting("libcurl.so.4");
+    rr::Log::setSink(previous);
+
+    for (const Outcome& outcome : {first, second}) {
+        ASSERT_TRUE(outcome.delivered);
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.code, 0);
+        EXPECT_NE(outcome.error.find("transfer library is missing"), std::string::npos) << outcome.error;
+    }
+    EXPECT_TRUE(server.accessLog().empty());
+    size_t aboutTheLibrary = 0;
+    for (const std::string& line : lines) {
+        aboutTheLibrary += line.find("no-such-transfer-library") != std::string::npos;
+    }
+    EXPECT_EQ(aboutTheLibrary, 1u) << testing::PrintToString(lines);
+    // Loaded again, the real library carries transfers as before.
+    EXPECT_TRUE(fetch("file").succeeded);
 }
 
 TEST(HttpClientSingleton, IsOneInstanceAndExitsCleanlyWithATransferInFlight) {
