@@ -14,7 +14,7 @@ namespace {
 
 bool save(cairo_surface_t* s, const std::string& path) {
     cairo_surface_flush(s);
-    bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    bool ok = writePng(s, path);
     cairo_surface_destroy(s);
     if (!ok) {
         std::fprintf(stderr, "contentgen: cannot write %s\n", path.c_str());

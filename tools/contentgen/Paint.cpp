@@ -1,6 +1,11 @@
 #include "Paint.h"
 
+#include <png.h>
+
 #include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace contentgen {
 
@@ -151,6 +156,61 @@ void star(cairo_t* cr, double cx, double cy, double outer, double inner, int poi
 
 cairo_surface_t* newSurface(int w, int h) {
     return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+}
+
+namespace {
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    auto* bytes = static_cast<std::vector<unsigned char>*>(closure);
+    bytes->insert(bytes->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+bool writeRgba(const std::vector<unsigned char>& rgba, png_uint_32 width, png_uint_32 height, FILE* file) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_write_row(png, rgba.data() + size_t(y) * width * 4);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
+bool writePng(cairo_surface_t* surface, const std::string& path) {
+    std::vector<unsigned char> encoded;
+    if (cairo_surface_write_to_png_stream(surface, appendBytes, &encoded) != CAIRO_STATUS_SUCCESS) {
+        return false;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, encoded.data(), encoded.size())) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    return file && writeRgba(rgba, image.width, image.height, file.get());
 }
 
 } // namespace contentgen

@@ -63,5 +63,9 @@ void outlinedText(cairo_t* cr, const std::string& text, double cx, double cy, do
 void star(cairo_t* cr, double cx, double cy, double outer, double inner, int points);
 
 cairo_surface_t* newSurface(int w, int h);
+// Writes the surface as an 8-bit RGBA PNG with unfiltered rows. The game decodes its sheets while it
+// starts: unfiltered rows take about half the decoding work of cairo's adaptive filters, for files of
+// about the same size. The pixels are cairo's own (its PNG, read back).
+bool writePng(cairo_surface_t* surface, const std::string& path);
 
 } // namespace contentgen

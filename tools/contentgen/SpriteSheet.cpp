@@ -1,5 +1,6 @@
 #include "SpriteSheet.h"
 
+#include "Paint.h"
 #include "PlistWriter.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ bool SpriteSheet::write(const std::string& dir, const std::string& base) {
     }
     cairo_destroy(cr);
     std::string png = base + ".png";
-    bool ok = cairo_surface_write_to_png(atlas, (dir + "/" + png).c_str()) == CAIRO_STATUS_SUCCESS;
+    bool ok = writePng(atlas, dir + "/" + png);
     cairo_surface_destroy(atlas);
 
     PlistWriter w;
