@@ -1,6 +1,7 @@
 // The desktop program: the game in a window, or headless for tests and tools.
 #include "app/Entry.h"
 #include "app/GameApplication.h"
+#include "app/Launcher.h"
 #include "app/ReplayCommand.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -11,17 +12,11 @@
 #include "engine/scene/Director.h"
 #include "game/BugReport.h"
 #include "game/RunArchive.h"
-#include "game/RunStarter.h"
-#include "platform/HttpClientUtil.h"
-#include "platform/desktop/DesktopHost.h"
 #include "state/DataUtil.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -36,16 +31,6 @@ constexpr const char* kExtraUsage =
     "  --bug-report DIR       at the end, write a bug report folder into DIR (F9 in the\n"
     "                         window writes one into the data directory at any time)\n";
 
-bool parseId(const std::string& text, int low, int high, int& out) {
-    char* end = nullptr;
-    long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < low || value > high) {
-        return false;
-    }
-    out = static_cast<int>(value);
-    return true;
-}
-
 bool writeBugReport(const std::string& parent) {
     std::string folder, error;
     if (!BugReport::write(parent, folder, error)) {
@@ -59,18 +44,11 @@ bool writeBugReport(const std::string& parent) {
 } // namespace
 
 int main(int argc, char** argv) {
-    rr::RunOptions options;
-    std::string error;
-    std::vector<std::pair<std::string, int>> extraOptions = {
-        {"run", 2}, {"config-url", 1}, {"replay", 1}, {"verify", 0}, {"no-ghost", 0}, {"bug-report", 1}};
-    extraOptions.insert(extraOptions.end(), rr::kDesktopHostOptionNames.begin(),
-                        rr::kDesktopHostOptionNames.end());
-    rr::DesktopHostOptions hostOptions;
-    if (!rr::parseRunOptions(argc, argv, extraOptions, options, error) ||
-        !rr::readDesktopHostOptions(options, hostOptions, error)) {
-        std::fprintf(stderr, "ridgerun: %s\n", error.c_str());
+    Launcher launch;
+    if (!launch.parse(argc, argv, {{"replay", 1}, {"verify", 0}, {"no-ghost", 0}, {"bug-report", 1}})) {
         return 2;
     }
+    rr::RunOptions& options = launch.options;
     if (options.version) {
         GameApplication app;
         std::printf("%s %s\n", app.productName().c_str(), app.productVersion().c_str());
@@ -81,16 +59,13 @@ int main(int argc, char** argv) {
             "%s", rr::runOptionsUsage("ridgerun", rr::kDesktopHostUsage + std::string(kExtraUsage)).c_str());
         return 0;
     }
-    int runMap = 0, runCar = 0;
-    if (const auto* run = options.findExtra("run")) {
-        if (!parseId((*run)[0], 1, 6, runMap) || !parseId((*run)[1], 1, 3, runCar)) {
-            std::fprintf(stderr, "ridgerun: --run takes a map 1 to 6 and a car 1 to 3\n");
-            return 2;
-        }
+    if (!launch.readRun()) {
+        return 2;
     }
     if (options.findExtra("no-ghost")) {
         RunArchive::setGhostAllowed(false);
     }
+    std::string error;
     std::unique_ptr<ReplayCommand> replay;
     if (const auto* file = options.findExtra("replay")) {
         if (!(replay = ReplayCommand::create((*file)[0], options.findExtra("verify"), options, error))) {
@@ -101,15 +76,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ridgerun: --verify goes with --replay FILE\n");
         return 2;
     }
-    if (!options.language.empty()) {
-        DataUtil::setDeviceLanguage(options.language);
-    }
-    if (const auto* url = options.findExtra("config-url")) {
-        if (!HttpClientUtil::setBaseUrl((*url)[0])) {
-            std::fprintf(stderr,
-                         "ridgerun: --config-url takes an http(s) URL ending with / (or \"\" for none)\n");
-            return 2;
-        }
+    if (!launch.applySettings()) {
+        return 2;
     }
 
     if (options.headless) {
@@ -123,10 +91,7 @@ int main(int argc, char** argv) {
     GameApplication* app = ridgerunEntry();
     rr::AppRunner runner(*app, options);
     runner.setWindowBackendFactory([](bool offscreen) { return rr::createSdlBackend(offscreen); });
-    runner.setHostFactory([hostOptions](const std::string& settingsPath) mutable {
-        hostOptions.settingsPath = settingsPath;
-        return std::make_unique<rr::DesktopHost>(hostOptions);
-    });
+    launch.setHost(runner);
     if (replay) {
         replay->attach(runner);
         return replay->finish(runner.run());
@@ -134,15 +99,9 @@ int main(int argc, char** argv) {
     runner.bindKeyToAction(rr::KeyCode::F9, [] {
         writeBugReport(rr::FileUtils::getInstance()->getWritablePath() + "bug-reports");
     });
-    runner.bindKeyToWidget(rr::KeyCode::RightArrow, "Panel_Menu/Button_Gas");
-    runner.bindKeyToWidget(rr::KeyCode::D, "Panel_Menu/Button_Gas");
-    runner.bindKeyToWidget(rr::KeyCode::LeftArrow, "Panel_Menu/Button_Brake");
-    runner.bindKeyToWidget(rr::KeyCode::A, "Panel_Menu/Button_Brake");
+    launch.bindPlay(runner);
     // The configuration chain finishes within its time-outs (10 s to connect, 30 s per transfer).
     runner.setBusyCheck([] { return rr::HttpClient::getInstance()->pendingCount() > 0; }, 45);
-    if (runMap > 0) {
-        runner.setAfterLaunch([runMap, runCar] { startRun(runMap, runCar); });
-    }
     const int code = runner.run();
     if (const auto* dir = options.findExtra("bug-report")) {
         // The run has ended and the store is closed: the report reads the settings file once more.

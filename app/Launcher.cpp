@@ -1,0 +1,80 @@
+#include "app/Launcher.h"
+
+#include "game/RunStarter.h"
+#include "platform/HttpClientUtil.h"
+#include "platform/desktop/DesktopHost.h"
+#include "state/DataUtil.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+bool parseId(const std::string& text, int low, int high, int& out) {
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < low || value > high) {
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool refuse(const std::string& reason) {
+    std::fprintf(stderr, "ridgerun: %s\n", reason.c_str());
+    return false;
+}
+
+} // namespace
+
+bool Launcher::parse(int argc, char** argv, const std::vector<std::pair<std::string, int>>& moreOptions) {
+    std::vector<std::pair<std::string, int>> extraOptions = {{"run", 2}, {"config-url", 1}};
+    extraOptions.insert(extraOptions.end(), moreOptions.begin(), moreOptions.end());
+    extraOptions.insert(extraOptions.end(), rr::kDesktopHostOptionNames.begin(),
+                        rr::kDesktopHostOptionNames.end());
+    std::string error;
+    if (!rr::parseRunOptions(argc, argv, extraOptions, options, error) ||
+        !rr::readDesktopHostOptions(options, m_hostOptions, error)) {
+        return refuse(error);
+    }
+    return true;
+}
+
+bool Launcher::readRun() {
+    if (const auto* run = options.findExtra("run")) {
+        if (!parseId((*run)[0], 1, 6, m_nRunMap) || !parseId((*run)[1], 1, 3, m_nRunCar)) {
+            return refuse("--run takes a map 1 to 6 and a car 1 to 3");
+        }
+    }
+    return true;
+}
+
+bool Launcher::applySettings() const {
+    if (!options.language.empty()) {
+        DataUtil::setDeviceLanguage(options.language);
+    }
+    if (const auto* url = options.findExtra("config-url")) {
+        if (!HttpClientUtil::setBaseUrl((*url)[0])) {
+            return refuse("--config-url takes an http(s) URL ending with / (or \"\" for none)");
+        }
+    }
+    return true;
+}
+
+void Launcher::setHost(rr::AppRunner& runner) const {
+    runner.setHostFactory([hostOptions = m_hostOptions](const std::string& settingsPath) mutable {
+        hostOptions.settingsPath = settingsPath;
+        return std::make_unique<rr::DesktopHost>(hostOptions);
+    });
+}
+
+void Launcher::bindPlay(rr::AppRunner& runner) const {
+    runner.bindKeyToWidget(rr::KeyCode::RightArrow, "Panel_Menu/Button_Gas");
+    runner.bindKeyToWidget(rr::KeyCode::D, "Panel_Menu/Button_Gas");
+    runner.bindKeyToWidget(rr::KeyCode::LeftArrow, "Panel_Menu/Button_Brake");
+    runner.bindKeyToWidget(rr::KeyCode::A, "Panel_Menu/Button_Brake");
+    if (m_nRunMap > 0) {
+        runner.setAfterLaunch([map = m_nRunMap, car = m_nRunCar] { startRun(map, car); });
+    }
+}
