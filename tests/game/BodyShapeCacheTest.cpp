@@ -1,11 +1,11 @@
 #include "game/BodyShapeCache.h"
-#include "GameTestSupport.h"
+#include "support/ContentDirFixture.h"
 #include "support/LogCapture.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
-using game_test::ContentDirFixture;
+using rr::test::ContentDirFixture;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "engine/render/null/NullRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "support/ContentDirFixture.h"
 
 #include <box2d/box2d.h>
 #include <cmath>
@@ -11,7 +12,7 @@
 #include <memory>
 #include <numbers>
 
-using game_test::ContentDirFixture;
+using rr::test::ContentDirFixture;
 using Points = std::vector<std::pair<int, int>>;
 
 namespace {

@@ -1,10 +1,10 @@
 #include "GameSceneFixture.h"
-#include "GameTestSupport.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
 #include "game/ContactListener.h"
 #include "game/MapLayer.h"
 #include "game/PhysicsClock.h"
+#include "support/ContentDirFixture.h"
 #include "support/LogCapture.h"
 
 #include <box2d/box2d.h>
@@ -217,7 +217,7 @@ class BadTerrainTest : public RunEndTest, public testing::WithParamInterface<Bad
 
 // A damaged terrain file for map 1, found before the real one: the run starts, survives and can be left.
 TEST_P(BadTerrainTest, RunSurvivesAndCanBeLeft) {
-    game_test::writeFile(m_dir.file("shadow/scence/scence1.json"), GetParam().text);
+    rr::test::writeFile(m_dir.file("shadow/scence/scence1.json"), GetParam().text);
     rr::FileUtils::getInstance()->setSearchPaths({m_dir.path() + "shadow/", "res", "physics"});
     GameScene* game = begin(1, 1);
     ASSERT_NE(game, nullptr);

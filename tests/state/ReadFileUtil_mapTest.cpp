@@ -1,10 +1,10 @@
-#include "game/GameTestSupport.h"
 #include "state/ReadFileUtil.h"
+#include "support/ContentDirFixture.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-using game_test::ContentDirFixture;
+using rr::test::ContentDirFixture;
 using Points = std::vector<std::pair<int, int>>;
 
 namespace {
