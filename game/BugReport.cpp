@@ -27,8 +27,11 @@ std::string newFolder(const std::string& parent, std::string& error) {
     std::error_code ec;
     fs::create_directories(parent, ec);
     for (int n = 1; n < 100; ++n) {
-        const fs::path folder =
-            fs::path(parent) / ("bug-report-" + std::string(stamp) + (n > 1 ? "-" + std::to_string(n) : ""));
+        std::string name = std::string("bug-report-").append(stamp);
+        if (n > 1) {
+            name.append(1, '-').append(std::to_string(n));
+        }
+        const fs::path folder = fs::path(parent) / name;
         if (fs::create_directory(folder, ec)) {
             return folder.string();
         }

@@ -138,10 +138,11 @@ private:
 } // namespace
 
 std::vector<unsigned char> RunRecording::encode() const {
-    std::vector<unsigned char> out;
+    // Begun with the magic rather than written through the writer: GCC 12 at -O3 takes the first insert
+    // into the empty vector for an overflow.
+    std::vector<unsigned char> out(std::begin(kMagic), std::end(kMagic));
     out.reserve(128 + inputs.size() * 3 + checkpoints.size() * 11 + poses.size() * sizeof(CarPose));
     Writer w(out);
-    w.bytes(kMagic, sizeof kMagic);
     w.u32(kFormatVersion);
     w.varint(buildKind.size());
     w.bytes(buildKind.data(), buildKind.size());

@@ -86,7 +86,8 @@ void remember(LogLevel level, const char* tag, const std::string& message) {
     RecentLines& ring = recent();
     std::lock_guard<std::mutex> lock(ring.mutex);
     std::string& line = ring.lines[ring.next];
-    line.assign("[").append(levelName(level)).append("] ").append(tag).append(": ").append(message);
+    // One character rather than the literal "[": GCC 12 at -O3 reads that copy as overlapping itself.
+    line.assign(1, '[').append(levelName(level)).append("] ").append(tag).append(": ").append(message);
     ring.next = (ring.next + 1) % ring.lines.size();
     ring.count = std::min(ring.count + 1, ring.lines.size());
 }

@@ -53,7 +53,7 @@ std::string nameOf(rr::Node* node, rr::Node* layer) {
                                                           [n](const auto& c) { return c.get() == n; }) -
                                              children.begin());
                 }
-                part = "#" + std::to_string(index);
+                part.assign(1, '#').append(std::to_string(index));
             }
         }
         name = name.empty() ? part : part + "/" + name;
