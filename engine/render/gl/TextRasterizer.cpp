@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kTag = "text";
 
 // Debian's copies of the content fonts, for a content tree that lacks them.
-std::string systemFont(const std::string& name) {
+std::string systemFont(std::string_view name) {
     if (name == TextRasterizer::kDefaultFont) {
         return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     }
@@ -79,23 +79,23 @@ TextRasterizer::~TextRasterizer() {
     }
 }
 
-TTF_Font* TextRasterizer::openFont(const std::string& name, int size, int outline) {
-    if (auto found = m_fonts.find(std::make_tuple(std::string_view(name), size, outline));
-        found != m_fonts.end()) {
+TTF_Font* TextRasterizer::openFont(std::string_view name, int size, int outline) {
+    if (auto found = m_fonts.find(std::make_tuple(name, size, outline)); found != m_fonts.end()) {
         return found->second;
     }
-    std::string path = FileUtils::getInstance()->fullPathForFilename(name);
+    const std::string fileName(name);
+    std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
     if (path.empty() && !systemFont(name).empty()) {
         path = systemFont(name);
-        Log::warning(kTag, "font %s is not in the content; using %s", name.c_str(), path.c_str());
+        Log::warning(kTag, "font %s is not in the content; using %s", fileName.c_str(), path.c_str());
     }
     TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), size);
     if (!font) {
-        Log::error(kTag, "cannot open font [%s] at size %d", name.c_str(), size);
+        Log::error(kTag, "cannot open font [%s] at size %d", fileName.c_str(), size);
     } else if (outline > 0) {
         TTF_SetFontOutline(font, outline);
     }
-    m_fonts[std::make_tuple(name, size, outline)] = font;
+    m_fonts[std::make_tuple(fileName, size, outline)] = font;
     return font;
 }
 
@@ -342,10 +342,12 @@ bool TextRasterizer::compose(std::string_view text, const std::string& fontName,
         return false;
     }
     // The layout here has no shaping: where the rasteriser's shaping moves a pair (kerning), the text is
-    // not composed. Each pair is checked once against a rendering of it; the digits' pairs at once.
+    // not composed. Each pair is checked once against a rendering of it, and a counter's at once: the
+    // digits' pairs with each other, and with a character next to a digit.
+    static constexpr std::string_view kDigits = "0123456789 ";
     if (m_checkedFonts.insert(font).second) {
-        static constexpr std::string_view kDigits = "0123456789 ";
         for (char a : kDigits) {
+            composesLikeRender(font, std::string_view(&a, 1), fontName, size, outline);
             for (char b : kDigits) {
                 const char pair[] = {a, b};
                 composesLikeRender(font, std::string_view(pair, 2), fontName, size, outline);
@@ -357,12 +359,31 @@ bool TextRasterizer::compose(std::string_view text, const std::string& fontName,
         const size_t start = i;
         nextCodepoint(text, i);
         const size_t from = previousStart == std::string_view::npos ? start : previousStart;
-        if (!composesLikeRender(font, text.substr(from, i - from), fontName, size, outline)) {
+        const std::string_view piece = text.substr(from, i - from);
+        // A digit next to another character: the other nine digits beside it are checked with it.
+        const bool digitFirst = piece.size() > 1 && piece.front() >= '0' && piece.front() <= '9';
+        const bool digitLast = piece.size() > 1 && piece.back() >= '0' && piece.back() <= '9';
+        if ((digitFirst || digitLast) && piece.size() <= 5 && !m_checkedPairs.count(pairKey(font, piece))) {
+            char pair[5];
+            std::copy(piece.begin(), piece.end(), pair);
+            for (char digit : kDigits.substr(0, 10)) {
+                pair[digitFirst ? 0 : piece.size() - 1] = digit;
+                composesLikeRender(font, std::string_view(pair, piece.size()), fontName, size, outline);
+            }
+        }
+        if (!composesLikeRender(font, piece, fontName, size, outline)) {
             return false;
         }
         previousStart = start;
     }
     return composeLaidOut(font, text, size, outline, out);
+}
+
+std::tuple<TTF_Font*, uint32_t, uint32_t> TextRasterizer::pairKey(TTF_Font* font, std::string_view piece) {
+    size_t i = 0;
+    const uint32_t first = nextCodepoint(piece, i);
+    const uint32_t second = i < piece.size() ? nextCodepoint(piece, i) : 0;
+    return std::make_tuple(font, first, second);
 }
 
 int TextRasterizer::pairOffset(TTF_Font* primary, uint32_t first, uint32_t second) const {
@@ -372,10 +393,9 @@ int TextRasterizer::pairOffset(TTF_Font* primary, uint32_t first, uint32_t secon
 
 bool TextRasterizer::composesLikeRender(TTF_Font* font, std::string_view piece, const std::string& fontName,
                                         int size, int outline) {
-    size_t i = 0;
-    const uint32_t first = nextCodepoint(piece, i);
-    const uint32_t second = i < piece.size() ? nextCodepoint(piece, i) : 0;
-    auto [found, added] = m_checkedPairs.try_emplace(std::make_tuple(font, first, second), kNotComposed);
+    const auto key = pairKey(font, piece);
+    const uint32_t second = std::get<2>(key);
+    auto [found, added] = m_checkedPairs.try_emplace(key, kNotComposed);
     if (!added) {
         return found->second != kNotComposed;
     }

@@ -53,7 +53,8 @@ private:
         std::string_view text;
     };
 
-    TTF_Font* openFont(const std::string& name, int size, int outline);
+    // By a view of the name, so that the default and fallback fonts' names make no temporary string.
+    TTF_Font* openFont(std::string_view name, int size, int outline);
     TTF_Font* primaryFont(const std::string& fontName, int size, int outline);
     // Splits one line into runs of the primary font and of the fallback font (spaces join the run
     // they are in); appends to `runs`.
@@ -83,6 +84,8 @@ private:
     bool composeLaidOut(TTF_Font* font, std::string_view text, int size, int outline, Composed& out);
     // Whether a character, or a pair of them, composes as the rasteriser renders it; worked out once.
     int pairOffset(TTF_Font* primary, uint32_t first, uint32_t second) const;
+    // A character alone (second 0) or a pair, as the checks are kept.
+    static std::tuple<TTF_Font*, uint32_t, uint32_t> pairKey(TTF_Font* font, std::string_view piece);
     bool composesLikeRender(TTF_Font* font, std::string_view piece, const std::string& fontName, int size,
                             int outline);
 

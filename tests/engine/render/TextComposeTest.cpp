@@ -1,9 +1,11 @@
+#include "AllocCount.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/gl/TextRasterizer.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,41 @@ TEST_F(TextComposeTest, ComposedTextMatchesRenderedText) {
             EXPECT_LE(worst, 2);
         }
     }
+}
+
+// A counter counting up (in Latin and with a Chinese unit from the fallback font, outlined or not) is
+// composed again without a single allocation by any library.
+TEST_F(TextComposeTest, ComposingACounterAllocatesNothing) {
+    struct Counter {
+        const char* unit;
+        int outline;
+    };
+    const Counter counters[] = {{" m", 0}, {" m", 3}, {"\u7c73", 0}, {"\u7c73", 3}};
+    std::vector<std::string> texts[std::size(counters)];
+    const std::string font = "fonts/Comfortaa-Bold.ttf";
+    TextRasterizer rasterizer;
+    TextRasterizer::Composed composed;
+    for (size_t k = 0; k < std::size(counters); ++k) {
+        for (int metre = 0; metre < 400; ++metre) {
+            texts[k].push_back(std::to_string(metre * 7 + 90) + counters[k].unit);
+        }
+        // Seen once before counting: the glyphs, the pairs and the buffers' largest size.
+        for (const std::string& text : texts[k]) {
+            ASSERT_TRUE(rasterizer.compose(text, font, 30, counters[k].outline, composed)) << text;
+        }
+    }
+    int composedCount = 0;
+    const long before = alloc_count_read().all;
+    alloc_count_enable(1);
+    for (size_t k = 0; k < std::size(counters); ++k) {
+        for (const std::string& text : texts[k]) {
+            composedCount += rasterizer.compose(text, font, 30, counters[k].outline, composed);
+        }
+    }
+    alloc_count_enable(0);
+
+    EXPECT_EQ(alloc_count_read().all - before, 0);
+    EXPECT_EQ(composedCount, 4 * 400);
 }
 
 } // namespace
