@@ -181,6 +181,7 @@ bool SdlPlatformBackend::createWindow(const RunOptions& options, std::string& er
         m_renderer->setScreenKeeping(m_presenter.open(m_window, !m_offscreen));
     }
     m_lastPresent = 0;
+    m_openedAt = SDL_GetPerformanceCounter();
     return true;
 }
 
@@ -395,6 +396,15 @@ void SdlPlatformBackend::waitForNextFrame() {
 }
 
 void SdlPlatformBackend::close() {
+    if (m_window && !m_offscreen && !m_inBrowser) {
+        // How often the window was shown anything, for the performance figures: a still screen shows
+        // nothing, an animation every frame it changes.
+        double seconds =
+            double(SDL_GetPerformanceCounter() - m_openedAt) / double(SDL_GetPerformanceFrequency());
+        Log::info(kTag, "window closed: %llu frames shown in %.1f s, %llu of them as a box",
+                  static_cast<unsigned long long>(m_presented), seconds,
+                  static_cast<unsigned long long>(m_presenter.boxCount()));
+    }
     m_presenter.close();
     m_renderer.reset();
     if (m_glContext) {

@@ -54,6 +54,7 @@ private:
     std::map<SDL_FingerID, int> m_fingers; // SDL finger -> touch id (the mouse is touch 0)
     uint64_t m_lastPresent = 0;
     uint64_t m_presented = 0;
+    uint64_t m_openedAt = 0;
 };
 
 } // namespace rr

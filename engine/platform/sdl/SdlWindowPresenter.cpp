@@ -117,6 +117,7 @@ void SdlWindowPresenter::present(const GlRenderer& renderer) {
     GlRenderer::PixelBox box;
     if (m_copySubBuffer && renderer.presentBox(box)) {
         m_copySubBuffer(m_display, m_drawable, box.x, box.y, box.width, box.height);
+        ++m_boxes;
         return;
     }
     SDL_GL_SwapWindow(m_window);
@@ -127,6 +128,7 @@ void SdlWindowPresenter::close() {
     m_copySubBuffer = nullptr;
     m_display = nullptr;
     m_drawable = 0;
+    m_boxes = 0;
 }
 
 } // namespace rr

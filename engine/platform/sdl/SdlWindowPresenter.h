@@ -4,6 +4,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdint>
+
 namespace rr {
 
 // Shows drawn frames in an SDL window. SDL only swaps whole; where the GL surface under it can do better,
@@ -20,6 +22,8 @@ public:
     // Shows the frame just drawn: its box where the renderer offers one, else a swap.
     void present(const GlRenderer& renderer);
     void close();
+    // Frames shown as a box since open.
+    uint64_t boxCount() const { return m_boxes; }
 
 private:
     using CopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int width,
@@ -29,6 +33,7 @@ private:
     CopySubBuffer m_copySubBuffer = nullptr;
     void* m_display = nullptr;
     unsigned long m_drawable = 0;
+    uint64_t m_boxes = 0;
 };
 
 } // namespace rr
