@@ -346,11 +346,39 @@ bool TextRasterizer::compose(std::string_view text, const std::string& fontName,
     // digits' pairs with each other, and with a character next to a digit.
     static constexpr std::string_view kDigits = "0123456789 ";
     if (m_checkedFonts.insert(font).second) {
+        // Every pair in one text first (the usual outcome: the font kerns none of them), else one by one.
+        std::string allPairs;
         for (char a : kDigits) {
-            composesLikeRender(font, std::string_view(&a, 1), fontName, size, outline);
             for (char b : kDigits) {
-                const char pair[] = {a, b};
-                composesLikeRender(font, std::string_view(pair, 2), fontName, size, outline);
+                allPairs.append({a, b});
+            }
+        }
+        for (char a : kDigits) {
+            m_checkedPairs.try_emplace(std::make_tuple(font, uint32_t(a), uint32_t(0)), 0);
+        }
+        for (size_t k = 0; k + 1 < allPairs.size(); k += 2) {
+            m_checkedPairs.try_emplace(
+                std::make_tuple(font, uint32_t(allPairs[k]), uint32_t(allPairs[k + 1])), 0);
+        }
+        SDL_Surface* rendered = renderLocked(allPairs, fontName, size, outline);
+        const bool plain = rendered && composesAs(rendered, font, allPairs, size, outline);
+        if (rendered) {
+            SDL_UnlockSurface(rendered);
+            SDL_FreeSurface(rendered);
+        }
+        if (!plain) {
+            for (char a : kDigits) {
+                m_checkedPairs.erase(std::make_tuple(font, uint32_t(a), uint32_t(0)));
+                for (char b : kDigits) {
+                    m_checkedPairs.erase(std::make_tuple(font, uint32_t(a), uint32_t(b)));
+                }
+            }
+            for (char a : kDigits) {
+                composesLikeRender(font, std::string_view(&a, 1), fontName, size, outline);
+                for (char b : kDigits) {
+                    const char pair[] = {a, b};
+                    composesLikeRender(font, std::string_view(pair, 2), fontName, size, outline);
+                }
             }
         }
     }
@@ -391,6 +419,35 @@ int TextRasterizer::pairOffset(TTF_Font* primary, uint32_t first, uint32_t secon
     return found == m_checkedPairs.end() || found->second == kNotComposed ? 0 : found->second;
 }
 
+SDL_Surface* TextRasterizer::renderLocked(std::string_view text, const std::string& fontName, int size,
+                                          int outline) {
+    SDL_Surface* rendered = render(std::string(text), fontName, size, outline);
+    if (rendered &&
+        (rendered->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_LockSurface(rendered) != 0)) {
+        SDL_FreeSurface(rendered);
+        return nullptr;
+    }
+    return rendered;
+}
+
+bool TextRasterizer::composesAs(const SDL_Surface* rendered, TTF_Font* font, std::string_view text, int size,
+                                int outline) {
+    Composed composed;
+    bool same = composeLaidOut(font, text, size, outline, composed) && composed.width == rendered->w &&
+                composed.height == rendered->h;
+    for (int y = 0; same && y < rendered->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(rendered->pixels) +
+                                              static_cast<ptrdiff_t>(y) * rendered->pitch);
+        const unsigned char* mine = composed.alpha + static_cast<size_t>(y) * composed.width;
+        for (int x = 0; same && x < rendered->w; ++x) {
+            // Blending rounds a little differently where runs of two fonts meet.
+            same = std::abs(int(row[x] >> 24) - int(mine[x])) <= 2;
+        }
+    }
+    return same;
+}
+
 bool TextRasterizer::composesLikeRender(TTF_Font* font, std::string_view piece, const std::string& fontName,
                                         int size, int outline) {
     const auto key = pairKey(font, piece);
@@ -399,29 +456,14 @@ bool TextRasterizer::composesLikeRender(TTF_Font* font, std::string_view piece, 
     if (!added) {
         return found->second != kNotComposed;
     }
-    SDL_Surface* rendered = render(std::string(piece), fontName, size, outline);
-    if (!rendered || rendered->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_LockSurface(rendered) != 0) {
-        if (rendered) {
-            SDL_FreeSurface(rendered);
-        }
+    SDL_Surface* rendered = renderLocked(piece, fontName, size, outline);
+    if (!rendered) {
         return false;
     }
     // The pair's kerning in whole pixels, found by trying the offsets near none.
     for (int offset : {0, -1, 1, -2, 2, -3, 3, -4, 4}) {
         found->second = offset;
-        Composed composed;
-        bool same = composeLaidOut(font, piece, size, outline, composed) && composed.width == rendered->w &&
-                    composed.height == rendered->h;
-        for (int y = 0; same && y < rendered->h; ++y) {
-            const auto* row =
-                reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(rendered->pixels) +
-                                                  static_cast<ptrdiff_t>(y) * rendered->pitch);
-            const unsigned char* mine = composed.alpha + static_cast<size_t>(y) * composed.width;
-            for (int x = 0; same && x < rendered->w; ++x) {
-                // Blending rounds a little differently where runs of two fonts meet.
-                same = std::abs(int(row[x] >> 24) - int(mine[x])) <= 2;
-            }
-        }
+        const bool same = composesAs(rendered, font, piece, size, outline);
         if (same || second == 0) {
             found->second = same ? offset : kNotComposed;
             break;

@@ -86,6 +86,11 @@ private:
     int pairOffset(TTF_Font* primary, uint32_t first, uint32_t second) const;
     // A character alone (second 0) or a pair, as the checks are kept.
     static std::tuple<TTF_Font*, uint32_t, uint32_t> pairKey(TTF_Font* font, std::string_view piece);
+    // The text rendered, locked for reading; null when it cannot be (or is not in the usual format).
+    SDL_Surface* renderLocked(std::string_view text, const std::string& fontName, int size, int outline);
+    // Whether the text composes to the rendered pixels with the pair offsets as they are now.
+    bool composesAs(const SDL_Surface* rendered, TTF_Font* font, std::string_view text, int size,
+                    int outline);
     bool composesLikeRender(TTF_Font* font, std::string_view piece, const std::string& fontName, int size,
                             int outline);
 
