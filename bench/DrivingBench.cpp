@@ -392,6 +392,69 @@ BENCHMARK(BM_DrivingCoinsOnTheRoad)
     ->Iterations(1200)
     ->Unit(benchmark::kMicrosecond);
 
+// Heap allocations of picking up: every half second a coin (every kind in turn) or, every fourth time, a
+// canister is put where the car is; the whole frame that takes it and the frames until its pick-up ends
+// (the coin credited, the canister's refill) are counted, but for the frame after a credit, in which the
+// HUD writes its coin text (the label's own cost).
+void BM_DrivingPickUpAllocations(benchmark::State& state) {
+    HeadlessRun run;
+    GameScene* game = run.startDriving(state, 180);
+    if (!game) {
+        return;
+    }
+    if (!alloc_count_available()) {
+        state.SkipWithError("allocations are not counted here");
+        return;
+    }
+    MapLayer* layer = game->getMapLayer();
+    MapLayer::SpriteList* lists[] = {&layer->getCoin1Array(), &layer->getCoin2Array(),
+                                     &layer->getCoin3Array(), &layer->getCoin4Array(), &layer->getGasArray()};
+    const char* frames[] = {"coin_1.png", "coin_2.png", "coin_3.png", "coin_4.png", "fuel_canister.png"};
+    long takeAllocations = 0, takes = 0, afterAllocations = 0, afterFrames = 0;
+    int placed = 0;
+    for (auto _ : state) {
+        const int which = placed % 4 == 3 ? 4 : placed % 4;
+        ++placed;
+        rr::RefPtr<rr::Sprite> item = rr::Sprite::createWithSpriteFrameName(frames[which]);
+        if (!item) {
+            state.SkipWithError("no pick-up frame");
+            return;
+        }
+        item->setPosition(game->getCarSprite()->getPosition());
+        layer->placePickUp(*lists[which], item.get());
+        item = nullptr;
+        const size_t before = lists[which]->size();
+        startCounting();
+        run.frames(1);
+        const long inTake = stopCounting();
+        if (lists[which]->size() < before) {
+            takeAllocations += inTake;
+            ++takes;
+        }
+        // The rest of the half second: the pick-up's actions run to their end.
+        bool credited = false;
+        for (int i = 0; i < 29; ++i) {
+            const int coins = DataUtil::iCurrentCoins;
+            startCounting();
+            run.frames(1);
+            const long inFrame = stopCounting();
+            if (!credited) {
+                afterAllocations += inFrame;
+                ++afterFrames;
+            }
+            credited = DataUtil::iCurrentCoins != coins;
+        }
+        if (game->isRunOver()) {
+            state.SkipWithError("the run ended during the benchmark");
+            break;
+        }
+    }
+    state.counters["allocs_per_take"] = takes ? double(takeAllocations) / takes : -1;
+    state.counters["allocs_per_frame_after"] = afterFrames ? double(afterAllocations) / afterFrames : -1;
+    state.counters["takes"] = static_cast<double>(takes);
+}
+BENCHMARK(BM_DrivingPickUpAllocations)->Iterations(40)->Unit(benchmark::kMillisecond);
+
 // The recording stage's cost in a driving update. A second recorder rides on the same run and takes the
 // same per-tick calls as the scene's own (a pose every 4th step, a world digest every 60th); it is timed
 // apart from the update, and its heap allocations are counted.

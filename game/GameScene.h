@@ -155,6 +155,15 @@ private:
     float m_fEffectTime = 0;
     float m_fDustCarry[2] = {0, 0};
     float m_fExhaustCarry = 0;
+    // A pick-up's animation with what its end needs: made at the first pick-up and run again once the
+    // action manager has let it go, so that taking a coin or a canister allocates nothing.
+    struct PickUpSlot {
+        rr::RefPtr<rr::Action> action;
+        rr::Sprite* sprite = nullptr;
+        int value = 0;
+    };
+    PickUpSlot m_coinPickUps[8];
+    PickUpSlot m_gasPickUps[2];
     rr::Sprite* m_pCarSprite = nullptr;
     rr::Sprite* m_pFuelWarning = nullptr;
     rr::ui::LoadingBar* m_pFuelBar = nullptr;

@@ -13,6 +13,7 @@
 
 #include <box2d/box2d.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -28,6 +29,33 @@ constexpr float kPickUpTime = 0.5f;
 
 rr::Sprite* spriteOf(b2Body* body) {
     return reinterpret_cast<rr::Sprite*>(body->GetUserData().pointer);
+}
+
+// A slot whose animation is not running (the slot alone holds it, or it is still to be made); null when
+// every one is busy.
+template <class Slot, size_t N> Slot* freeSlot(Slot (&slots)[N]) {
+    for (Slot& slot : slots) {
+        if (!slot.action || slot.action->getReferenceCount() == 1) {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+// A canister rises and fades in, then `end` runs.
+rr::RefPtr<rr::Action> canisterPickUp(std::function<void()> end) {
+    return rr::Sequence::create({rr::Spawn::create({rr::MoveBy::create(kPickUpTime, rr::Vec2(50, 100)),
+                                                    rr::FadeIn::create(kPickUpTime)}),
+                                 rr::CallFunc::create(std::move(end))});
+}
+
+// A coin sparkles, then `end` credits it; without a cached animation, after the same time.
+rr::RefPtr<rr::Action> coinPickUp(std::function<void()> end) {
+    rr::RefPtr<rr::Action> sparkle = AnimationUtil::getAnimationInstance()->createAnimate(AnimationCoin);
+    if (!sparkle) {
+        sparkle = rr::DelayTime::create(kPickUpTime);
+    }
+    return rr::Sequence::create({sparkle, rr::CallFunc::create(std::move(end))});
 }
 
 int mapEndDistance() {
@@ -185,14 +213,28 @@ void GameScene::pickUpGas() {
         if (!(m_fFuel > 0.0f) || !can->getBoundingBox().intersectsRect(car)) {
             continue;
         }
-        can->runAction(
-            rr::Sequence::create({rr::Spawn::create({rr::MoveBy::create(kPickUpTime, rr::Vec2(50, 100)),
-                                                     rr::FadeIn::create(kPickUpTime)}),
-                                  rr::CallFunc::create([this, can] {
-                                      m_fFuel = 100.0f;
-                                      can->removeFromParent();
-                                  })}));
-        AudioUtil::playSound("sound/pick_fuel.mp3", false);
+        // A slot's action ends the pick-up of whichever canister the slot names; with every slot busy a
+        // one-off action names its own.
+        PickUpSlot* slot = freeSlot(m_gasPickUps);
+        rr::RefPtr<rr::Action> action;
+        if (slot) {
+            if (!slot->action) {
+                slot->action = canisterPickUp([this, slot] {
+                    m_fFuel = 100.0f;
+                    slot->sprite->removeFromParent();
+                });
+            }
+            slot->sprite = can;
+            action = slot->action;
+        } else {
+            action = canisterPickUp([this, can] {
+                m_fFuel = 100.0f;
+                can->removeFromParent();
+            });
+        }
+        can->runAction(action);
+        static const std::string kPickFuelSound = "sound/pick_fuel.mp3";
+        AudioUtil::playSound(kPickFuelSound, false);
         cans.erase(cans.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
@@ -217,19 +259,30 @@ void GameScene::pickUpCoins() {
                 continue;
             }
             const int value = arrCoin[kind - 1];
-            // The value is credited when the sparkle ends; without a cached animation, after the same time.
-            rr::RefPtr<rr::Action> sparkle =
-                AnimationUtil::getAnimationInstance()->createAnimate(AnimationCoin);
-            if (!sparkle) {
-                sparkle = rr::DelayTime::create(kPickUpTime);
+            // As with canisters, a slot's action credits the coin the slot names.
+            PickUpSlot* slot = freeSlot(m_coinPickUps);
+            rr::RefPtr<rr::Action> action;
+            if (slot) {
+                if (!slot->action) {
+                    slot->action = coinPickUp([slot] {
+                        DataUtil::iCurrentCoins += slot->value;
+                        slot->sprite->removeFromParent();
+                    });
+                }
+                slot->sprite = coin;
+                slot->value = value;
+                action = slot->action;
+            } else {
+                action = coinPickUp([coin, value] {
+                    DataUtil::iCurrentCoins += value;
+                    coin->removeFromParent();
+                });
             }
-            coin->runAction(rr::Sequence::create({sparkle, rr::CallFunc::create([coin, value] {
-                                                      DataUtil::iCurrentCoins += value;
-                                                      coin->removeFromParent();
-                                                  })}));
+            coin->runAction(action);
             coin->setScale(2.0f);
             sparkleCoin(coin->getPosition(), kind);
-            AudioUtil::playSound("sound/coin.mp3", false);
+            static const std::string kCoinSound = "sound/coin.mp3";
+            AudioUtil::playSound(kCoinSound, false);
             coins.erase(coins.begin() + static_cast<std::ptrdiff_t>(i));
             --last;
         }

@@ -11,6 +11,11 @@ public:
     static RefPtr<Animate> create(Animation* animation);
     RefPtr<Action> clone() const override { return create(m_animation.get()); }
     Animation* getAnimation() const { return m_animation.get(); }
+    // Run again (on another sprite, say), it shows its first frame afresh.
+    void startWithTarget(Node* target) override {
+        ActionInterval::startWithTarget(target);
+        m_shownIndex = -1;
+    }
 
 private:
     explicit Animate(Animation* animation);

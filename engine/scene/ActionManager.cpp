@@ -10,7 +10,15 @@ Action* ActionManager::addAction(RefPtr<Action> action, Node* target) {
     if (!action || !target) {
         return nullptr;
     }
-    auto entry = std::make_unique<Entry>();
+    // An entry let go of earlier is used again, so starting an action allocates nothing once warm.
+    std::unique_ptr<Entry> entry;
+    if (m_spare.empty()) {
+        entry = std::make_unique<Entry>();
+    } else {
+        entry = std::move(m_spare.back());
+        m_spare.pop_back();
+        *entry = Entry();
+    }
     entry->target = target;
     entry->action = std::move(action);
     entry->firstFrame = m_frame + 1;
@@ -81,7 +89,22 @@ void ActionManager::compact() {
     if (m_updating > 0) {
         return;
     }
-    std::erase_if(m_entries, [](const auto& e) { return e->removed; });
+    // The kept entries keep their order; the removed ones let go of their actions and wait to be used again.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (!m_entries[i]->removed) {
+            std::swap(m_entries[kept++], m_entries[i]);
+        }
+    }
+    const size_t firstSpare = m_spare.size();
+    for (size_t i = kept; i < m_entries.size(); ++i) {
+        m_spare.push_back(std::move(m_entries[i]));
+    }
+    m_entries.resize(kept);
+    // Last, with the lists in order: letting an action go can end objects that come back here.
+    for (size_t i = firstSpare; i < m_spare.size(); ++i) {
+        RefPtr<Action> released = std::move(m_spare[i]->action);
+    }
 }
 
 } // namespace rr

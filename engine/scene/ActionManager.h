@@ -33,6 +33,7 @@ private:
     void compact();
 
     std::vector<std::unique_ptr<Entry>> m_entries;
+    std::vector<std::unique_ptr<Entry>> m_spare;
     uint64_t m_frame = 0;
     int m_updating = 0;
     size_t m_advanced = 0;

@@ -115,3 +115,40 @@ TEST_F(ActionTest, AnimateShowsEachFrameForItsDelayAndEndsOnTheLast) {
     EXPECT_EQ(shown[15], 40);
     EXPECT_EQ(coin->getNumberOfRunningActions(), 0u);
 }
+
+// One action object run again once it ended or was stopped (the driving scene keeps its pick-up
+// animations so): every run starts afresh, on whatever sprite it runs on.
+TEST_F(ActionTest, AnActionRunAgainPlaysAfresh) {
+    RefPtr<Texture> texture = Texture::create("anim.png", 50, 10);
+    std::vector<RefPtr<SpriteFrame>> list;
+    for (int i = 0; i < 5; ++i) {
+        list.push_back(SpriteFrame::create(texture, Rect(float(i * 10), 0, 10, 10)));
+    }
+    RefPtr<Animation> animation = Animation::createWithSpriteFrames(list, 0.05f, 1);
+    int calls = 0;
+    RefPtr<Action> pickUp =
+        Sequence::create({Animate::create(animation.get()), CallFunc::create([&] { ++calls; })});
+    auto sprite = [&] {
+        RefPtr<Sprite> s = Sprite::createWithSpriteFrame(list[4].get());
+        m_scene->addChild(s);
+        return s;
+    };
+    RefPtr<Sprite> first = sprite();
+    first->runAction(pickUp);
+    frames(16);
+    EXPECT_EQ(calls, 1);
+    RefPtr<Sprite> stopped = sprite();
+    stopped->runAction(pickUp);
+    frames(1);
+    EXPECT_EQ(stopped->getSpriteFrame()->getRect().getMinX(), 0);
+    stopped->stopAllActions();
+    EXPECT_EQ(pickUp->getReferenceCount(), 1u) << "the manager let go of it";
+    RefPtr<Sprite> third = sprite();
+    third->runAction(pickUp);
+    frames(1);
+    EXPECT_EQ(third->getSpriteFrame()->getRect().getMinX(), 0);
+    frames(15);
+    EXPECT_EQ(third->getSpriteFrame()->getRect().getMinX(), 40);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(third->getNumberOfRunningActions(), 0u);
+}
