@@ -70,6 +70,13 @@ bool MapLayer::initWithWorld(b2World* world) {
     }
     m_drawCommand.callback = [this](const rr::AffineTransform& transform) { onDraw(transform, 0); };
     m_vecHillKeyPoints = ReadFileUtil::readMapPointsData(DataUtil::iCurrentMapId);
+    // The window is found by binary search as far as the key points run left to right (all of them in
+    // the game's maps), so the search does not grow with the distance driven.
+    m_nSortedKeyPoints = m_vecHillKeyPoints.empty() ? 0 : 1;
+    while (m_nSortedKeyPoints < static_cast<int>(m_vecHillKeyPoints.size()) &&
+           m_vecHillKeyPoints[m_nSortedKeyPoints - 1].first <= m_vecHillKeyPoints[m_nSortedKeyPoints].first) {
+        ++m_nSortedKeyPoints;
+    }
     resetHillVertices();
     addCoins();
     return true;
@@ -115,6 +122,21 @@ void MapLayer::updateWindow(float visibleWidth, float scale) {
     }
     const float left = static_cast<float>(m_iOffsetX) - visibleWidth * 0.125f / scale;
     const float right = static_cast<float>(m_iOffsetX) + visibleWidth * 9.0f * 0.125f / scale;
+    // Each index is the first one at which its walk from 0 would stop; over the sorted run of key points
+    // that is where a binary search lands, and from there the walk goes on as before.
+    auto xBelow = [](const std::pair<int, int>& p, float bound) {
+        return static_cast<float>(p.first) < bound;
+    };
+    const auto sortedEnd = m_vecHillKeyPoints.begin() + m_nSortedKeyPoints;
+    if (m_nSortedKeyPoints > 1) {
+        m_iFromKeyPointI = std::min(
+            last, static_cast<int>(std::lower_bound(m_vecHillKeyPoints.begin() + 1, sortedEnd, left, xBelow) -
+                                   m_vecHillKeyPoints.begin()) -
+                      1);
+    }
+    m_iToKeyPointI = std::min(
+        last, static_cast<int>(std::lower_bound(m_vecHillKeyPoints.begin(), sortedEnd, right, xBelow) -
+                               m_vecHillKeyPoints.begin()));
     while (m_iFromKeyPointI < last &&
            static_cast<float>(m_vecHillKeyPoints[m_iFromKeyPointI + 1].first) < left) {
         ++m_iFromKeyPointI;

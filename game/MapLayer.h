@@ -140,6 +140,8 @@ private:
     float m_fAttachedFromX = 0;
     float m_fAttachedToX = -1;
     std::vector<std::pair<int, int>> m_vecHillKeyPoints;
+    // How many key points from the first run left to right without a step back.
+    int m_nSortedKeyPoints = 0;
     rr::Vec2 m_hillVertices[kMaxHillVertices];
     rr::Vec2 m_hillTexCoords[kMaxHillVertices];
     rr::Vec2 m_surfaceVertices[kMaxHillVertices];

@@ -495,3 +495,39 @@ TEST_F(MapLayerTest, OnlyPickUpsNearTheWindowAreChildren) {
         }
     }
 }
+
+// The window's key-point indices are those of a walk from the first key point, also where the key points
+// step back (a hand-edited file): the binary search only covers the run that goes left to right.
+TEST_F(MapLayerTest, WindowIndicesAreThoseOfAWalkFromTheStart) {
+    for (const Points& points : {flatTrack(0, 30000, 100),
+                                 Points{{0, 100},
+                                        {500, 120},
+                                        {900, 90},
+                                        {700, 100},
+                                        {2000, 80},
+                                        {1500, 60},
+                                        {4000, 100},
+                                        {4000, 120},
+                                        {9000, 100}},
+                                 Points{{0, 100}}, Points{{300, 100}, {200, 100}, {100, 100}}}) {
+        MapLayer* layer = makeLayer(points);
+        ASSERT_NE(layer, nullptr);
+        const int last = static_cast<int>(points.size()) - 1;
+        const float visibleWidth = rr::Director::getInstance()->getVisibleSize().width;
+        for (float x = -2000; x < 32000; x += 130) {
+            scrollTo(layer, x);
+            const float offset = static_cast<float>(layer->getOffsetX());
+            const float left = offset - visibleWidth * 0.125f / layer->getScale();
+            const float right = offset + visibleWidth * 9.0f * 0.125f / layer->getScale();
+            int from = 0, to = 0;
+            while (from < last && static_cast<float>(points[from + 1].first) < left) {
+                ++from;
+            }
+            while (to < last && static_cast<float>(points[to].first) < right) {
+                ++to;
+            }
+            ASSERT_EQ(layer->getFromKeyPointIndex(), from) << x;
+            ASSERT_EQ(layer->getToKeyPointIndex(), to) << x;
+        }
+    }
+}
