@@ -1,5 +1,6 @@
 #include "engine/platform/sdl/SdlPlatformBackend.h"
 
+#include "engine/audio/DeferredAudio.h"
 #include "engine/audio/sdl/SdlMixerAudio.h"
 #include "engine/base/FrameDirty.h"
 #include "engine/base/Log.h"
@@ -186,7 +187,12 @@ bool SdlPlatformBackend::createWindow(const RunOptions& options, std::string& er
 }
 
 std::unique_ptr<AudioEngine> SdlPlatformBackend::createAudio() {
-    return SdlMixerAudio::open();
+    // Opened once the first frame is on the screen (presentFrame): the sound device and the mixer's
+    // libraries do not delay it.
+    auto audio =
+        std::make_unique<DeferredAudio>([] { return std::unique_ptr<AudioEngine>(SdlMixerAudio::open()); });
+    m_audio = audio->handle();
+    return audio;
 }
 
 void SdlPlatformBackend::pollEvents(InputSink& sink) {
@@ -363,6 +369,10 @@ void SdlPlatformBackend::pixelsLost() {
 }
 
 void SdlPlatformBackend::presentFrame() {
+    // The frame before this one has been shown: time for sound.
+    if (++m_frameCalls == 2) {
+        m_audio.open();
+    }
     if (!m_window || m_inBrowser) {
         return;
     }

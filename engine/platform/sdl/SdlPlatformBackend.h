@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/audio/DeferredAudio.h"
 #include "engine/platform/PlatformBackend.h"
 #include "engine/platform/sdl/SdlWindowPresenter.h"
 #include "engine/render/gl/GlRenderer.h"
@@ -55,6 +56,9 @@ private:
     uint64_t m_lastPresent = 0;
     uint64_t m_presented = 0;
     uint64_t m_openedAt = 0;
+    // Sound made by createAudio, opened on the second frame.
+    DeferredAudio::Handle m_audio;
+    uint64_t m_frameCalls = 0;
 };
 
 } // namespace rr
