@@ -119,6 +119,34 @@ protected:
         EXPECT_TRUE(readWindowPixels(SDL_GL_GetCurrentWindow(), image.width, image.height, image.pixels));
         return image;
     }
+    // Pulses the icon drawn each way the window offers, each frame shown as that way shows it: the window
+    // shows that frame whole, and at the end the frame drawn whole.
+    void expectWindowShowsEveryFrameWhole(ScreenKeeping found) {
+        RefPtr<Sprite> icon = addPulsingScene();
+        // What the surface offers, then the retained framebuffer on the same window, then the surface again
+        // (after whole swaps, the first box is drawn whole).
+        for (ScreenKeeping way : {found, ScreenKeeping::None, found}) {
+            SCOPED_TRACE(testing::Message() << "screen keeping " << static_cast<int>(way));
+            m_renderer->setScreenKeeping(way);
+            Image frame = expectPulseLooksWhole(*icon);
+            for (float scale : {1.2f, 1.1f, 1.05f}) {
+                icon->setScale(scale);
+                frames(1);
+                GlRenderer::PixelBox box;
+                if (way == ScreenKeeping::WhenCopyingBoxes) {
+                    ASSERT_TRUE(m_renderer->presentBox(box));
+                    EXPECT_LE(box.width * box.height * 4, 960 * 540);
+                } else {
+                    EXPECT_FALSE(m_renderer->presentBox(box));
+                }
+                Image shown = window();
+                ASSERT_EQ(shown.width, frame.width);
+                ASSERT_EQ(shown.height, frame.height);
+                EXPECT_EQ(differing(shown, screenshot()), 0) << "at scale " << scale;
+            }
+            EXPECT_EQ(differing(window(), frame), 0);
+        }
+    }
 };
 
 TEST_F(GlWindowStillFrameTest, ASmallChangeIsShownAsItsBoxAndTheWindowShowsTheWholeFrame) {
@@ -126,32 +154,27 @@ TEST_F(GlWindowStillFrameTest, ASmallChangeIsShownAsItsBoxAndTheWindowShowsTheWh
     if (found == ScreenKeeping::None) {
         GTEST_SKIP() << "this display's GL surface neither copies boxes nor keeps its back buffer";
     }
-    RefPtr<Sprite> icon = addPulsingScene();
-    // What the surface offers, then the retained framebuffer on the same window, then the surface again
-    // (after whole swaps, the first box is drawn whole).
-    for (ScreenKeeping way : {found, ScreenKeeping::None, found}) {
-        SCOPED_TRACE(testing::Message() << "screen keeping " << static_cast<int>(way));
-        m_renderer->setScreenKeeping(way);
-        Image frame = expectPulseLooksWhole(*icon);
-        // The pulse again, each frame shown by whatever the way shows it: the window shows that frame
-        // whole, and at the end the frame drawn whole.
-        for (float scale : {1.2f, 1.1f, 1.05f}) {
-            icon->setScale(scale);
-            frames(1);
-            GlRenderer::PixelBox box;
-            if (way == ScreenKeeping::WhenCopyingBoxes) {
-                ASSERT_TRUE(m_renderer->presentBox(box));
-                EXPECT_LE(box.width * box.height * 4, 960 * 540);
-            } else {
-                EXPECT_FALSE(m_renderer->presentBox(box));
-            }
-            Image shown = window();
-            ASSERT_EQ(shown.width, frame.width);
-            ASSERT_EQ(shown.height, frame.height);
-            EXPECT_EQ(differing(shown, screenshot()), 0) << "at scale " << scale;
-        }
-        EXPECT_EQ(differing(window(), frame), 0);
+    expectWindowShowsEveryFrameWhole(found);
+}
+
+// The same window on EGL, which SDL takes on X11 only when told to (and on Wayland).
+class GlEglWindowStillFrameTest : public GlWindowStillFrameTest {
+protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        GlWindowStillFrameTest::SetUp();
     }
+    void TearDown() override {
+        GlWindowStillFrameTest::TearDown();
+        SDL_ResetHint(SDL_HINT_VIDEO_X11_FORCE_EGL);
+    }
+};
+
+TEST_F(GlEglWindowStillFrameTest, ASmallChangeIsDrawnIntoTheKeptBackBufferAndTheWindowShowsTheWholeFrame) {
+    if (m_renderer->screenKeeping() != ScreenKeeping::AcrossSwaps) {
+        GTEST_SKIP() << "no EGL surface that keeps its back buffer here (or this process chose GLX already)";
+    }
+    expectWindowShowsEveryFrameWhole(ScreenKeeping::AcrossSwaps);
 }
 
 } // namespace
