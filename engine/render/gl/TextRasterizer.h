@@ -106,8 +106,20 @@ private:
     std::set<TTF_Font*> m_checkedFonts;
     std::vector<Run> m_runs;
     std::vector<RunLayout> m_layouts;
-    // Looked up by a view of the name, so that finding an open font allocates nothing.
-    std::map<std::tuple<std::string, int, int>, TTF_Font*, std::less<>> m_fonts;
+    // Looked up by a view of the name, so that finding an open font allocates nothing. The order compares
+    // views: under clang a tuple of strings does not compare with a tuple of views.
+    struct FontKeyOrder {
+        using is_transparent = void;
+        using View = std::tuple<std::string_view, int, int>;
+        static View view(const View& key) { return key; }
+        static View view(const std::tuple<std::string, int, int>& key) {
+            return {std::get<0>(key), std::get<1>(key), std::get<2>(key)};
+        }
+        template <class A, class B> bool operator()(const A& a, const B& b) const {
+            return view(a) < view(b);
+        }
+    };
+    std::map<std::tuple<std::string, int, int>, TTF_Font*, FontKeyOrder> m_fonts;
 };
 
 } // namespace rr
