@@ -67,10 +67,8 @@ int SpriteSheet::pack(int width) {
 
 bool SpriteSheet::write(const std::string& dir, const std::string& base) {
     int widest = 0;
-    long long area = 0;
     for (const auto& e : m_entries) {
         widest = std::max(widest, e.w + 2 * kGap);
-        area += static_cast<long long>(e.w + kGap) * (e.h + kGap);
     }
     // Try square-ish power-of-two widths and keep the one with the smallest atlas.
     int bestW = 0, bestH = 0;
