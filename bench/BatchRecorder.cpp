@@ -73,14 +73,22 @@ int countDrawCalls(const std::vector<Step>& steps) {
 // Counts the strips that custom commands draw, per command, as the null renderer does overall.
 class BatchRecorder::CountingShader : public rr::TexturedPositionShader {
 public:
-    void use(const rr::AffineTransform&) override {}
+    explicit CountingShader(rr::RenderQueue& queue) : m_queue(queue) {}
+    void use(const rr::AffineTransform& modelToWorld) override { m_modelToWorld = modelToWorld; }
     void setColor(const rr::Color4B&) override {}
     void bindTexture(rr::Texture*) override {}
-    void drawTriangleStrip(const rr::Vec2*, const rr::Vec2*, int) override { ++draws; }
+    void drawTriangleStrip(const rr::Vec2* positions, const rr::Vec2*, int count) override {
+        ++draws;
+        m_queue.addStrip(positions, count, m_modelToWorld);
+    }
     int draws = 0;
+
+private:
+    rr::RenderQueue& m_queue;
+    rr::AffineTransform m_modelToWorld;
 };
 
-BatchRecorder::BatchRecorder() : m_shader(std::make_unique<CountingShader>()) {}
+BatchRecorder::BatchRecorder() : m_shader(std::make_unique<CountingShader>(m_queue)) {}
 
 BatchRecorder::~BatchRecorder() = default;
 
@@ -125,6 +133,7 @@ void BatchRecorder::endFrame() {
         m_commandDraws[i] = m_shader->draws;
         m_drawCalls += m_shader->draws;
     }
+    m_coveredScreens = m_queue.coveredScreens();
 }
 
 rr::TexturedPositionShader* BatchRecorder::texturedPositionShader() {

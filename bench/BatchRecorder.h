@@ -50,6 +50,7 @@ public:
     void addCommand(rr::CustomCommand* command) override;
     void endFrame() override;
     int drawCallCount() const override { return m_drawCalls; }
+    double coveredScreens() const override { return m_coveredScreens; }
     rr::TexturedPositionShader* texturedPositionShader() override;
     bool loadTexture(rr::Texture& texture, const std::vector<unsigned char>& fileBytes) override;
     rr::RefPtr<rr::Texture> renderText(const std::string& text, const std::string& fontPath,
@@ -80,6 +81,7 @@ private:
     std::vector<rr::Quad> m_lastQuads;
     std::vector<int> m_commandDraws;
     int m_drawCalls = 0;
+    double m_coveredScreens = 0;
     std::unique_ptr<CountingShader> m_shader;
 
     bool m_probing = false;

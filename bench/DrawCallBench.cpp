@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,6 +100,7 @@ private:
 // The frame of the screen that needed the most draw calls, with what made each batch.
 struct WorstFrame {
     int drawCalls = -1;
+    double coveredScreens = 0; // the most of any frame watched, not only of this one
     std::vector<BatchRecorder::BatchInfo> batches;
     std::vector<std::pair<std::string, int>> whatIfs;
 };
@@ -124,6 +126,7 @@ WorstFrame watchFrames(RecordedGame& game, int frames) {
     WorstFrame worst;
     for (int i = 0; i < frames; ++i) {
         game.frame();
+        worst.coveredScreens = std::max(worst.coveredScreens, game.recorder().coveredScreens());
         if (game.recorder().drawCallCount() > worst.drawCalls) {
             worst.drawCalls = game.recorder().drawCallCount();
             worst.batches = game.recorder().describeLastFrame(rr::Director::getInstance()->getRunningScene());
@@ -213,6 +216,8 @@ void BM_ScreenDrawCalls(benchmark::State& state) {
     }
     state.counters["draw_calls"] = game.recorder().drawCallCount();
     state.counters["max_draw_calls"] = worst.drawCalls;
+    state.counters["covered_screens"] = game.recorder().coveredScreens();
+    state.counters["max_covered_screens"] = worst.coveredScreens;
 }
 // A second of frames: the screen stays what it is named (a run left alone ends, out of fuel).
 BENCHMARK(BM_ScreenDrawCalls)

@@ -97,6 +97,7 @@ public:
         glFinish();
     }
     int drawCalls() const { return rr::Director::getInstance()->getRenderer()->drawCallCount(); }
+    double coveredScreens() const { return rr::Director::getInstance()->getRenderer()->coveredScreens(); }
 
 private:
     std::unique_ptr<rr::PlatformBackend> m_backend;
@@ -110,6 +111,7 @@ void runFrames(benchmark::State& state, OffscreenGame& game) {
         game.finishedFrame();
     }
     state.counters["draw_calls"] = game.drawCalls();
+    state.counters["covered_screens"] = game.coveredScreens();
 }
 
 void BM_MapSelectionFrame(benchmark::State& state) {

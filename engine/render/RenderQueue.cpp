@@ -1,14 +1,69 @@
 #include "engine/render/RenderQueue.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rr {
+namespace {
+
+// The area of a convex polygon cut to a rectangle (Sutherland-Hodgman, one edge at a time). A quad or
+// triangle gains at most one corner per edge, so eight fit.
+double clippedArea(const Vec2* corners, int count, const Rect& clip) {
+    constexpr int kMax = 8;
+    Vec2 buffers[2][kMax];
+    int n = count;
+    std::copy(corners, corners + count, buffers[0]);
+    Vec2* in = buffers[0];
+    Vec2* out = buffers[1];
+    // Each edge as: which coordinate, its bound, whether points inside lie above it.
+    const struct {
+        bool x;
+        float bound;
+        bool keepAbove;
+    } edges[4] = {{true, clip.getMinX(), true},
+                  {true, clip.getMaxX(), false},
+                  {false, clip.getMinY(), true},
+                  {false, clip.getMaxY(), false}};
+    for (const auto& edge : edges) {
+        auto inside = [&](Vec2 p) {
+            float v = edge.x ? p.x : p.y;
+            return edge.keepAbove ? v >= edge.bound : v <= edge.bound;
+        };
+        int kept = 0;
+        for (int i = 0; i < n; ++i) {
+            Vec2 a = in[i], b = in[(i + 1) % n];
+            bool aIn = inside(a), bIn = inside(b);
+            if (aIn && kept < kMax) {
+                out[kept++] = a;
+            }
+            if (aIn != bIn && kept < kMax) {
+                float da = (edge.x ? a.x : a.y) - edge.bound, db = (edge.x ? b.x : b.y) - edge.bound;
+                out[kept++] = a + (b - a) * (da / (da - db));
+            }
+        }
+        n = kept;
+        std::swap(in, out);
+        if (n < 3) {
+            return 0;
+        }
+    }
+    double twiceArea = 0;
+    for (int i = 0; i < n; ++i) {
+        const Vec2& a = in[i];
+        const Vec2& b = in[(i + 1) % n];
+        twiceArea += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    return std::abs(twiceArea) * 0.5;
+}
+
+} // namespace
 
 void RenderQueue::clear() {
     m_items.clear();
     m_quads.clear();
     m_sortedQuads.clear();
     m_batches.clear();
+    m_coveredArea = 0;
 }
 
 void RenderQueue::addQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) {
@@ -26,6 +81,28 @@ void RenderQueue::addQuad(Texture* texture, const Quad& quad, float globalZOrder
     m_items.push_back({globalZOrder, static_cast<uint32_t>(m_items.size()), texture, blend,
                        static_cast<uint32_t>(m_quads.size()), nullptr});
     m_quads.push_back(quad);
+    // Corners come bottom-left, bottom-right, top-left, top-right: round the outline in that order.
+    const Vec2 outline[4] = {{quad.corners[0].x, quad.corners[0].y},
+                             {quad.corners[1].x, quad.corners[1].y},
+                             {quad.corners[3].x, quad.corners[3].y},
+                             {quad.corners[2].x, quad.corners[2].y}};
+    m_coveredArea += clippedArea(outline, 4, m_visible);
+}
+
+void RenderQueue::addStrip(const Vec2* positions, int count, const AffineTransform& modelToWorld) {
+    if (!positions) {
+        return;
+    }
+    for (int i = 2; i < count; ++i) {
+        const Vec2 triangle[3] = {modelToWorld.apply(positions[i - 2]), modelToWorld.apply(positions[i - 1]),
+                                  modelToWorld.apply(positions[i])};
+        m_coveredArea += clippedArea(triangle, 3, m_visible);
+    }
+}
+
+double RenderQueue::coveredScreens() const {
+    double screen = double(m_visible.size.width) * m_visible.size.height;
+    return screen > 0 ? m_coveredArea / screen : 0;
 }
 
 void RenderQueue::addCommand(CustomCommand* command) {

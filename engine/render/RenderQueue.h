@@ -26,6 +26,13 @@ public:
     void setVisibleArea(const Rect& visible) { m_visible = visible; }
     void addQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend);
     void addCommand(CustomCommand* command);
+    // A triangle strip a custom command draws (positions in model space): counted in coveredArea().
+    void addStrip(const Vec2* positions, int count, const AffineTransform& modelToWorld);
+    // The area the frame's quads and strips cover inside the visible area, in design units squared:
+    // what the GPU fills, counted again wherever layers overlap. Over the visible area's own area it is
+    // the frame's fill in screens.
+    double coveredArea() const { return m_coveredArea; }
+    double coveredScreens() const;
     // Sorts and groups; the quads are reordered into batch order.
     const std::vector<Batch>& buildBatches();
     const std::vector<Quad>& quads() const { return m_sortedQuads; }
@@ -44,6 +51,7 @@ private:
     std::vector<Quad> m_sortedQuads;
     std::vector<Batch> m_batches;
     Rect m_visible;
+    double m_coveredArea = 0;
 };
 
 } // namespace rr

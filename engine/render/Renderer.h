@@ -77,6 +77,9 @@ public:
 
     // Draw calls of the last finished frame.
     virtual int drawCallCount() const = 0;
+    // The fill of the last finished frame, in screens: the area its quads and strips cover inside the
+    // visible area over that area, overlaps counted each time (1: as if every pixel were drawn once).
+    virtual double coveredScreens() const { return 0; }
     // The pixels of the last frame are gone or stale (window exposed or resized, GL context restored):
     // the next frame is drawn whole.
     virtual void invalidate() {}

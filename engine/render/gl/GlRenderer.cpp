@@ -274,6 +274,7 @@ void GlRenderer::endFrame() {
     }
     endTarget();
     m_drawCalls = m_pendingDrawCalls;
+    m_coveredScreens = m_queue.coveredScreens();
     ++m_drawnFrames;
     m_frameDrawn = true;
     // Once per frame, so that a wrong call shows up in the log without slowing every call down.

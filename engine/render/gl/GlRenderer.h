@@ -61,6 +61,7 @@ public:
     void addCommand(CustomCommand* command) override;
     void endFrame() override;
     int drawCallCount() const override { return m_drawCalls; }
+    double coveredScreens() const override { return m_coveredScreens; }
     uint64_t drawnFrameCount() const override { return m_drawnFrames; }
     void invalidate() override;
     // What the last finished frame changed, and whether it redrew only that part (tests read it).
@@ -93,6 +94,9 @@ public:
     const GlMatrix& projection() const { return m_projection; }
     void bindTexture(Texture* texture);
     void countDrawCall() { ++m_pendingDrawCalls; }
+    void countStrip(const Vec2* positions, int count, const AffineTransform& modelToWorld) {
+        m_queue.addStrip(positions, count, modelToWorld);
+    }
     void leaveSpriteState() { m_spriteStateBound = false; }
 
 private:
@@ -161,6 +165,7 @@ private:
     bool m_lastFramePartial = false;
     int m_drawCalls = 0;
     int m_pendingDrawCalls = 0;
+    double m_coveredScreens = 0;
     uint64_t m_drawnFrames = 0;
     bool m_frameDrawn = false;
 

@@ -39,6 +39,7 @@ bool GlTexturedPositionShader::build(std::string& error) {
 void GlTexturedPositionShader::use(const AffineTransform& modelToWorld) {
     m_renderer.leaveSpriteState();
     m_program.use();
+    m_modelToWorld = modelToWorld;
     GlMatrix matrix = multiply(m_renderer.projection(), modelToWorld);
     glUniformMatrix4fv(m_program.matrixLocation(), 1, GL_FALSE, matrix.data());
 }
@@ -59,6 +60,7 @@ void GlTexturedPositionShader::drawTriangleStrip(const Vec2* positions, const Ve
     if (count < 3 || !positions || !texCoords) {
         return;
     }
+    m_renderer.countStrip(positions, count, m_modelToWorld);
     m_renderer.leaveSpriteState();
     m_program.use();
     // Client-side arrays: with a buffer bound the pointers would be read as offsets into it.

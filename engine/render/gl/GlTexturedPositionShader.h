@@ -22,6 +22,7 @@ public:
 private:
     GlRenderer& m_renderer;
     GlProgram m_program;
+    AffineTransform m_modelToWorld;
 };
 
 } // namespace rr

@@ -18,22 +18,25 @@ struct NullTextOnPage : Texture::BackendData {
 
 class NullRenderer::CountingShader : public TexturedPositionShader {
 public:
-    explicit CountingShader(int& drawCalls) : m_drawCalls(drawCalls) {}
-    void use(const AffineTransform&) override {}
+    CountingShader(int& drawCalls, RenderQueue& queue) : m_drawCalls(drawCalls), m_queue(queue) {}
+    void use(const AffineTransform& modelToWorld) override { m_modelToWorld = modelToWorld; }
     void setColor(const Color4B&) override {}
     void bindTexture(Texture*) override {}
-    void drawTriangleStrip(const Vec2*, const Vec2*, int count) override {
+    void drawTriangleStrip(const Vec2* positions, const Vec2*, int count) override {
         ++m_drawCalls;
         m_vertices += count;
+        m_queue.addStrip(positions, count, m_modelToWorld);
     }
     int m_vertices = 0;
 
 private:
     int& m_drawCalls;
+    RenderQueue& m_queue;
+    AffineTransform m_modelToWorld;
 };
 
 NullRenderer::NullRenderer()
-    : m_shader(std::make_unique<CountingShader>(m_pendingDrawCalls)),
+    : m_shader(std::make_unique<CountingShader>(m_pendingDrawCalls, m_queue)),
       m_textPage(Texture::create("<text>", kTextPageSize, kTextPageSize)) {}
 
 NullRenderer::~NullRenderer() = default;
@@ -75,6 +78,7 @@ void NullRenderer::endFrame() {
         }
     }
     m_drawCalls = m_pendingDrawCalls;
+    m_coveredScreens = m_queue.coveredScreens();
     ++m_drawnFrames;
 }
 

@@ -22,6 +22,7 @@ public:
     void addCommand(CustomCommand* command) override;
     void endFrame() override;
     int drawCallCount() const override { return m_drawCalls; }
+    double coveredScreens() const override { return m_coveredScreens; }
     // Frames that changed something (a frame like the last one runs no command and counts nothing).
     uint64_t drawnFrameCount() const override { return m_drawnFrames; }
     void invalidate() override { m_damage.invalidate(); }
@@ -52,6 +53,7 @@ private:
     Rect m_view;
     int m_drawCalls = 0;
     int m_pendingDrawCalls = 0;
+    double m_coveredScreens = 0;
     uint64_t m_drawnFrames = 0;
     std::unique_ptr<CountingShader> m_shader;
     RefPtr<Texture> m_textPage;
