@@ -78,7 +78,9 @@ void RenderQueue::addQuad(Texture* texture, const Quad& quad, float globalZOrder
         minY > m_visible.getMaxY()) {
         return;
     }
-    m_items.push_back({globalZOrder, static_cast<uint32_t>(m_items.size()), texture, blend,
+    // No texture draws as solid white.
+    const bool opaque = blend == BlendMode::Alpha && quad.color.a == 255 && (!texture || texture->isOpaque());
+    m_items.push_back({globalZOrder, static_cast<uint32_t>(m_items.size()), texture, blend, opaque,
                        static_cast<uint32_t>(m_quads.size()), nullptr});
     m_quads.push_back(quad);
     // Corners come bottom-left, bottom-right, top-left, top-right: round the outline in that order.
@@ -107,7 +109,7 @@ double RenderQueue::coveredScreens() const {
 
 void RenderQueue::addCommand(CustomCommand* command) {
     m_items.push_back({command->globalZOrder, static_cast<uint32_t>(m_items.size()), nullptr,
-                       BlendMode::Alpha, 0, command});
+                       BlendMode::Alpha, false, 0, command});
 }
 
 const std::vector<RenderQueue::Batch>& RenderQueue::buildBatches() {
@@ -133,8 +135,12 @@ const std::vector<RenderQueue::Batch>& RenderQueue::buildBatches() {
             batch.firstQuad = m_sortedQuads.size();
             m_batches.push_back(batch);
         }
-        m_sortedQuads.push_back(m_quads[item.quadIndex]);
-        ++m_batches.back().quadCount;
+        const Quad& quad = m_quads[item.quadIndex];
+        m_sortedQuads.push_back(quad);
+        Batch& batch = m_batches.back();
+        ++batch.quadCount;
+        batch.untinted = batch.untinted && quad.color == Color4B{255, 255, 255, 255};
+        batch.opaque = batch.opaque && item.opaque;
     }
     return m_batches;
 }

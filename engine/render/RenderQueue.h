@@ -14,6 +14,12 @@ public:
     struct Batch {
         Texture* texture = nullptr; // quads only
         BlendMode blend = BlendMode::Alpha;
+        // Every quad hides what is under it (an opaque texture or a solid fill at full opacity, alpha
+        // blended), so the batch may be drawn without blending. Not part of what batches quads together:
+        // a backend that cannot tell opaque pictures batches the same.
+        bool opaque = true;
+        // Every quad is drawn in the texture's own colours (white at full opacity).
+        bool untinted = true;
         size_t firstQuad = 0; // index into quads()
         size_t quadCount = 0;
         CustomCommand* command = nullptr; // custom commands only
@@ -43,6 +49,7 @@ private:
         uint32_t order;
         Texture* texture;
         BlendMode blend;
+        bool opaque;
         uint32_t quadIndex;
         CustomCommand* command;
     };

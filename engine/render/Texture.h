@@ -42,6 +42,10 @@ public:
         contentChanged();
     }
     const TexParams& getTexParameters() const { return m_params; }
+    // Every texel fully opaque (an image without an alpha channel), so that a quad of it drawn untinted
+    // and at full opacity needs no blending: the backend sets it when it reads the image.
+    bool isOpaque() const { return m_opaque; }
+    void setOpaque(bool opaque) { m_opaque = opaque; }
     // True once after each change, so a backend re-applies the parameters only when needed.
     bool takeParamsChanged() { return std::exchange(m_paramsChanged, false); }
 
@@ -73,6 +77,7 @@ private:
     int m_height;
     TexParams m_params;
     bool m_paramsChanged = true;
+    bool m_opaque = false;
     uint64_t m_contentId;
     std::unique_ptr<BackendData> m_backend;
 };

@@ -47,6 +47,53 @@ void main() {
 }
 )";
 
+// For batches drawn in their textures' own colours: no colour to interpolate or multiply, which on a
+// software rasteriser is a good part of a pixel's cost.
+const char* kPlainVertexSource = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+uniform mat4 u_matrix;
+varying vec2 v_texCoord;
+void main() {
+    gl_Position = u_matrix * vec4(a_position, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* kPlainFragmentSource = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
+// Whether every pixel is fully opaque: no alpha channel, colour key or palette (which may hold
+// transparency), or an alpha channel that is 255 throughout (pictures are stored with one either way).
+bool surfaceIsOpaque(SDL_Surface* surface) {
+    const Uint32 format = surface->format->format;
+    if (surface->format->palette || SDL_HasColorKey(surface)) {
+        return false;
+    }
+    if (!SDL_ISPIXELFORMAT_ALPHA(format)) {
+        return true;
+    }
+    if (format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(surface)) {
+        return false;
+    }
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row =
+            static_cast<const unsigned char*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+        for (int x = 0; x < surface->w; ++x) {
+            if (row[x * 4 + 3] != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Text textures are named by what was rendered; the name is not a file.
 constexpr const char* kTextPath = "<text>";
 
@@ -75,7 +122,8 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::init(std::string& error) {
-    if (!m_spriteProgram.build(kSpriteVertexSource, kSpriteFragmentSource, error)) {
+    if (!m_spriteProgram.build(kSpriteVertexSource, kSpriteFragmentSource, error) ||
+        !m_plainProgram.build(kPlainVertexSource, kPlainFragmentSource, error)) {
         return false;
     }
     m_shader = std::make_unique<GlTexturedPositionShader>(*this);
@@ -260,6 +308,7 @@ void GlRenderer::endFrame() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_BLEND);
+    m_blending = true;
     m_blend = BlendMode::Additive; // so that the call below really sets the state
     setBlend(BlendMode::Alpha);
     m_spriteStateBound = false;
@@ -268,6 +317,7 @@ void GlRenderer::endFrame() {
         if (!batch.command) {
             drawQuads(batch);
         } else if (batch.command->callback) {
+            setBlending(true);
             setBlend(BlendMode::Alpha);
             batch.command->callback(batch.command->transform);
         }
@@ -306,9 +356,10 @@ void GlRenderer::uploadVertices(const std::vector<Quad>& quads) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_vertices.data());
 }
 
-void GlRenderer::bindSpriteState() {
-    m_spriteProgram.use();
-    glUniformMatrix4fv(m_spriteProgram.matrixLocation(), 1, GL_FALSE, m_projection.data());
+void GlRenderer::bindSpriteState(const GlProgram& program) {
+    program.use();
+    m_spriteStateProgram = &program;
+    glUniformMatrix4fv(program.matrixLocation(), 1, GL_FALSE, m_projection.data());
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
     glEnableVertexAttribArray(kAttribPosition);
@@ -318,9 +369,13 @@ void GlRenderer::bindSpriteState() {
 }
 
 void GlRenderer::drawQuads(const RenderQueue::Batch& batch) {
-    if (!m_spriteStateBound) {
-        bindSpriteState();
+    const GlProgram& program = batch.untinted ? m_plainProgram : m_spriteProgram;
+    if (!m_spriteStateBound || m_spriteStateProgram != &program) {
+        bindSpriteState(program);
     }
+    // What an opaque batch covers is replaced, not mixed: without blending the rasteriser need not read
+    // the pixels under it.
+    setBlending(!batch.opaque);
     setBlend(batch.blend);
     bindTexture(batch.texture);
     for (size_t done = 0; done < batch.quadCount; done += kMaxQuadsPerDraw) {
@@ -335,6 +390,18 @@ void GlRenderer::drawQuads(const RenderQueue::Batch& batch) {
                               offset + offsetof(Vertex, r));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
         countDrawCall();
+    }
+}
+
+void GlRenderer::setBlending(bool on) {
+    if (on == m_blending) {
+        return;
+    }
+    m_blending = on;
+    if (on) {
+        glEnable(GL_BLEND);
+    } else {
+        glDisable(GL_BLEND);
     }
 }
 
@@ -389,6 +456,7 @@ bool GlRenderer::loadTexture(Texture& texture, const std::vector<unsigned char>&
     if (path != kTextPath && !path.empty() && readPngSize(fileBytes, width, height) &&
         !FileUtils::getInstance()->fullPathForFilename(path).empty()) {
         texture.setSize(width, height);
+        texture.setOpaque(pngIsOpaque(fileBytes));
         return true;
     }
     return decodeAndUpload(texture, fileBytes);
@@ -404,6 +472,7 @@ bool GlRenderer::decodeAndUpload(Texture& texture, const std::vector<unsigned ch
         Log::error(kTag, "cannot decode image [%s]: %s", texture.getPath().c_str(), IMG_GetError());
         return false;
     }
+    texture.setOpaque(surfaceIsOpaque(surface));
     bool uploaded = uploadSurface(texture, surface, m_context);
     SDL_FreeSurface(surface);
     return uploaded;

@@ -98,6 +98,8 @@ public:
         m_queue.addStrip(positions, count, modelToWorld);
     }
     void leaveSpriteState() { m_spriteStateBound = false; }
+    // Blending on or off (what is drawn next covers, or mixes with, what is under it).
+    void setBlending(bool on);
 
 private:
     // Decodes image bytes and uploads them to the GPU now.
@@ -126,7 +128,7 @@ private:
     RefPtr<Texture> redrawText(RefPtr<Texture> previous, const std::string& text, const std::string& fontPath,
                                int fontSize, int outline);
     void uploadVertices(const std::vector<Quad>& quads);
-    void bindSpriteState();
+    void bindSpriteState(const GlProgram& program);
     void drawQuads(const RenderQueue::Batch& batch);
     void setBlend(BlendMode blend);
     ScissorBox toScissorBox(const Rect& worldRect) const;
@@ -136,6 +138,8 @@ private:
 
     std::shared_ptr<GlContextToken> m_context;
     GlProgram m_spriteProgram;
+    GlProgram m_plainProgram;
+    const GlProgram* m_spriteStateProgram = nullptr;
     std::unique_ptr<GlTexturedPositionShader> m_shader;
     RenderQueue m_queue;
     std::vector<Vertex> m_vertices;
@@ -149,6 +153,7 @@ private:
     int m_drawableHeight = 0;
     bool m_spriteStateBound = false;
     BlendMode m_blend = BlendMode::Alpha;
+    bool m_blending = true;
     std::vector<ScissorBox> m_clips;
     // Clips below this index belong to the frame (a partial frame's changed box), not to commands.
     size_t m_frameClips = 0;

@@ -45,12 +45,14 @@ void GlTexturedPositionShader::use(const AffineTransform& modelToWorld) {
 }
 
 void GlTexturedPositionShader::setColor(const Color4B& color) {
+    m_colorOpaque = color.a == 255;
     m_program.use();
     glUniform4f(m_program.colorLocation(), color.r / 255.0f, color.g / 255.0f, color.b / 255.0f,
                 color.a / 255.0f);
 }
 
 void GlTexturedPositionShader::bindTexture(Texture* texture) {
+    m_textureOpaque = !texture || texture->isOpaque();
     m_renderer.bindTexture(texture);
 }
 
@@ -62,6 +64,7 @@ void GlTexturedPositionShader::drawTriangleStrip(const Vec2* positions, const Ve
     }
     m_renderer.countStrip(positions, count, m_modelToWorld);
     m_renderer.leaveSpriteState();
+    m_renderer.setBlending(!(m_textureOpaque && m_colorOpaque));
     m_program.use();
     // Client-side arrays: with a buffer bound the pointers would be read as offsets into it.
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -105,12 +105,42 @@ bool readPngSize(const std::vector<unsigned char>& bytes, int& width, int& heigh
     return width > 0 && height > 0;
 }
 
+bool pngIsOpaque(const std::vector<unsigned char>& bytes) {
+    int width = 0, height = 0;
+    // Colour types 0 (grey) and 2 (RGB) have no alpha channel; a tRNS chunk would still make one colour
+    // transparent.
+    if (!readPngSize(bytes, width, height) || bytes.size() < 26 || (bytes[25] != 0 && bytes[25] != 2)) {
+        return false;
+    }
+    auto be32 = [&](size_t at) {
+        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) |
+               (uint32_t(bytes[at + 2]) << 8) | uint32_t(bytes[at + 3]);
+    };
+    // Chunks follow the 8-byte signature: length, type, data, CRC.
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const size_t length = be32(at);
+        const char* type = reinterpret_cast<const char*>(bytes.data() + at + 4);
+        if (std::memcmp(type, "tRNS", 4) == 0) {
+            return false;
+        }
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            return true;
+        }
+        if (length > bytes.size() - at - 12) {
+            break;
+        }
+        at += 12 + length;
+    }
+    return false;
+}
+
 bool NullRenderer::loadTexture(Texture& texture, const std::vector<unsigned char>& fileBytes) {
     int width = 0, height = 0;
     if (!readPngSize(fileBytes, width, height)) {
         return false;
     }
     texture.setSize(width, height);
+    texture.setOpaque(pngIsOpaque(fileBytes));
     return true;
 }
 

@@ -61,5 +61,8 @@ private:
 
 // Reads the width and height of a PNG from its header; false when the bytes are not a PNG.
 bool readPngSize(const std::vector<unsigned char>& bytes, int& width, int& height);
+// Whether a PNG's pixels are all opaque by its header: grey or colour without an alpha channel, and no
+// transparency chunk before the image data.
+bool pngIsOpaque(const std::vector<unsigned char>& bytes);
 
 } // namespace rr

@@ -59,6 +59,34 @@ TEST_F(GlRendererTest, SpritesAppearWhereTheyStandAndHiddenOnesDoNot) {
                         });
 }
 
+// Pictures without transparency are drawn without blending; whatever can show what is under it still mixes.
+TEST_F(GlRendererTest, OpaquePicturesCoverAndAnythingSeeThroughStillMixes) {
+    RefPtr<Sprite> ground = addSprite(solidPng("blue-ground.png", kBlue, 800, 200), {480, 300});
+    RefPtr<Sprite> glass = addSprite(solidPng("glass.png", {255, 0, 0, 128}), {200, 300});
+    RefPtr<Sprite> plain = addSprite(solidPng("plain.png", kRed), {300, 300});
+    RefPtr<Sprite> faded = addSprite("plain.png", {400, 300});
+    faded->setOpacity(128);
+    RefPtr<Sprite> tinted = addSprite("plain.png", {500, 300});
+    tinted->setColor({128, 128, 128});
+
+    drawFrame();
+    // Pictures are decoded when first drawn; from then on their opacity is known. The frame is drawn whole.
+    m_renderer->invalidate();
+    FrameDirty::mark();
+    Image image = drawFrame();
+    ASSERT_EQ(m_renderer->drawnFrameCount(), 2u);
+
+    EXPECT_TRUE(ground->getTexture()->isOpaque());
+    EXPECT_FALSE(glass->getTexture()->isOpaque());
+    expectProbes(image, {
+                            {"opaque picture", {300, 300}, kRed},
+                            {"half-transparent picture over the ground", {200, 300}, {128, 0, 127, 255}},
+                            {"opaque picture at half opacity", {400, 300}, {128, 0, 127, 255}},
+                            {"opaque picture tinted", {500, 300}, {128, 0, 0, 255}},
+                            {"the ground beside", {700, 300}, kBlue},
+                        });
+}
+
 TEST_F(GlRendererTest, RotationTurnsClockwiseAboutTheAnchor) {
     std::string path = m_dir->file("bar.png");
     writePng(path, 80, 10, [](int, int) { return kGreen; });
