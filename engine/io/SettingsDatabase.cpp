@@ -1,6 +1,7 @@
 #include "engine/io/SettingsDatabase.h"
 
 #include "engine/base/Log.h"
+#include "engine/io/SqliteBlockPool.h"
 
 #include <cstdio>
 #include <ctime>
@@ -13,6 +14,8 @@ namespace rr {
 namespace {
 
 constexpr const char* kTag = "SettingsStore";
+// Before SQLite starts, whatever in the process opens a database first.
+[[maybe_unused]] const bool kBlockPoolInstalled = installSqliteBlockPool();
 // The host writes its flags from another process; waiting this long for its lock is still invisible in
 // a menu, and much longer than any of its single-row transactions.
 constexpr int kBusyTimeoutMs = 2000;

@@ -1,5 +1,6 @@
 #include "engine/io/SettingsStore.h"
 
+#include "AllocCount.h"
 #include "engine/io/FileUtils.h"
 #include "support/LogCapture.h"
 #include "support/TempDirectory.h"
@@ -183,6 +184,27 @@ TEST_F(SettingsStoreTest, SeesWritesOfAnotherProcessBetweenTwoReads) {
     ASSERT_EQ(writeFromAnotherProcess(dbPath(), "string", "note", "from host"), 0);
     EXPECT_FALSE(store.getBoolForKey("get_reward", true));
     EXPECT_EQ(store.getStringForKey("note"), "from host");
+}
+
+// The game reads the sound switch for every sound it plays, from the file each time (the host may have
+// written it): once warm, such reads take no heap memory from any allocator.
+TEST_F(SettingsStoreTest, SteadyReadsAllocateNothing) {
+    store.setBoolForKey("sound_switch", false);
+    store.setIntegerForKey("total_coins", 1234);
+    for (int i = 0; i < 10; ++i) {
+        store.getBoolForKey("sound_switch", true);
+        store.getIntegerForKey("total_coins");
+    }
+    const long before = alloc_count_read().all;
+    alloc_count_enable(1);
+    int found = 0;
+    for (int i = 0; i < 200; ++i) {
+        found += store.getBoolForKey("sound_switch", true) ? 0 : 1;
+        found += store.getIntegerForKey("total_coins") == 1234 ? 1 : 0;
+    }
+    alloc_count_enable(0);
+    EXPECT_EQ(alloc_count_read().all - before, 0);
+    EXPECT_EQ(found, 400);
 }
 
 TEST_F(SettingsStoreTest, AnotherProcessSeesOurWritesAtOnce) {
