@@ -162,6 +162,11 @@ cairo_surface_t* mapPicture(int map) {
 
 } // namespace
 
+void addStationPictures(SpriteSheet& sheet) {
+    sheet.add("station_start.png", station(false));
+    sheet.add("station_end.png", station(true));
+}
+
 void addGamePictures(SpriteSheet& sheet) {
     sheet.add("coin_1.png", coin(CoinKind::Bronze));
     sheet.add("coin_2.png", coin(CoinKind::Silver));
@@ -174,8 +179,6 @@ void addGamePictures(SpriteSheet& sheet) {
                   cairo_translate(cr, w / 2.0, h / 2.0);
                   drawFuelCan(cr, w - 4, h - 2);
               }));
-    sheet.add("station_start.png", station(false));
-    sheet.add("station_end.png", station(true));
     sheet.add("btn_gas.png", pedal(true));
     sheet.add("btn_brake.png", pedal(false));
     sheet.add("fuel_bar_bg.png", paint(300, 34, [](cairo_t* cr, int w, int h) {

@@ -4,7 +4,9 @@
 
 namespace contentgen {
 
-// Pictures of the driving screen and the map pages ("res/game"): coins, fuel, stations, pedals, HUD.
+// Pictures of the driving screen and the map pages ("res/game"): coins, fuel, pedals, HUD.
 void addGamePictures(SpriteSheet& sheet);
+// The start and finish gates.
+void addStationPictures(SpriteSheet& sheet);
 
 } // namespace contentgen

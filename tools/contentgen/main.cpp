@@ -32,6 +32,9 @@ bool makeDirs(const std::string& root) {
 bool writeSheets(const std::string& root) {
     SpriteSheet cars;
     addCarPictures(cars);
+    // The gates stand among the car's parts in the drawing order, so they share the car's sheet and go
+    // out in its draw call.
+    addStationPictures(cars);
     SpriteSheet ui;
     addUiPictures(ui);
     SpriteSheet game;
