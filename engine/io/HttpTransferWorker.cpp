@@ -4,6 +4,7 @@
 #include "engine/base/SharedLibrary.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -54,6 +55,19 @@ bool bindAll(SharedLibrary& library, CurlApi& api, std::string& error) {
            library.bind(api.multi_remove_handle, "curl_multi_remove_handle", error);
 }
 
+// OpenSSL, started by libcurl on this thread, frees its tables from an exit handler it registers as it
+// starts. A program that ends while this thread is still starting libcurl would free them under it
+// (a double free at exit). Started first without that handler, OpenSSL keeps its tables to the end of
+// the process; a libcurl on another TLS library has no such symbol and is left as it is.
+void startTlsWithoutExitHandler(SharedLibrary& library) {
+    constexpr uint64_t kNoExitHandler = 0x00080000; // OPENSSL_INIT_NO_ATEXIT
+    int (*initCrypto)(uint64_t, const void*) = nullptr;
+    std::string ignored;
+    if (library.bind(initCrypto, "OPENSSL_init_crypto", ignored)) {
+        initCrypto(kNoExitHandler, nullptr);
+    }
+}
+
 std::mutex g_loadMutex;
 enum class LoadState { NotTried, Loaded, Missing };
 LoadState g_loadState = LoadState::NotTried;
@@ -67,6 +81,7 @@ const CurlApi* loadCurl() {
         std::string error;
         CurlApi api;
         if (library.open(g_libraryName, error) && bindAll(library, api, error)) {
+            startTlsWithoutExitHandler(library);
             api.global_init(CURL_GLOBAL_DEFAULT);
             g_curl = api;
             g_loadState = LoadState::Loaded;
