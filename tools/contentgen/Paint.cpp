@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -166,7 +167,20 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
     return CAIRO_STATUS_SUCCESS;
 }
 
+// A picture without a single see-through pixel is written without its alpha channel, so that the game
+// knows from the header alone that it hides what is drawn under it.
+bool allOpaque(const std::vector<unsigned char>& rgba) {
+    for (size_t i = 3; i < rgba.size(); i += 4) {
+        if (rgba[i] != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool writeRgba(const std::vector<unsigned char>& rgba, png_uint_32 width, png_uint_32 height, FILE* file) {
+    // volatile: read after setjmp, which libpng returns through on an error.
+    volatile const bool opaque = allOpaque(rgba);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -178,13 +192,21 @@ bool writeRgba(const std::vector<unsigned char>& rgba, png_uint_32 width, png_ui
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 9);
     png_write_info(png, info);
+    std::vector<unsigned char> rgb(opaque ? size_t(width) * 3 : 0);
     for (png_uint_32 y = 0; y < height; ++y) {
-        png_write_row(png, rgba.data() + size_t(y) * width * 4);
+        const unsigned char* row = rgba.data() + size_t(y) * width * 4;
+        if (opaque) {
+            for (png_uint_32 x = 0; x < width; ++x) {
+                std::copy(row + x * 4, row + x * 4 + 3, rgb.begin() + std::ptrdiff_t(x * 3));
+            }
+            row = rgb.data();
+        }
+        png_write_row(png, row);
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
