@@ -48,6 +48,9 @@ public:
     void submitQuad(rr::Texture* texture, const rr::Quad& quad, float globalZOrder,
                     rr::BlendMode blend) override;
     void addCommand(rr::CustomCommand* command) override;
+    void addOccluder(const rr::Rect& area, float globalZOrder) override {
+        m_queue.addOccluder(area, globalZOrder);
+    }
     void endFrame() override;
     int drawCallCount() const override { return m_drawCalls; }
     double coveredScreens() const override { return m_coveredScreens; }

@@ -321,7 +321,46 @@ void MapLayer::draw(rr::Renderer* renderer, const rr::AffineTransform& transform
     m_pShader = renderer->texturedPositionShader();
     m_drawCommand.globalZOrder = getGlobalZOrder();
     m_drawCommand.transform = transform;
+    addGroundOccluder(renderer, transform);
     renderer->addCommand(&m_drawCommand);
+}
+
+void MapLayer::addGroundOccluder(rr::Renderer* renderer, const rr::AffineTransform& transform) const {
+    // The ground picture is solid earth: below the lowest point of its top edge on screen it hides the
+    // background wholly, so the background need not be drawn there. Only for an upright layer and a
+    // picture known to have no see-through pixel.
+    rr::Texture* ground = m_pGround ? m_pGround->getTexture() : nullptr;
+    if (!ground || !ground->isOpaque() || transform.b != 0 || transform.c != 0 || transform.a <= 0 ||
+        transform.d <= 0 || m_nHillVertices < 4) {
+        return;
+    }
+    const rr::Director* director = rr::Director::getInstance();
+    const rr::Vec2 origin = director->getVisibleOrigin();
+    const rr::Size size = director->getVisibleSize();
+    const float left = origin.x, right = origin.x + size.width;
+    // Vertices come in pairs, floor then top, from left to right.
+    const rr::Vec2 firstTop = transform.apply(m_hillVertices[1]);
+    const rr::Vec2 lastTop = transform.apply(m_hillVertices[m_nHillVertices - 1]);
+    const rr::Vec2 floor = transform.apply(m_hillVertices[0]);
+    if (firstTop.x > left || lastTop.x < right || floor.y > origin.y) {
+        return;
+    }
+    float lowest = std::numeric_limits<float>::infinity();
+    for (int i = 3; i < m_nHillVertices; i += 2) {
+        const rr::Vec2 a = transform.apply(m_hillVertices[i - 2]);
+        const rr::Vec2 b = transform.apply(m_hillVertices[i]);
+        if (b.x >= left && a.x <= right) {
+            lowest = std::min({lowest, a.y, b.y});
+        }
+        if (a.x > right) {
+            break;
+        }
+    }
+    // Two units short of the edge, so that the pixels the edge crosses are still drawn under it.
+    const float top = lowest - 2.0f;
+    if (std::isfinite(top) && top > origin.y) {
+        renderer->addOccluder(rr::Rect(left, floor.y, size.width, top - floor.y), m_drawCommand.globalZOrder);
+    }
 }
 
 void MapLayer::onDraw(const rr::AffineTransform& transform, uint32_t) {

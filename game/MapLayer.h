@@ -72,6 +72,8 @@ public:
 
     void draw(rr::Renderer* renderer, const rr::AffineTransform& transform, uint32_t flags) override;
     void onDraw(const rr::AffineTransform& transform, uint32_t flags);
+    // Tells the renderer what of the screen the ground will hide (see Renderer::addOccluder).
+    void addGroundOccluder(rr::Renderer* renderer, const rr::AffineTransform& transform) const;
 
     // Read access for the game, tests and tools.
     int getOffsetX() const { return m_iOffsetX; }

@@ -63,6 +63,7 @@ void RenderQueue::clear() {
     m_quads.clear();
     m_sortedQuads.clear();
     m_batches.clear();
+    m_occluders.clear();
     m_coveredArea = 0;
 }
 
@@ -83,12 +84,47 @@ void RenderQueue::addQuad(Texture* texture, const Quad& quad, float globalZOrder
     m_items.push_back({globalZOrder, static_cast<uint32_t>(m_items.size()), texture, blend, opaque,
                        static_cast<uint32_t>(m_quads.size()), nullptr});
     m_quads.push_back(quad);
-    // Corners come bottom-left, bottom-right, top-left, top-right: round the outline in that order.
-    const Vec2 outline[4] = {{quad.corners[0].x, quad.corners[0].y},
-                             {quad.corners[1].x, quad.corners[1].y},
-                             {quad.corners[3].x, quad.corners[3].y},
-                             {quad.corners[2].x, quad.corners[2].y}};
-    m_coveredArea += clippedArea(outline, 4, m_visible);
+}
+
+void RenderQueue::addOccluder(const Rect& area, float globalZOrder) {
+    m_occluders.push_back({globalZOrder, static_cast<uint32_t>(m_items.size()), area});
+}
+
+bool RenderQueue::cutUnderOccluders(const Item& item, Quad& quad) const {
+    for (const Occluder& occluder : m_occluders) {
+        const bool drawnLater = occluder.z > item.z || (occluder.z == item.z && occluder.order > item.order);
+        // Upright quads only (bottom-left, bottom-right, top-left, top-right), cut along y.
+        QuadVertex& bottomLeft = quad.corners[0];
+        QuadVertex& bottomRight = quad.corners[1];
+        const QuadVertex& topLeft = quad.corners[2];
+        const QuadVertex& topRight = quad.corners[3];
+        const bool upright = bottomLeft.y == bottomRight.y && topLeft.y == topRight.y &&
+                             bottomLeft.x == topLeft.x && bottomRight.x == topRight.x &&
+                             bottomLeft.x < bottomRight.x && bottomLeft.y < topLeft.y;
+        if (!drawnLater || !upright) {
+            continue;
+        }
+        const Rect& cover = occluder.area;
+        // Only the part on screen matters, so the occluder need reach across that part alone.
+        const float left = std::max(bottomLeft.x, m_visible.getMinX());
+        const float right = std::min(bottomRight.x, m_visible.getMaxX());
+        const float bottom = std::max(bottomLeft.y, m_visible.getMinY());
+        if (cover.getMinX() > left || cover.getMaxX() < right || cover.getMinY() > bottom ||
+            cover.getMaxY() <= bottomLeft.y) {
+            continue;
+        }
+        if (cover.getMaxY() >= topLeft.y) {
+            return false;
+        }
+        // Position and texture coordinates move together, so every pixel left samples what it did.
+        const float t = (cover.getMaxY() - bottomLeft.y) / (topLeft.y - bottomLeft.y);
+        auto lerp = [t](float a, float b) { return a + (b - a) * t; };
+        bottomLeft = {bottomLeft.x, cover.getMaxY(), lerp(bottomLeft.u, topLeft.u),
+                      lerp(bottomLeft.v, topLeft.v)};
+        bottomRight = {bottomRight.x, cover.getMaxY(), lerp(bottomRight.u, topRight.u),
+                       lerp(bottomRight.v, topRight.v)};
+    }
+    return true;
 }
 
 void RenderQueue::addStrip(const Vec2* positions, int count, const AffineTransform& modelToWorld) {
@@ -135,7 +171,19 @@ const std::vector<RenderQueue::Batch>& RenderQueue::buildBatches() {
             batch.firstQuad = m_sortedQuads.size();
             m_batches.push_back(batch);
         }
-        const Quad& quad = m_quads[item.quadIndex];
+        Quad quad = m_quads[item.quadIndex];
+        if (!m_occluders.empty() && !cutUnderOccluders(item, quad)) {
+            if (m_batches.back().quadCount == 0) {
+                m_batches.pop_back();
+            }
+            continue;
+        }
+        // Corners come bottom-left, bottom-right, top-left, top-right: round the outline in that order.
+        const Vec2 outline[4] = {{quad.corners[0].x, quad.corners[0].y},
+                                 {quad.corners[1].x, quad.corners[1].y},
+                                 {quad.corners[3].x, quad.corners[3].y},
+                                 {quad.corners[2].x, quad.corners[2].y}};
+        m_coveredArea += clippedArea(outline, 4, m_visible);
         m_sortedQuads.push_back(quad);
         Batch& batch = m_batches.back();
         ++batch.quadCount;

@@ -32,6 +32,9 @@ public:
     void setVisibleArea(const Rect& visible) { m_visible = visible; }
     void addQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend);
     void addCommand(CustomCommand* command);
+    // A rectangle (world coordinates) that what is drawn from this point of the frame on paints over
+    // wholly: upright quads drawn before it are cut to what it leaves visible, or dropped.
+    void addOccluder(const Rect& area, float globalZOrder);
     // A triangle strip a custom command draws (positions in model space): counted in coveredArea().
     void addStrip(const Vec2* positions, int count, const AffineTransform& modelToWorld);
     // The area the frame's quads and strips cover inside the visible area, in design units squared:
@@ -53,7 +56,16 @@ private:
         uint32_t quadIndex;
         CustomCommand* command;
     };
+    struct Occluder {
+        float z;
+        uint32_t order;
+        Rect area;
+    };
+    // False when the quad is wholly hidden; otherwise cuts it to what stays visible.
+    bool cutUnderOccluders(const Item& item, Quad& quad) const;
+
     std::vector<Item> m_items;
+    std::vector<Occluder> m_occluders;
     std::vector<Quad> m_quads;
     std::vector<Quad> m_sortedQuads;
     std::vector<Batch> m_batches;

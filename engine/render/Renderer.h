@@ -73,6 +73,9 @@ public:
     virtual void beginFrame() = 0;
     virtual void submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) = 0;
     virtual void addCommand(CustomCommand* command) = 0;
+    // Says that from this point of the frame on, the area (world coordinates) will be painted over by
+    // something opaque, so whatever is drawn before it there need not be (see RenderQueue).
+    virtual void addOccluder(const Rect& area, float globalZOrder) { (void)area, (void)globalZOrder; }
     virtual void endFrame() = 0;
 
     // Draw calls of the last finished frame.

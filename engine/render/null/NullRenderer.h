@@ -20,6 +20,9 @@ public:
     void beginFrame() override;
     void submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) override;
     void addCommand(CustomCommand* command) override;
+    void addOccluder(const Rect& area, float globalZOrder) override {
+        m_queue.addOccluder(area, globalZOrder);
+    }
     void endFrame() override;
     int drawCallCount() const override { return m_drawCalls; }
     double coveredScreens() const override { return m_coveredScreens; }
