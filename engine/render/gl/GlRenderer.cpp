@@ -12,6 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <system_error>
+#include <utility>
 
 namespace rr {
 namespace {
@@ -298,6 +301,7 @@ void GlRenderer::endFrame() {
     }
     updateProjection();
     const std::vector<RenderQueue::Batch>& batches = m_queue.buildBatches();
+    decodeNewTextures(batches);
     uploadVertices(m_queue.quads());
 
     beginTarget(m_lastDamage);
@@ -460,6 +464,71 @@ bool GlRenderer::loadTexture(Texture& texture, const std::vector<unsigned char>&
         return true;
     }
     return decodeAndUpload(texture, fileBytes);
+}
+
+void GlRenderer::decodeNewTextures(const std::vector<RenderQueue::Batch>& batches) {
+#ifdef __EMSCRIPTEN__
+    // The browser's build runs without threads: each picture is decoded when first bound.
+    return;
+#endif
+    std::vector<Texture*> fresh;
+    for (const RenderQueue::Batch& batch : batches) {
+        Texture* texture = batch.command ? nullptr : batch.texture;
+        if (!texture || texture->getPath().empty() || texture->getPath() == kTextPath ||
+            m_textAtlas.regionOf(texture) || std::find(fresh.begin(), fresh.end(), texture) != fresh.end()) {
+            continue;
+        }
+        auto* data = dynamic_cast<GlTextureData*>(texture->getBackendData());
+        if (!data || !data->belongsTo(m_context)) {
+            fresh.push_back(texture);
+        }
+    }
+    if (fresh.size() < 2) {
+        return;
+    }
+    // The decoder's one-time set-up happens here, not on the threads at once.
+    IMG_Init(IMG_INIT_PNG);
+    struct Decoding {
+        Texture* texture;
+        std::vector<unsigned char> bytes;
+        // The picture and whether it hides what is under it (a scan of every pixel, so on the thread too).
+        std::future<std::pair<SDL_Surface*, bool>> decoded;
+    };
+    std::vector<Decoding> decodings;
+    decodings.reserve(fresh.size());
+    for (Texture* texture : fresh) {
+        std::string path = FileUtils::getInstance()->fullPathForFilename(texture->getPath());
+        if (path.empty()) {
+            continue;
+        }
+        Decoding& decoding =
+            decodings.emplace_back(Decoding{texture, FileUtils::getInstance()->getDataFromFile(path), {}});
+        if (decoding.bytes.empty()) {
+            decodings.pop_back();
+            continue;
+        }
+        const std::vector<unsigned char>* bytes = &decoding.bytes;
+        try {
+            decoding.decoded = std::async(std::launch::async, [bytes] {
+                SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+                SDL_Surface* surface = stream ? IMG_Load_RW(stream, 1) : nullptr;
+                return std::make_pair(surface, surface && surfaceIsOpaque(surface));
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: this one is decoded when bound.
+            decodings.pop_back();
+        }
+    }
+    // Each upload waits only for its own picture; a picture that failed is tried again, and reported, by
+    // bindTexture.
+    for (Decoding& decoding : decodings) {
+        auto [surface, opaque] = decoding.decoded.get();
+        if (surface) {
+            decoding.texture->setOpaque(opaque);
+            uploadSurface(*decoding.texture, surface, m_context);
+            SDL_FreeSurface(surface);
+        }
+    }
 }
 
 bool GlRenderer::decodeAndUpload(Texture& texture, const std::vector<unsigned char>& fileBytes) {

@@ -107,6 +107,9 @@ public:
 private:
     // Decodes image bytes and uploads them to the GPU now.
     bool decodeAndUpload(Texture& texture, const std::vector<unsigned char>& fileBytes);
+    // Pictures that the batches draw for the first time are decoded side by side on threads (the first
+    // frame has several large sheets) and uploaded before drawing; one alone is left to bindTexture.
+    void decodeNewTextures(const std::vector<RenderQueue::Batch>& batches);
     struct Vertex {
         GLfloat x, y, u, v;
         GLubyte r, g, b, a;
