@@ -382,6 +382,15 @@ void GlRenderer::drawQuads(const RenderQueue::Batch& batch) {
     setBlending(!batch.opaque);
     setBlend(batch.blend);
     bindTexture(batch.texture);
+    // Texels that land one to one on pixel centres sample the same under nearest filtering as under
+    // linear, and far cheaper on a software rasteriser: a background shown at its own size.
+    const bool pointSampled = batch.texture &&
+                              batch.texture->getTexParameters().magFilter == TextureFilter::Linear &&
+                              texelsMatchPixels(batch);
+    if (pointSampled) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
     for (size_t done = 0; done < batch.quadCount; done += kMaxQuadsPerDraw) {
         size_t count = std::min(kMaxQuadsPerDraw, batch.quadCount - done);
         // No base-vertex draws in ES 2.0: the attribute pointers move to the batch's first vertex instead.
@@ -395,6 +404,47 @@ void GlRenderer::drawQuads(const RenderQueue::Batch& batch) {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
         countDrawCall();
     }
+    if (pointSampled) {
+        applyTexParams(batch.texture->getTexParameters());
+    }
+}
+
+bool GlRenderer::texelsMatchPixels(const RenderQueue::Batch& batch) const {
+    if (m_lastFramePartial) {
+        return false;
+    }
+    const float sx = float(m_drawableWidth) / m_visibleArea.size.width;
+    const float sy = float(m_drawableHeight) / m_visibleArea.size.height;
+    const float texelsWide = float(batch.texture->getPixelsWide());
+    const float texelsHigh = float(batch.texture->getPixelsHigh());
+    // Along one axis, texel = a * pixel + b: one texel a pixel (|a| = 1) with whole-texel offsets (b).
+    auto oneToOne = [](float p0, float p1, float t0, float t1) {
+        constexpr float kSlack = 1e-3f;
+        if (std::fabs(p1 - p0) < 1) {
+            return false;
+        }
+        const float a = (t1 - t0) / (p1 - p0);
+        const float b = t0 - a * p0;
+        return std::fabs(std::fabs(a) - 1) < kSlack && std::fabs(b - std::round(b)) < kSlack;
+    };
+    const std::vector<Quad>& quads = m_queue.quads();
+    for (size_t i = batch.firstQuad; i < batch.firstQuad + batch.quadCount; ++i) {
+        const QuadVertex* c = quads[i].corners;
+        // Upright: bottom-left, bottom-right, top-left, top-right, with u along x and v along y.
+        if (c[0].y != c[1].y || c[2].y != c[3].y || c[0].x != c[2].x || c[1].x != c[3].x ||
+            c[0].u != c[2].u || c[1].u != c[3].u || c[0].v != c[1].v || c[2].v != c[3].v) {
+            return false;
+        }
+        const float x0 = (c[0].x - m_visibleArea.getMinX()) * sx,
+                    x1 = (c[1].x - m_visibleArea.getMinX()) * sx;
+        const float y0 = (c[0].y - m_visibleArea.getMinY()) * sy,
+                    y1 = (c[2].y - m_visibleArea.getMinY()) * sy;
+        if (!oneToOne(x0, x1, c[0].u * texelsWide, c[1].u * texelsWide) ||
+            !oneToOne(y0, y1, c[0].v * texelsHigh, c[2].v * texelsHigh)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void GlRenderer::setBlending(bool on) {

@@ -136,6 +136,8 @@ private:
     void uploadVertices(const std::vector<Quad>& quads);
     void bindSpriteState(const GlProgram& program);
     void drawQuads(const RenderQueue::Batch& batch);
+    // Whether every quad of the batch maps the texture's texels one to one onto whole pixels.
+    bool texelsMatchPixels(const RenderQueue::Batch& batch) const;
     void setBlend(BlendMode blend);
     ScissorBox toScissorBox(const Rect& worldRect) const;
     void applyClip();

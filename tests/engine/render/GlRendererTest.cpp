@@ -87,6 +87,35 @@ TEST_F(GlRendererTest, OpaquePicturesCoverAndAnythingSeeThroughStillMixes) {
                         });
 }
 
+// A picture shown at its own size lands texel for pixel, which is drawn point-sampled; shown scaled, the
+// same picture is still filtered smoothly.
+TEST_F(GlRendererTest, APictureAtItsOwnSizeShowsItsTexelsAndScaledItStaysSmooth) {
+    std::string path = m_dir->file("stripes.png");
+    writePng(path, 40, 40, [](int x, int) { return x % 2 ? kRed : kBlue; });
+    RefPtr<Sprite> own = addSprite(path, {200, 300});
+    RefPtr<Sprite> scaled = addSprite(path, {600, 300});
+    scaled->setScale(1.5f);
+
+    drawFrame();
+    m_renderer->invalidate();
+    FrameDirty::mark();
+    Image image = drawFrame();
+
+    int exact = 0, mixed = 0;
+    for (int x = 181; x < 219; ++x) {
+        Vec2 screen = director()->designToScreen({float(x) + 0.5f, 300});
+        Color4B seen = image.at(int(screen.x), int(screen.y));
+        exact += near(seen, (x - 180) % 2 ? kRed : kBlue, 0) ? 1 : 0;
+    }
+    for (int x = 575; x < 625; ++x) {
+        Vec2 screen = director()->designToScreen({float(x) + 0.5f, 300});
+        Color4B seen = image.at(int(screen.x), int(screen.y));
+        mixed += seen.r > 10 && seen.b > 10 ? 1 : 0;
+    }
+    EXPECT_EQ(exact, 38) << "at its own size every pixel is one texel";
+    EXPECT_GT(mixed, 20) << "scaled, neighbouring texels blend";
+}
+
 TEST_F(GlRendererTest, RotationTurnsClockwiseAboutTheAnchor) {
     std::string path = m_dir->file("bar.png");
     writePng(path, 80, 10, [](int, int) { return kGreen; });
