@@ -8,7 +8,34 @@ namespace {
 
 // The area of a convex polygon cut to a rectangle (Sutherland-Hodgman, one edge at a time). A quad or
 // triangle gains at most one corner per edge, so eight fit.
+double polygonArea(const Vec2* corners, int count) {
+    double twiceArea = 0;
+    for (int i = 0; i < count; ++i) {
+        const Vec2& a = corners[i];
+        const Vec2& b = corners[(i + 1) % count];
+        twiceArea += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    return std::abs(twiceArea) * 0.5;
+}
+
 double clippedArea(const Vec2* corners, int count, const Rect& clip) {
+    // Most shapes lie wholly inside or wholly outside: only those across an edge are cut, which is what
+    // keeps counting the terrain's hundreds of triangles cheap.
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (int i = 1; i < count; ++i) {
+        minX = std::min(minX, corners[i].x);
+        maxX = std::max(maxX, corners[i].x);
+        minY = std::min(minY, corners[i].y);
+        maxY = std::max(maxY, corners[i].y);
+    }
+    if (maxX <= clip.getMinX() || minX >= clip.getMaxX() || maxY <= clip.getMinY() ||
+        minY >= clip.getMaxY()) {
+        return 0;
+    }
+    if (minX >= clip.getMinX() && maxX <= clip.getMaxX() && minY >= clip.getMinY() &&
+        maxY <= clip.getMaxY()) {
+        return polygonArea(corners, count);
+    }
     constexpr int kMax = 8;
     Vec2 buffers[2][kMax];
     int n = count;
@@ -47,13 +74,7 @@ double clippedArea(const Vec2* corners, int count, const Rect& clip) {
             return 0;
         }
     }
-    double twiceArea = 0;
-    for (int i = 0; i < n; ++i) {
-        const Vec2& a = in[i];
-        const Vec2& b = in[(i + 1) % n];
-        twiceArea += double(a.x) * b.y - double(b.x) * a.y;
-    }
-    return std::abs(twiceArea) * 0.5;
+    return polygonArea(in, n);
 }
 
 } // namespace
