@@ -1,6 +1,7 @@
 #include "engine/render/null/NullRenderer.h"
 #include "game/RunStarter.h"
 #include "support/GameFixture.h"
+#include "support/TestQuads.h"
 
 #include <algorithm>
 
@@ -35,18 +36,8 @@ namespace {
 // the frame is not drawn before it.
 constexpr Rect kView(0, 0, 960, 540);
 
-Quad quadOf(Vec2 bottomLeft, Vec2 bottomRight, Vec2 topLeft, Vec2 topRight) {
-    Quad quad;
-    quad.corners[0] = {bottomLeft.x, bottomLeft.y, 0, 1};
-    quad.corners[1] = {bottomRight.x, bottomRight.y, 1, 1};
-    quad.corners[2] = {topLeft.x, topLeft.y, 0, 0};
-    quad.corners[3] = {topRight.x, topRight.y, 1, 0};
-    return quad;
-}
-
-Quad rectQuad(float x, float y, float width, float height) {
-    return quadOf({x, y}, {x + width, y}, {x, y + height}, {x + width, y + height});
-}
+using test::quadOf;
+using test::rectQuad;
 
 TEST(OccluderTest, WhatAnOccluderHidesIsNotDrawnBeforeIt) {
     // The lower third of the screen is painted over by something opaque from the middle of the frame on.

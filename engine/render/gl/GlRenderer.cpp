@@ -51,18 +51,7 @@ void main() {
 )";
 
 // For batches drawn in their textures' own colours: no colour to interpolate or multiply, which on a
-// software rasteriser is a good part of a pixel's cost.
-const char* kPlainVertexSource = R"(
-attribute vec2 a_position;
-attribute vec2 a_texCoord;
-uniform mat4 u_matrix;
-varying vec2 v_texCoord;
-void main() {
-    gl_Position = u_matrix * vec4(a_position, 0.0, 1.0);
-    v_texCoord = a_texCoord;
-}
-)";
-
+// software rasteriser is a good part of a pixel's cost (the vertex stage is the terrain shader's).
 const char* kPlainFragmentSource = R"(
 precision mediump float;
 uniform sampler2D u_texture;
@@ -126,7 +115,7 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::init(std::string& error) {
     if (!m_spriteProgram.build(kSpriteVertexSource, kSpriteFragmentSource, error) ||
-        !m_plainProgram.build(kPlainVertexSource, kPlainFragmentSource, error)) {
+        !m_plainProgram.build(GlTexturedPositionShader::vertexSource(), kPlainFragmentSource, error)) {
         return false;
     }
     m_shader = std::make_unique<GlTexturedPositionShader>(*this);

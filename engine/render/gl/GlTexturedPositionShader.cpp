@@ -28,8 +28,12 @@ void main() {
 
 } // namespace
 
+const char* GlTexturedPositionShader::vertexSource() {
+    return kVertexSource;
+}
+
 bool GlTexturedPositionShader::build(std::string& error) {
-    if (!m_program.build(kVertexSource, kFragmentSource, error)) {
+    if (!m_program.build(vertexSource(), kFragmentSource, error)) {
         return false;
     }
     glUniform4f(m_program.colorLocation(), 1, 1, 1, 1);

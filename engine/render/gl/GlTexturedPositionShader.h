@@ -13,6 +13,9 @@ class GlTexturedPositionShader : public TexturedPositionShader {
 public:
     explicit GlTexturedPositionShader(GlRenderer& renderer) : m_renderer(renderer) {}
     bool build(std::string& error);
+    // Positions and texture coordinates through the matrix, nothing else: also the vertex stage of the
+    // renderer's batches drawn without a colour.
+    static const char* vertexSource();
 
     void use(const AffineTransform& modelToWorld) override;
     void setColor(const Color4B& color) override;

@@ -1,6 +1,7 @@
 // The fill a frame asks of the GPU, as the render queue counts it: every quad's and strip's area inside
 // the visible area, in screens (headless renderer, which counts through the same queue as GL).
 #include "engine/render/null/NullRenderer.h"
+#include "support/TestQuads.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,8 @@ namespace {
 
 constexpr Rect kView(0, 0, 960, 540);
 
-Quad quadOf(Vec2 bottomLeft, Vec2 bottomRight, Vec2 topLeft, Vec2 topRight) {
-    Quad quad;
-    quad.corners[0] = {bottomLeft.x, bottomLeft.y, 0, 1};
-    quad.corners[1] = {bottomRight.x, bottomRight.y, 1, 1};
-    quad.corners[2] = {topLeft.x, topLeft.y, 0, 0};
-    quad.corners[3] = {topRight.x, topRight.y, 1, 0};
-    return quad;
-}
-
-Quad rectQuad(float x, float y, float width, float height) {
-    return quadOf({x, y}, {x + width, y}, {x, y + height}, {x + width, y + height});
-}
+using test::quadOf;
+using test::rectQuad;
 
 // One frame of the given quads, plus strips drawn by a custom command; its fill in screens.
 double fillOf(const std::vector<Quad>& quads, const std::vector<Vec2>& strip = {},
