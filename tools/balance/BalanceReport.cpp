@@ -1,4 +1,5 @@
 #include "tools/balance/BalanceReport.h"
+#include "tools/common/XmlEscape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,26 +17,6 @@ std::string fixed(double value, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
-}
-
-std::string escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 bool writeFile(const std::string& path, const std::string& text, std::string& error) {
@@ -119,7 +100,7 @@ std::string barChart(const std::string& title, const std::vector<std::string>& c
     std::ostringstream svg;
     svg << "<svg xmlns='http://www.w3.org/2000/svg' width='" << width << "' height='" << height
         << "' font-family='sans-serif' font-size='11'>\n"
-        << "<text x='" << left << "' y='18' font-size='14' font-weight='bold'>" << escape(title)
+        << "<text x='" << left << "' y='18' font-size='14' font-weight='bold'>" << tools::escapeXml(title)
         << "</text>\n";
     for (int tick = 0; tick <= 4; ++tick) {
         const double value = top_value * tick / 4;
@@ -135,17 +116,18 @@ std::string barChart(const std::string& title, const std::vector<std::string>& c
             const double h = v * scale;
             svg << "<rect x='" << fixed(x0 + barWidth * s, 1) << "' y='" << fixed(height - bottom - h, 1)
                 << "' width='" << fixed(barWidth * 0.92, 1) << "' height='" << fixed(h, 1) << "' fill='"
-                << kPalette[s % 6] << "'><title>" << escape(series[s].name) << ", " << escape(categories[c])
-                << ": " << fixed(v, 0) << ' ' << unit << "</title></rect>\n";
+                << kPalette[s % 6] << "'><title>" << tools::escapeXml(series[s].name) << ", "
+                << tools::escapeXml(categories[c]) << ": " << fixed(v, 0) << ' ' << unit
+                << "</title></rect>\n";
         }
         svg << "<text x='" << fixed(x0 + groupWidth * 0.4, 1) << "' y='" << height - bottom + 14
-            << "' text-anchor='middle'>" << escape(categories[c]) << "</text>\n";
+            << "' text-anchor='middle'>" << tools::escapeXml(categories[c]) << "</text>\n";
     }
     for (size_t s = 0; s < series.size(); ++s) {
         const int x = left + static_cast<int>(s) * 150;
         svg << "<rect x='" << x << "' y='" << height - 22 << "' width='10' height='10' fill='"
             << kPalette[s % 6] << "'/><text x='" << x + 14 << "' y='" << height - 13 << "'>"
-            << escape(series[s].name) << "</text>\n";
+            << tools::escapeXml(series[s].name) << "</text>\n";
     }
     svg << "</svg>\n";
     return svg.str();
@@ -278,7 +260,7 @@ std::string gridTables(const BalanceResults& results) {
     for (int map : mapsIn(results)) {
         html << "<h3>Map " << map << " (end at " << 500 * map + 1055 << " m)</h3>\n<table><tr><th>car</th>";
         for (const std::string& set : sets) {
-            html << "<th>" << escape(set) << "</th>";
+            html << "<th>" << tools::escapeXml(set) << "</th>";
         }
         html << "</tr>\n";
         const double end = 500.0 * map + 1055;
@@ -407,8 +389,8 @@ bool writeBalanceReport(const BalanceResults& results, const std::string& dir, s
             "margin:8px 0 20px}td,th{border:1px solid #ccc;padding:4px 8px;text-align:right}"
             "th{background:#f3f3f3}td:first-child{text-align:left}td.none{color:#999}small{color:#555}"
             "</style></head><body>\n<h1>ridgerun balance report</h1>\n<p>"
-         << escape(results.date) << " on " << escape(results.machine) << ": " << results.grid.size()
-         << " grid runs and " << results.economies.size() << " economy simulations in "
+         << tools::escapeXml(results.date) << " on " << tools::escapeXml(results.machine) << ": "
+         << results.grid.size() << " grid runs and " << results.economies.size() << " economy simulations in "
          << fixed(results.wallSeconds, 0) << " s with " << results.jobs
          << " workers. Bots drive the real game headless at 60 frames per game second.</p>\n"
          << "<h2>Unlocks from a new player's first run</h2>\n<p>Each run goes on the highest open map with "

@@ -1,33 +1,11 @@
 #include "PlistWriter.h"
 
+#include "tools/common/XmlEscape.h"
+
 #include <cstdio>
 #include <fstream>
 
 namespace contentgen {
-
-namespace {
-
-std::string escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 PlistWriter::PlistWriter() {
     m_text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -63,10 +41,10 @@ void PlistWriter::endArray() {
 }
 
 void PlistWriter::key(const std::string& k) {
-    line("<key>" + escape(k) + "</key>");
+    line("<key>" + tools::escapeXml(k) + "</key>");
 }
 void PlistWriter::string(const std::string& s) {
-    line("<string>" + escape(s) + "</string>");
+    line("<string>" + tools::escapeXml(s) + "</string>");
 }
 void PlistWriter::integer(long long v) {
     line("<integer>" + std::to_string(v) + "</integer>");
