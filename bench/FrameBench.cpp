@@ -14,6 +14,7 @@
 #include "platform/HttpClientUtil.h"
 #include "state/DataUtil.h"
 #include "support/HeadlessGame.h"
+#include "support/IgnoringInputSink.h"
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
@@ -37,19 +38,6 @@ namespace {
 constexpr int kWidth = 960;
 constexpr int kHeight = 540;
 constexpr double kFrame = 1.0 / 60.0;
-
-class IgnoreInput : public rr::InputSink {
-public:
-    void touchBegan(int, float, float) override {}
-    void touchMoved(int, float, float) override {}
-    void touchEnded(int, float, float) override {}
-    void keyPressed(rr::KeyCode) override {}
-    void keyReleased(rr::KeyCode) override {}
-    void enteredBackground() override {}
-    void enteredForeground() override {}
-    void screenResized(int, int) override {}
-    void quitRequested() override {}
-};
 
 // The game's engine set up as the desktop runner does, on the offscreen surface, with downloads off and
 // a settings store of its own.
@@ -101,7 +89,7 @@ public:
 
 private:
     std::unique_ptr<rr::PlatformBackend> m_backend;
-    IgnoreInput m_input;
+    rr::test::IgnoringInputSink m_input;
     std::string m_error;
     std::string m_dataDir;
 };

@@ -15,6 +15,7 @@
 #include "platform/HttpClientUtil.h"
 #include "state/DataUtil.h"
 #include "support/HeadlessGame.h"
+#include "support/IgnoringInputSink.h"
 #include "support/RecordingBridge.h"
 #include "support/TempDirectory.h"
 
@@ -29,19 +30,11 @@ namespace {
 using rr::Director;
 
 // Hands the window's events to the director as the program's runner does.
-class ResizeSink : public rr::InputSink {
+class ResizeSink : public rr::test::IgnoringInputSink {
 public:
-    void touchBegan(int, float, float) override {}
-    void touchMoved(int, float, float) override {}
-    void touchEnded(int, float, float) override {}
-    void keyPressed(rr::KeyCode) override {}
-    void keyReleased(rr::KeyCode) override {}
-    void enteredBackground() override {}
-    void enteredForeground() override {}
     void screenResized(int width, int height) override {
         Director::getInstance()->setFrameSize(float(width), float(height));
     }
-    void quitRequested() override {}
 };
 
 void frames(int count) {

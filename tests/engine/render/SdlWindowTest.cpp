@@ -1,20 +1,13 @@
 #include "OffscreenFixture.h"
+#include "support/IgnoringInputSink.h"
 
 namespace rr::test {
 namespace {
 
 // Keeps the last size the platform reported; everything else is dropped.
-class ResizeSink : public InputSink {
+class ResizeSink : public IgnoringInputSink {
 public:
-    void touchBegan(int, float, float) override {}
-    void touchMoved(int, float, float) override {}
-    void touchEnded(int, float, float) override {}
-    void keyPressed(KeyCode) override {}
-    void keyReleased(KeyCode) override {}
-    void enteredBackground() override {}
-    void enteredForeground() override {}
     void screenResized(int w, int h) override { width = w, height = h; }
-    void quitRequested() override {}
 
     int width = 0;
     int height = 0;
