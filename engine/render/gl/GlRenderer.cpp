@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/gl/GlTexturedPositionShader.h"
+#include "engine/render/gl/ScreenshotPng.h"
 #include "engine/render/null/NullRenderer.h"
 
 #include <SDL2/SDL.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -704,23 +706,25 @@ RefPtr<Texture> GlRenderer::redrawText(RefPtr<Texture> previous, const std::stri
 bool GlRenderer::saveScreenshot(const std::string& path) {
     const int width = m_drawableWidth, height = m_drawableHeight;
     const size_t rowBytes = static_cast<size_t>(width) * 4;
-    std::vector<unsigned char> pixels(rowBytes * static_cast<size_t>(height));
+    // Not zero-filled first: the read-back writes every byte.
+    std::unique_ptr<unsigned char[]> pixels(new unsigned char[rowBytes * static_cast<size_t>(height)]);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // GL rows start at the bottom, PNG rows at the top.
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.get());
+#ifdef __EMSCRIPTEN__
+    // The browser's build has no zlib of its own: SDL_image's writer, rows turned top first and opaque.
     std::vector<unsigned char> row(rowBytes);
     for (int y = 0; y < height / 2; ++y) {
-        unsigned char* top = pixels.data() + static_cast<size_t>(y) * rowBytes;
-        unsigned char* bottom = pixels.data() + static_cast<size_t>(height - 1 - y) * rowBytes;
+        unsigned char* top = pixels.get() + static_cast<size_t>(y) * rowBytes;
+        unsigned char* bottom = pixels.get() + static_cast<size_t>(height - 1 - y) * rowBytes;
         std::memcpy(row.data(), top, rowBytes);
         std::memcpy(top, bottom, rowBytes);
         std::memcpy(bottom, row.data(), rowBytes);
     }
-    for (size_t i = 3; i < pixels.size(); i += 4) {
+    for (size_t i = 3; i < rowBytes * static_cast<size_t>(height); i += 4) {
         pixels[i] = 255;
     }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        pixels.data(), width, height, 32, static_cast<int>(rowBytes), SDL_PIXELFORMAT_RGBA32);
+        pixels.get(), width, height, 32, static_cast<int>(rowBytes), SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         Log::error(kTag, "cannot save screenshot [%s]: %s", path.c_str(), SDL_GetError());
         return false;
@@ -736,6 +740,14 @@ bool GlRenderer::saveScreenshot(const std::string& path) {
         return false;
     }
     return true;
+#else
+    std::string error;
+    if (!writeScreenshotPng(path, pixels.get(), width, height, error)) {
+        Log::error(kTag, "cannot save screenshot [%s]: %s", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+#endif
 }
 
 GlRenderer::ScissorBox GlRenderer::toScissorBox(const Rect& worldRect) const {
