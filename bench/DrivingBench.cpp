@@ -534,7 +534,7 @@ void BM_DrivingGhostFrameCost(benchmark::State& state) {
 BENCHMARK(BM_DrivingGhostFrameCost)->Iterations(2400)->Unit(benchmark::kMicrosecond);
 
 // A bot holding the gas on map 1 until the run ends (or two minutes of game time): game seconds
-// simulated per wall second, headless.
+// simulated per wall second, headless and undrawn.
 void BM_DrivingHeadlessBotRun(benchmark::State& state) {
     double gameSeconds = 0, wallSeconds = 0;
     for (auto _ : state) {
@@ -543,6 +543,8 @@ void BM_DrivingHeadlessBotRun(benchmark::State& state) {
             state.SkipWithError("the run did not start");
             return;
         }
+        // As in a headless run of the game: nobody sees the bot, so its frames are not drawn.
+        rr::Director::getInstance()->setDrawsFrames(false);
         const auto t0 = std::chrono::steady_clock::now();
         run.frames(30);
         run.holdGas();

@@ -129,11 +129,14 @@ bool AppRunner::setUp(std::string& error) {
     }
     Director* director = Director::getInstance();
     director->setRenderer(m_backend->renderer());
-    director->setDrawsFrames(!m_drawsOnlyScreenshots);
+    // A headless run is seen by nobody: its frames are only drawn for a screenshot (or on request, as
+    // the reference of the performance figures), which leaves the frame to the game and the physics.
+    director->setDrawsFrames(!m_options.headless);
     director->setFrameSize(float(m_options.screenWidth), float(m_options.screenHeight));
     // Every frame drawn whole, still or not: the reference the performance figures compare with.
     if (const char* every = std::getenv("RIDGERUN_DRAW_EVERY_FRAME"); every && std::string(every) == "1") {
         director->setDrawEveryFrame(true);
+        director->setDrawsFrames(true);
     }
     Audio::set(m_backend->createAudio());
     m_httpHook = director->addFrameHook([] { HttpClient::getInstance()->dispatchCompleted(); });

@@ -38,8 +38,9 @@ public:
     uint64_t getDrawnFrames() const { return m_drawnFrames; }
     // Hands every frame to the renderer and has it drawn whole (frame benchmarks).
     void setDrawEveryFrame(bool every) { m_drawEveryFrame = every; }
-    // Off: frames run without drawing (a headless run that only wants pixels for a few screenshots);
-    // drawScene then draws the current state on demand.
+    // Off: frames run without drawing (a headless run, which nobody sees and which wants pixels only
+    // for a few screenshots; the bot); drawScene then draws the current state on demand. Nothing the
+    // game reads is worked out while drawing, so a run ends the same either way.
     void setDrawsFrames(bool draws) { m_drawsFrames = draws; }
     // Draws the running scene as it stands, without advancing anything.
     void drawScene();

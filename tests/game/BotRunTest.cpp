@@ -2,6 +2,7 @@
 #include "engine/base/Random.h"
 #include "game/MapLayer.h"
 #include "game/PhysicsClock.h"
+#include "game/RunRecorder.h"
 
 #include <box2d/box2d.h>
 #include <cmath>
@@ -104,6 +105,42 @@ TEST_F(GameSceneFixture, ReplayedRunIsBitForBitTheSame) {
     const std::vector<float> second = run();
     ASSERT_EQ(first.size(), second.size());
     EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
+}
+
+// A run nobody sees is not drawn; it ends exactly as the same run drawn every frame: the recording (every
+// world digest, pose and input), the distance, the coins and how it ended.
+TEST_F(GameSceneFixture, AnUndrawnRunEndsAsTheSameRunDrawn) {
+    struct End {
+        std::vector<unsigned char> recording;
+        int distance, coins, endCode;
+        uint64_t drawnFrames;
+    };
+    auto run = [this](bool drawn) {
+        director()->setDrawsFrames(drawn);
+        rr::Random::seed(7);
+        PhysicsClock::setAccumulatorForTesting(0);
+        GameScene* game = start(2, 1);
+        frames(30);
+        press("Panel_Menu/Button_Gas");
+        for (int frame = 0; frame < 90 * 60 && !game->isRunOver(); ++frame) {
+            frames(1);
+        }
+        End end{game->getRunRecorder()->snapshot().encode(), DataUtil::iCurrentDistance,
+                DataUtil::iCurrentCoins, game->getRunEndCode(), director()->getDrawnFrames()};
+        director()->reset();
+        director()->setRenderer(&m_renderer);
+        DataUtil::resetStateForTesting();
+        return end;
+    };
+    const End drawn = run(true);
+    const End undrawn = run(false);
+    EXPECT_GT(drawn.drawnFrames, 100u);
+    EXPECT_EQ(undrawn.drawnFrames, 0u);
+    EXPECT_NE(drawn.endCode, 0) << "the run ends within the time";
+    EXPECT_EQ(undrawn.endCode, drawn.endCode);
+    EXPECT_EQ(undrawn.distance, drawn.distance);
+    EXPECT_EQ(undrawn.coins, drawn.coins);
+    EXPECT_TRUE(undrawn.recording == drawn.recording) << "the recordings differ";
 }
 
 } // namespace

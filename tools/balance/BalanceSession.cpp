@@ -46,6 +46,8 @@ bool openBalanceSession(const std::string& contentDir, const std::string& dataDi
     rr::Director* director = rr::Director::getInstance();
     director->reset();
     director->setRenderer(&renderer());
+    // Nobody sees the bot's runs.
+    director->setDrawsFrames(false);
     director->setDesignResolutionSize(960, 540);
     director->setFrameSize(960, 540);
     rr::FileUtils* files = rr::FileUtils::getInstance();
