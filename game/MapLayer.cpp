@@ -77,6 +77,7 @@ bool MapLayer::initWithWorld(b2World* world) {
            m_vecHillKeyPoints[m_nSortedKeyPoints - 1].first <= m_vecHillKeyPoints[m_nSortedKeyPoints].first) {
         ++m_nSortedKeyPoints;
     }
+    m_fGroundFloorY = kGroundFloorY;
     resetHillVertices();
     addCoins();
     return true;
@@ -111,6 +112,28 @@ void MapLayer::setOffsetX(const rr::Vec2& v) {
     }
     setPosition(x, y);
     resetHillVertices();
+    fitGroundFloor();
+}
+
+void MapLayer::fitGroundFloor() {
+    // The layer sits at most this high; a visible area reaching below the usual floor (an upright
+    // window) gets ground down to its bottom edge instead of a band of backdrop under the earth.
+    constexpr float kHighestLayerY = 260.0f;
+    const float scale = getScale();
+    if (scale <= 0) {
+        return;
+    }
+    const float visibleBottom = rr::Director::getInstance()->getVisibleOrigin().y;
+    const float floorY = std::min(kGroundFloorY, (visibleBottom - kHighestLayerY) / scale - 2.0f);
+    if (floorY == m_fGroundFloorY) {
+        return;
+    }
+    m_fGroundFloorY = floorY;
+    for (int i = 0; i < m_nHillVertices; i += 2) {
+        m_hillVertices[i].y = floorY;
+        m_hillTexCoords[i].y = (kGroundTextureTop - floorY) * kGroundTextureScale;
+    }
+    rr::FrameDirty::mark();
 }
 
 void MapLayer::updateWindow(float visibleWidth, float scale) {
@@ -208,7 +231,7 @@ void MapLayer::appendStripPoint(const rr::Vec2& pt) {
     auto groundTexCoord = [](const rr::Vec2& p) {
         return rr::Vec2(p.x * kGroundTextureScale, (kGroundTextureTop - p.y) * kGroundTextureScale);
     };
-    const rr::Vec2 ground[2] = {{pt.x, kGroundFloorY}, {pt.x, pt.y - kGroundBelowCurve}};
+    const rr::Vec2 ground[2] = {{pt.x, m_fGroundFloorY}, {pt.x, pt.y - kGroundBelowCurve}};
     const rr::Vec2 surface[2] = {{pt.x, pt.y - kSurfaceDepth}, pt};
     const rr::Vec2 surfaceTex[2] = {{pt.x * kSurfaceTextureScale, 1.0f}, {pt.x * kSurfaceTextureScale, 0.0f}};
     for (int i = 0; i < 2; ++i) {

@@ -45,6 +45,7 @@ public:
     // Rebuilds curve, strips and ground body when the window of key points changed, then places
     // canisters and coins ahead; does nothing for an unchanged window.
     void resetHillVertices();
+    void fitGroundFloor();
     void resetBox2DBody();
     void addCoins();
     void addGasStation();
@@ -131,6 +132,8 @@ private:
     int m_iPrevFromKeyPointI = -1;
     int m_iPrevToKeyPointI = -1;
     float m_fLastGasX = 0;
+    // The strips' floor: the usual depth, or deeper where the visible area reaches lower.
+    float m_fGroundFloorY = 0;
     float m_fLastCoinX = 0;
     SpriteList m_pCoin1Array;
     SpriteList m_pCoin2Array;

@@ -15,6 +15,7 @@
 #include "state/Progress.h"
 #include "state/SettingsKeys.h"
 
+#include <algorithm>
 #include <string>
 
 using rr::ui::Button;
@@ -65,6 +66,7 @@ bool BaseScene::initWithFile(const std::string& path) {
         return false;
     }
     fitMenuPanel();
+    fitBackgrounds();
 
     if (rr::Node* coinPanel = m_pMenuPanel->getChildByName("Panel_Coin")) {
         m_pTotalCoinText = dynamic_cast<Text*>(coinPanel->getChildByName("Text_Coin"));
@@ -92,11 +94,31 @@ void BaseScene::fitMenuPanel() {
     rr::ui::Helper::doLayout(m_pMenuPanel);
 }
 
+void BaseScene::fitBackgrounds() {
+    if (!m_pRootNode) {
+        return;
+    }
+    // A visible area taller than the design (an upright window) would show bare edges above and below
+    // the backdrop: it grows to cover the area, centred. Inside the design it keeps its own size.
+    const rr::Director* director = rr::Director::getInstance();
+    const rr::Vec2 origin = director->getVisibleOrigin();
+    const rr::Size visible = director->getVisibleSize();
+    for (const rr::RefPtr<rr::Node>& child : m_pRootNode->getChildren()) {
+        const rr::Size size = child->getContentSize();
+        if (child->getName().rfind("Image_Bg", 0) != 0 || size.width <= 0 || size.height <= 0) {
+            continue;
+        }
+        child->setScale(std::max({1.0f, visible.width / size.width, visible.height / size.height}));
+        child->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
+    }
+}
+
 void BaseScene::onVisibleAreaChanged() {
     m_visibleSize = rr::Director::getInstance()->getVisibleSize();
     if (m_pMenuPanel) {
         fitMenuPanel();
     }
+    fitBackgrounds();
     placeOwnAds();
     rr::Layer::onVisibleAreaChanged();
 }

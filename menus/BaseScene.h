@@ -59,6 +59,7 @@ protected:
 
 private:
     void fitMenuPanel();
+    void fitBackgrounds();
     void placeOwnAds();
     void showTotalCoins();
     void creditRewardIfFinished();

@@ -137,6 +137,12 @@ void Director::updateVisibleArea() {
     }
     const Rect before = visibleArea();
     m_scale = std::max(m_frameSize.width / m_designSize.width, m_frameSize.height / m_designSize.height);
+    // A frame narrower than 4:3 (a phone held upright) would crop the landscape layout to a sliver: it
+    // shows a 4:3-wide slice of the design whole, with room above and below.
+    const float narrowest = m_designSize.height * 4 / 3;
+    if (m_frameSize.width / m_scale < narrowest) {
+        m_scale = m_frameSize.width / narrowest;
+    }
     m_visibleSize = {m_frameSize.width / m_scale, m_frameSize.height / m_scale};
     m_visibleOrigin = {(m_designSize.width - m_visibleSize.width) / 2,
                        (m_designSize.height - m_visibleSize.height) / 2};

@@ -49,9 +49,9 @@ void PrintTo(const Shape& shape, std::ostream* out) {
     *out << shape.width << "x" << shape.height;
 }
 
-// Tablets (4:3, 3:2), the design shape, and phones from 2:1 to 20:9.
-constexpr Shape kShapes[] = {{1024, 768},  {1080, 720},  {960, 540},  {1920, 1080},
-                             {2160, 1080}, {2340, 1080}, {2400, 1080}};
+// Tablets (4:3, 3:2), the design shape, phones from 2:1 to 20:9, and a phone and a tablet held upright.
+constexpr Shape kShapes[] = {{1024, 768},  {1080, 720},  {960, 540}, {1920, 1080}, {2160, 1080},
+                             {2340, 1080}, {2400, 1080}, {640, 960}, {768, 1024}};
 const char* const kLanguages[] = {"en", "zh"};
 
 // The headless renderer with text measured by the real font renderer, so a label's size is the size

@@ -34,7 +34,9 @@ TEST_F(DirectorTest, NoBorderVisibleArea) {
         Vec2 origin;
     };
     for (Case c : {Case{1920, 1080, {960, 540}, {0, 0}}, Case{1024, 768, {720, 540}, {120, 0}},
-                   Case{2160, 1080, {960, 480}, {0, 30}}, Case{960, 540, {960, 540}, {0, 0}}}) {
+                   Case{2160, 1080, {960, 480}, {0, 30}}, Case{960, 540, {960, 540}, {0, 0}},
+                   // Upright: never narrower than 4:3 of the design, the rest shown above and below.
+                   Case{640, 960, {720, 1080}, {120, -270}}, Case{768, 1024, {720, 960}, {120, -210}}}) {
         director()->setFrameSize(c.w, c.h);
         EXPECT_NEAR(director()->getVisibleSize().width, c.visible.width, 1e-3) << c.w << "x" << c.h;
         EXPECT_NEAR(director()->getVisibleSize().height, c.visible.height, 1e-3) << c.w << "x" << c.h;
