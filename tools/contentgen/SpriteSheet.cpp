@@ -81,7 +81,10 @@ bool SpriteSheet::write(const std::string& dir, const std::string& base) {
             bestH = h;
         }
     }
-    pack(bestW);
+    // The width stays a power of two (it decides the packing); the height ends below the last shelf,
+    // rounded to whole 4-row groups: rows below it would only be decoded and uploaded as empty texels.
+    // OpenGL ES 2.0 takes such a texture as it clamps and has no mipmaps.
+    bestH = (pack(bestW) + 3) / 4 * 4;
 
     cairo_surface_t* atlas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bestW, bestH);
     cairo_t* cr = cairo_create(atlas);
