@@ -88,7 +88,10 @@ private:
     rr::AffineTransform m_modelToWorld;
 };
 
-BatchRecorder::BatchRecorder() : m_shader(std::make_unique<CountingShader>(m_queue)) {}
+BatchRecorder::BatchRecorder() : m_shader(std::make_unique<CountingShader>(m_queue)) {
+    // The draw-call benchmarks report each frame's fill beside its batches.
+    m_queue.setCountsFill(true);
+}
 
 BatchRecorder::~BatchRecorder() = default;
 

@@ -54,6 +54,7 @@ public:
     void endFrame() override;
     int drawCallCount() const override { return m_drawCalls; }
     double coveredScreens() const override { return m_coveredScreens; }
+    void setCountsFill(bool counts) override { m_queue.setCountsFill(counts); }
     rr::TexturedPositionShader* texturedPositionShader() override;
     bool loadTexture(rr::Texture& texture, const std::vector<unsigned char>& fileBytes) override;
     rr::RefPtr<rr::Texture> renderText(const std::string& text, const std::string& fontPath,

@@ -59,6 +59,10 @@ public:
         rr::test::setUpHeadlessGame(*m_backend->renderer(), data + "/");
         // Each iteration measures a whole frame, also where nothing on the screen changes.
         rr::Director::getInstance()->setDrawEveryFrame(true);
+        // The frames' fill is reported beside their draw calls.
+        if (rr::Renderer* renderer = rr::Director::getInstance()->getRenderer()) {
+            renderer->setCountsFill(true);
+        }
         HttpClientUtil::setBaseUrl("");
         rr::Audio::set(m_backend->createAudio());
         m_dataDir = data;

@@ -149,7 +149,7 @@ bool RenderQueue::cutUnderOccluders(const Item& item, Quad& quad) const {
 }
 
 void RenderQueue::addStrip(const Vec2* positions, int count, const AffineTransform& modelToWorld) {
-    if (!positions) {
+    if (!positions || !m_countsFill) {
         return;
     }
     for (int i = 2; i < count; ++i) {
@@ -199,12 +199,14 @@ const std::vector<RenderQueue::Batch>& RenderQueue::buildBatches() {
             }
             continue;
         }
-        // Corners come bottom-left, bottom-right, top-left, top-right: round the outline in that order.
-        const Vec2 outline[4] = {{quad.corners[0].x, quad.corners[0].y},
-                                 {quad.corners[1].x, quad.corners[1].y},
-                                 {quad.corners[3].x, quad.corners[3].y},
-                                 {quad.corners[2].x, quad.corners[2].y}};
-        m_coveredArea += clippedArea(outline, 4, m_visible);
+        if (m_countsFill) {
+            // Corners come bottom-left, bottom-right, top-left, top-right: round the outline in that order.
+            const Vec2 outline[4] = {{quad.corners[0].x, quad.corners[0].y},
+                                     {quad.corners[1].x, quad.corners[1].y},
+                                     {quad.corners[3].x, quad.corners[3].y},
+                                     {quad.corners[2].x, quad.corners[2].y}};
+            m_coveredArea += clippedArea(outline, 4, m_visible);
+        }
         m_sortedQuads.push_back(quad);
         Batch& batch = m_batches.back();
         ++batch.quadCount;

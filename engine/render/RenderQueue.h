@@ -37,6 +37,8 @@ public:
     void addOccluder(const Rect& area, float globalZOrder);
     // A triangle strip a custom command draws (positions in model space): counted in coveredArea().
     void addStrip(const Vec2* positions, int count, const AffineTransform& modelToWorld);
+    // Whether the frames' fill is counted (off: coveredArea() stays 0 and costs nothing).
+    void setCountsFill(bool counts) { m_countsFill = counts; }
     // The area the frame's quads and strips cover inside the visible area, in design units squared:
     // what the GPU fills, counted again wherever layers overlap. Over the visible area's own area it is
     // the frame's fill in screens.
@@ -71,6 +73,7 @@ private:
     std::vector<Batch> m_batches;
     Rect m_visible;
     double m_coveredArea = 0;
+    bool m_countsFill = false;
 };
 
 } // namespace rr

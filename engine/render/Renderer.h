@@ -82,7 +82,11 @@ public:
     virtual int drawCallCount() const = 0;
     // The fill of the last finished frame, in screens: the area its quads and strips cover inside the
     // visible area over that area, overlaps counted each time (1: as if every pixel were drawn once).
+    // 0 unless counting is on.
     virtual double coveredScreens() const { return 0; }
+    // Counting the fill measures every quad and triangle of the frame, so it is off until someone who
+    // reads it (a test, a benchmark) turns it on.
+    virtual void setCountsFill(bool counts) { (void)counts; }
     // The pixels of the last frame are gone or stale (window exposed or resized, GL context restored):
     // the next frame is drawn whole.
     virtual void invalidate() {}

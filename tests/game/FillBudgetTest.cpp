@@ -12,6 +12,7 @@ using namespace rr;
 class FillBudgetTest : public test::GameFixture {};
 
 TEST_F(FillBudgetTest, DrivingFrameFillsAtMostTwoScreens) {
+    m_renderer.setCountsFill(true);
     startRun(1, 1);
     frames(1);
     EventDispatcher* events = Director::getInstance()->getEventDispatcher();
@@ -58,6 +59,7 @@ TEST(OccluderTest, WhatAnOccluderHidesIsNotDrawnBeforeIt) {
     };
     for (const auto& c : cases) {
         NullRenderer renderer;
+        renderer.setCountsFill(true);
         RefPtr<Texture> texture = Texture::create("a.png", 64, 64);
         renderer.setView(kView);
         renderer.beginFrame();

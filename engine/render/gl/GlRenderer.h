@@ -65,6 +65,7 @@ public:
     void endFrame() override;
     int drawCallCount() const override { return m_drawCalls; }
     double coveredScreens() const override { return m_coveredScreens; }
+    void setCountsFill(bool counts) override { m_queue.setCountsFill(counts); }
     uint64_t drawnFrameCount() const override { return m_drawnFrames; }
     void invalidate() override;
     // What the last finished frame changed, and whether it redrew only that part (tests read it).

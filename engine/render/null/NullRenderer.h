@@ -26,6 +26,7 @@ public:
     void endFrame() override;
     int drawCallCount() const override { return m_drawCalls; }
     double coveredScreens() const override { return m_coveredScreens; }
+    void setCountsFill(bool counts) override { m_queue.setCountsFill(counts); }
     // Frames that changed something (a frame like the last one runs no command and counts nothing).
     uint64_t drawnFrameCount() const override { return m_drawnFrames; }
     void invalidate() override { m_damage.invalidate(); }

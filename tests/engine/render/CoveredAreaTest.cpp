@@ -18,8 +18,9 @@ using test::rectQuad;
 
 // One frame of the given quads, plus strips drawn by a custom command; its fill in screens.
 double fillOf(const std::vector<Quad>& quads, const std::vector<Vec2>& strip = {},
-              const AffineTransform& stripTransform = AffineTransform::identity()) {
+              const AffineTransform& stripTransform = AffineTransform::identity(), bool counting = true) {
     NullRenderer renderer;
+    renderer.setCountsFill(counting);
     RefPtr<Texture> texture = Texture::create("a.png", 64, 64);
     renderer.setView(kView);
     renderer.beginFrame();
@@ -86,6 +87,8 @@ TEST(CoveredAreaTest, StripsCountTheirTrianglesWhereTheTransformPutsThem) {
     }
     EXPECT_NEAR(fillOf({rectQuad(0, 0, 960, 540)}, unit, {960, 0, 0, 270, 0, 0}), 1.5, 1e-6)
         << "quads and strips add up";
+    EXPECT_EQ(fillOf({rectQuad(0, 0, 960, 540)}, unit, {960, 0, 0, 270, 0, 0}, false), 0)
+        << "nothing is counted until counting is turned on";
 }
 
 } // namespace
