@@ -13,6 +13,7 @@
 #endif
 
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -58,9 +59,118 @@ bool isDriverLibrary(const char* path) {
     return false;
 }
 
+// With RIDGERUN_ALLOC_TRACE set, every counted allocation's call stack is recorded, the same stacks added
+// up, and the table written to stderr at exit, most frequent first (symbolise the "path(+offset)" frames
+// with addr2line). Comparing two runs of different length shows which stacks grow with the frames.
+constexpr int kTraceDepth = 20;
+constexpr int kTraceStacks = 4096;
+constexpr int kTraceSkip = 2; // record() and the allocator entry point
+
+struct TracedStack {
+    unsigned long hash;
+    long count;
+    int depth;
+    void* frames[kTraceDepth];
+};
+
+std::atomic<bool> g_tracing{false};
+TracedStack g_stacks[kTraceStacks];
+long g_untraced = 0; // allocations made while a stack was being taken, or with the table full
+pthread_mutex_t g_traceLock = PTHREAD_MUTEX_INITIALIZER;
+__attribute__((tls_model("initial-exec"))) thread_local bool t_inTrace = false;
+
+__attribute__((noinline)) void record() {
+    if (t_inTrace) {
+        return; // backtrace() itself allocating once, when it loads the unwinder
+    }
+    t_inTrace = true;
+    void* frames[kTraceDepth + kTraceSkip];
+    const int taken = backtrace(frames, kTraceDepth + kTraceSkip);
+    const int depth = taken > kTraceSkip ? taken - kTraceSkip : 0;
+    unsigned long hash = 1469598103934665603ul;
+    for (int i = 0; i < depth; ++i) {
+        hash = (hash ^ reinterpret_cast<unsigned long>(frames[kTraceSkip + i])) * 1099511628211ul;
+    }
+    pthread_mutex_lock(&g_traceLock);
+    bool stored = false;
+    for (int probe = 0; probe < kTraceStacks && !stored; ++probe) {
+        TracedStack& slot = g_stacks[(hash + static_cast<unsigned long>(probe)) % kTraceStacks];
+        if (slot.count == 0) {
+            slot.hash = hash;
+            slot.depth = depth;
+            std::memcpy(slot.frames, frames + kTraceSkip, sizeof(void*) * static_cast<size_t>(depth));
+        }
+        if (slot.hash == hash && slot.depth == depth &&
+            std::memcmp(slot.frames, frames + kTraceSkip, sizeof(void*) * static_cast<size_t>(depth)) == 0) {
+            ++slot.count;
+            stored = true;
+        }
+    }
+    if (!stored) {
+        ++g_untraced;
+    }
+    pthread_mutex_unlock(&g_traceLock);
+    t_inTrace = false;
+}
+
+void startTracing() {
+#ifdef RIDGERUN_ALLOC_COUNT_OFF
+    return; // the sanitizer's hook is no place to unwind from
+#endif
+    const char* trace = std::getenv("RIDGERUN_ALLOC_TRACE");
+    if (!trace || !*trace || *trace == '0') {
+        return;
+    }
+    void* warm[4];
+    t_inTrace = true;
+    backtrace(warm, 4); // loads the unwinder before anything is traced
+    t_inTrace = false;
+    g_tracing = true;
+}
+
+void writeText(const char* text) {
+    if (write(STDERR_FILENO, text, std::strlen(text)) < 0) {
+        return;
+    }
+}
+
+__attribute__((destructor)) void reportTrace() {
+    if (!g_tracing.exchange(false)) {
+        return;
+    }
+    t_inTrace = true;
+    pthread_mutex_lock(&g_traceLock);
+    long total = 0, stacks = 0;
+    for (const TracedStack& slot : g_stacks) {
+        total += slot.count;
+        stacks += slot.count > 0;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "alloc-trace: %ld allocations in %ld stacks, %ld untraced\n", total,
+                  stacks, g_untraced);
+    writeText(line);
+    // Most frequent first: a selection by count, as the table is written once.
+    for (long written = 0; written < stacks; ++written) {
+        TracedStack* best = nullptr;
+        for (TracedStack& slot : g_stacks) {
+            if (slot.count > 0 && (!best || slot.count > best->count)) {
+                best = &slot;
+            }
+        }
+        std::snprintf(line, sizeof line, "alloc-trace: stack %ld count %ld\n", written + 1, best->count);
+        writeText(line);
+        backtrace_symbols_fd(best->frames, best->depth, STDERR_FILENO);
+        best->count = -best->count;
+    }
+    pthread_mutex_unlock(&g_traceLock);
+}
+
 inline void count(void* caller) {
     if (!g_counting.load(std::memory_order_relaxed)) {
         return;
+    }
+    if (g_tracing.load(std::memory_order_relaxed)) {
+        record();
     }
     g_all.fetch_add(1, std::memory_order_relaxed);
     if (!g_mainKnown.load(std::memory_order_acquire)) {
@@ -85,6 +195,7 @@ __attribute__((constructor)) void startCounting() {
     g_classify = classify && *classify == '1';
     g_mainThread.store(pthread_self());
     g_mainKnown.store(true);
+    startTracing();
     g_counting = true;
 }
 
@@ -110,6 +221,10 @@ AllocCounts alloc_count_read(void) {
 }
 
 void alloc_count_enable(int on) {
+#ifndef RIDGERUN_ALLOC_COUNT_PRELOAD
+    static const bool traceChecked = (startTracing(), true);
+    (void)traceChecked;
+#endif
     g_counting = on != 0;
 }
 

@@ -4,7 +4,8 @@
 // memalign, aligned_alloc, valloc), so that operator new, SQLite, SDL, FreeType and the GL driver are all
 // seen. Built into the benchmark program, and as a library to preload into the game
 // (LD_PRELOAD=libridgerun_alloc_count.so): then the totals are written to stderr at exit when
-// RIDGERUN_ALLOC_REPORT is set.
+// RIDGERUN_ALLOC_REPORT is set. With RIDGERUN_ALLOC_TRACE=1 (preloaded or built in) every counted
+// allocation's call stack is recorded and the stacks, added up, are written to stderr at exit.
 
 #ifdef __cplusplus
 extern "C" {
