@@ -108,10 +108,12 @@ FileUtils* FileUtils::getInstance() {
 
 void FileUtils::setResourceRoot(const std::string& dir) {
     m_resourceRoot = dir;
+    ++m_lookupGeneration;
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     m_searchPaths = paths;
+    ++m_lookupGeneration;
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {

@@ -22,6 +22,9 @@ public:
     // Replaces the whole list.
     void setSearchPaths(const std::vector<std::string>& paths);
     const std::vector<std::string>& getSearchPaths() const { return m_searchPaths; }
+    // Changes whenever the resource root or the search paths do, so a cache of resolved names knows when
+    // to forget them.
+    unsigned getLookupGeneration() const { return m_lookupGeneration; }
 
     // The resolved path of a regular file, or "" when it is found nowhere.
     std::string fullPathForFilename(const std::string& name) const;
@@ -62,6 +65,7 @@ private:
 
     std::string m_resourceRoot;
     std::vector<std::string> m_searchPaths;
+    unsigned m_lookupGeneration = 0;
     std::string m_writablePath;
     std::string m_productName = "app";
 };

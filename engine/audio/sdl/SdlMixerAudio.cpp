@@ -162,12 +162,21 @@ SdlMixerAudio::~SdlMixerAudio() {
 }
 
 Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& path) {
+    const unsigned generation = FileUtils::getInstance()->getLookupGeneration();
+    if (generation != m_chunkNamesGeneration) {
+        m_chunksByName.clear();
+        m_chunkNamesGeneration = generation;
+    }
+    if (auto known = m_chunksByName.find(path); known != m_chunksByName.end()) {
+        return known->second;
+    }
     std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     if (fullPath.empty()) {
         Log::error(kTag, "sound file not found [%s]", path.c_str());
         return nullptr;
     }
     if (auto found = m_chunks.find(fullPath); found != m_chunks.end()) {
+        m_chunksByName[path] = found->second;
         return found->second;
     }
     Mix_Chunk* chunk = g_mix.LoadWAV(fullPath.c_str());
@@ -176,6 +185,7 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& path) {
         return nullptr;
     }
     m_chunks[fullPath] = chunk;
+    m_chunksByName[path] = chunk;
     return chunk;
 }
 

@@ -48,7 +48,11 @@ private:
     Mix_Chunk* chunkFor(const std::string& path);
     Mix_Music* musicFor(const std::string& path);
 
-    std::unordered_map<std::string, Mix_Chunk*> m_chunks;
+    std::unordered_map<std::string, Mix_Chunk*> m_chunks; // by resolved path: each file decoded once
+    // By the name the game asks for, so playing a known effect builds no path; valid for one generation
+    // of the file lookup.
+    std::unordered_map<std::string, Mix_Chunk*> m_chunksByName;
+    unsigned m_chunkNamesGeneration = 0;
     std::unordered_map<std::string, Mix_Music*> m_music;
     std::vector<int> m_channelEffect; // effect id last started on each channel
     int m_nextEffectId = 1;
