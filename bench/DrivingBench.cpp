@@ -308,6 +308,8 @@ void BM_DrivingSteadyFrameAllocations(benchmark::State& state) {
         const long inUpdate = stopCounting();
         startCounting();
         rr::Director::getInstance()->mainLoop(0); // no physics step: schedules, actions and drawing only
+        // The actions move on by the frame, as in play, so that pick-ups end and their slots come free.
+        rr::Director::getInstance()->getActionManager()->update(kStep);
         const long inFrame = stopCounting();
         everyAllocations += inUpdate + inFrame;
         ++everyFrames;

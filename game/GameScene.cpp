@@ -83,6 +83,7 @@ bool GameScene::init() {
     m_strMetre = DataUtil::getInstance()->getStringByKey("m");
     showBackground();
     wireMenuPanel();
+    prepareBlinks();
     showTaskTips();
     if (m_pMenuPanel) {
         m_pMenuPanel->setLocalZOrder(2);
@@ -91,6 +92,7 @@ bool GameScene::init() {
     initMap();
     initCar();
     setUpEffects();
+    preparePickUps();
     startRecording();
     scheduleUpdate();
     PlatfromUtil::goSpecificPlatfrom(kRequestSceneStarted);

@@ -103,6 +103,14 @@ private:
     b2Body* createDriverPart(const std::string& name, const rr::Vec2& offset, int z, int tag);
     void weld(b2Body* bodyA, b2Body* bodyB, const rr::Vec2& anchorPixels, float frequencyHz);
 
+    // A pick-up's animation with what its end needs: made as the run starts (or at the first pick-up) and run
+    // again once the action manager has let it go, so that taking a coin or a canister allocates nothing.
+    struct PickUpSlot {
+        rr::RefPtr<rr::Action> action;
+        rr::Sprite* sprite = nullptr;
+        int value = 0;
+    };
+
     // Frame stages (in update's order).
     void stepPhysics(double dt);
     void syncSprites();
@@ -114,6 +122,10 @@ private:
     void checkTask();
     void pickUpGas();
     void pickUpCoins();
+    // The pick-up slots' animations and the action manager's room, made as the run starts.
+    void preparePickUps();
+    rr::RefPtr<rr::Action> coinSlotAction(PickUpSlot* slot);
+    rr::RefPtr<rr::Action> gasSlotAction(PickUpSlot* slot);
 
     // Effects (GameScene_effects.cpp): they read the physics and never change it.
     void setUpEffects();
@@ -130,8 +142,14 @@ private:
 
     // Blinks a label three times (6 s), ending transparent.
     static rr::RefPtr<rr::Action> createBlink();
-    std::string rewardText() const;
+    // The reward line of the current task, written into m_strRewardLine.
+    const std::string& rewardText();
     void showUnlockReward();
+    // The task texts and the blinks of the task lines and the fuel warning, made as the run starts so
+    // that reaching a task or running low allocates nothing.
+    void prepareBlinks();
+    rr::RefPtr<rr::Action> rewardThenTips();
+    static rr::RefPtr<rr::Action> createFuelWarningBlink();
 
     int m_iEngineLevel = 1;
     int m_iTiresLevel = 1;
@@ -155,13 +173,6 @@ private:
     float m_fEffectTime = 0;
     float m_fDustCarry[2] = {0, 0};
     float m_fExhaustCarry = 0;
-    // A pick-up's animation with what its end needs: made at the first pick-up and run again once the
-    // action manager has let it go, so that taking a coin or a canister allocates nothing.
-    struct PickUpSlot {
-        rr::RefPtr<rr::Action> action;
-        rr::Sprite* sprite = nullptr;
-        int value = 0;
-    };
     PickUpSlot m_coinPickUps[8];
     PickUpSlot m_gasPickUps[2];
     rr::Sprite* m_pCarSprite = nullptr;
@@ -179,6 +190,17 @@ private:
     int m_iShownDistance = -1;
     int m_iShownTarget = -1;
     std::string m_strMetre;
+    std::string m_strReach;
+    std::string m_strReward;
+    std::string m_strCoin;
+    std::string m_strUnlockNext;
+    std::string m_strTaskLine;
+    std::string m_strRewardLine;
+    // Each run again once the action manager has let it go; a new one is made while it still runs.
+    rr::RefPtr<rr::Action> m_pTaskBlink;
+    rr::RefPtr<rr::Action> m_pRewardBlink;
+    rr::RefPtr<rr::Action> m_pRewardThenTips;
+    rr::RefPtr<rr::Action> m_pFuelWarningBlink;
     int m_iRunEndCode = 0;
     int m_iPhysicsSteps = 0;
     std::unique_ptr<RunRecorder> m_pRunRecorder;

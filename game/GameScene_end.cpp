@@ -31,6 +31,15 @@ std::string text(const char* key) {
     return DataUtil::getInstance()->getStringByKey(key);
 }
 
+// Runs `kept` on `node` unless it still runs somewhere (the action manager holds it too): then a new one
+// made by `make`, as every run made one before.
+template <class Make> void runKept(rr::Node* node, rr::RefPtr<rr::Action>& kept, Make make) {
+    if (!kept) {
+        kept = make();
+    }
+    node->runAction(kept->getReferenceCount() == 1 ? kept : make());
+}
+
 std::string nextMapName() {
     char key[16];
     std::snprintf(key, sizeof key, "map%d", DataUtil::iCurrentMapId + 1);
@@ -43,15 +52,41 @@ rr::RefPtr<rr::Action> GameScene::createBlink() {
     return rr::Repeat::create(rr::Sequence::create({rr::FadeIn::create(1), rr::FadeOut::create(1)}), 3);
 }
 
-std::string GameScene::rewardText() const {
+void GameScene::prepareBlinks() {
+    m_strReach = text("reach");
+    m_strReward = text("reward");
+    m_strCoin = text("coin");
+    m_strUnlockNext = text("unlock") + nextMapName();
+    // Room for the longest line of any language, so rewriting one keeps its buffer.
+    constexpr size_t kLineRoom = 128;
+    m_strTaskLine.reserve(kLineRoom);
+    m_strRewardLine.reserve(kLineRoom);
+    m_pTaskBlink = createBlink();
+    m_pRewardBlink = createBlink();
+    m_pRewardThenTips = rewardThenTips();
+    m_pFuelWarningBlink = createFuelWarningBlink();
+}
+
+rr::RefPtr<rr::Action> GameScene::rewardThenTips() {
+    return rr::Sequence::create({createBlink(), rr::CallFunc::create([this] { showTaskTips(); })});
+}
+
+rr::RefPtr<rr::Action> GameScene::createFuelWarningBlink() {
+    return rr::Sequence::create({rr::FadeIn::create(1), rr::FadeOut::create(1), rr::FadeIn::create(1),
+                                 rr::FadeOut::create(1), rr::FadeIn::create(1), rr::FadeOut::create(1)});
+}
+
+const std::string& GameScene::rewardText() {
+    m_strRewardLine.clear();
     if (kTaskStep * m_iTaskIndex <= coinTaskLimit()) {
-        return text("reward") + std::to_string(m_iTaskIndex * kCoinsPerTask) + text("coin");
-    }
-    if (DataUtil::iCurrentMapId <= 5) {
-        return text("unlock") + nextMapName();
+        m_strRewardLine += m_strReward;
+        m_strRewardLine += std::to_string(m_iTaskIndex * kCoinsPerTask);
+        m_strRewardLine += m_strCoin;
+    } else if (DataUtil::iCurrentMapId <= 5) {
+        m_strRewardLine += m_strUnlockNext;
     }
     // The last map's last task unlocks nothing, so there is no reward to name.
-    return std::string();
+    return m_strRewardLine;
 }
 
 void GameScene::showTaskTips() {
@@ -67,21 +102,24 @@ void GameScene::showTaskTips() {
     }
     if (m_pTaskText) {
         m_pTaskText->setOpacity(255);
-        m_pTaskText->setString(text("reach") + std::to_string(target) + text("m"));
-        m_pTaskText->runAction(createBlink());
+        m_strTaskLine = m_strReach;
+        m_strTaskLine += std::to_string(target);
+        m_strTaskLine += m_strMetre;
+        m_pTaskText->setString(m_strTaskLine);
+        runKept(m_pTaskText, m_pTaskBlink, createBlink);
     }
     if (m_pRewardText) {
         m_pRewardText->setOpacity(255);
         m_pRewardText->setString(rewardText());
-        m_pRewardText->runAction(createBlink());
+        runKept(m_pRewardText, m_pRewardBlink, createBlink);
     }
 }
 
 void GameScene::showUnlockReward() {
     if (m_pRewardText) {
         m_pRewardText->setOpacity(255);
-        m_pRewardText->setString(text("unlock") + nextMapName());
-        m_pRewardText->runAction(createBlink());
+        m_pRewardText->setString(m_strUnlockNext);
+        runKept(m_pRewardText, m_pRewardBlink, createBlink);
     }
 }
 
@@ -104,8 +142,7 @@ void GameScene::checkTask() {
         if (m_pRewardText) {
             // The label still names the reward just earned; the next task shows when the blink ends.
             m_pRewardText->setOpacity(255);
-            m_pRewardText->runAction(
-                rr::Sequence::create({createBlink(), rr::CallFunc::create([this] { showTaskTips(); })}));
+            runKept(m_pRewardText, m_pRewardThenTips, [this] { return rewardThenTips(); });
         } else {
             showTaskTips();
         }

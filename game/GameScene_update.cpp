@@ -26,6 +26,12 @@ constexpr int kDistanceStart = 8;
 constexpr float kOffsetLag = 6.0f;
 constexpr float kFuelWarningLevel = 10.0f;
 constexpr float kPickUpTime = 0.5f;
+// Made with the program: names this long do not fit a string without the heap, and a frame allocates
+// nothing.
+const std::string kPickFuelSound = "sound/pick_fuel.mp3";
+const std::string kCoinSound = "sound/coin.mp3";
+const std::string kWarningSound = "sound/warning.mp3";
+const std::string kEngineSound = "sound/engine.mp3";
 
 rr::Sprite* spriteOf(b2Body* body) {
     return reinterpret_cast<rr::Sprite*>(body->GetUserData().pointer);
@@ -200,6 +206,35 @@ void GameScene::updateHud() {
     }
 }
 
+rr::RefPtr<rr::Action> GameScene::gasSlotAction(PickUpSlot* slot) {
+    return canisterPickUp([this, slot] {
+        m_fFuel = 100.0f;
+        slot->sprite->removeFromParent();
+    });
+}
+
+rr::RefPtr<rr::Action> GameScene::coinSlotAction(PickUpSlot* slot) {
+    return coinPickUp([slot] {
+        DataUtil::iCurrentCoins += slot->value;
+        slot->sprite->removeFromParent();
+    });
+}
+
+void GameScene::preparePickUps() {
+    // Without the coin animation cached yet the slots wait for their first pick-up, which may find it.
+    if (AnimationUtil::getAnimationInstance()->getAnimation(AnimationCoin)) {
+        for (PickUpSlot& slot : m_coinPickUps) {
+            slot.action = coinSlotAction(&slot);
+        }
+    }
+    for (PickUpSlot& slot : m_gasPickUps) {
+        slot.action = gasSlotAction(&slot);
+    }
+    // Every slot busy with the task and fuel blinks and the scene's own actions besides.
+    constexpr size_t kActionsAtOnce = 64;
+    rr::Director::getInstance()->getActionManager()->reserve(kActionsAtOnce);
+}
+
 void GameScene::pickUpGas() {
     if (!m_pMapLayer || !m_pCarSprite) {
         return;
@@ -219,10 +254,7 @@ void GameScene::pickUpGas() {
         rr::RefPtr<rr::Action> action;
         if (slot) {
             if (!slot->action) {
-                slot->action = canisterPickUp([this, slot] {
-                    m_fFuel = 100.0f;
-                    slot->sprite->removeFromParent();
-                });
+                slot->action = gasSlotAction(slot);
             }
             slot->sprite = can;
             action = slot->action;
@@ -233,7 +265,6 @@ void GameScene::pickUpGas() {
             });
         }
         can->runAction(action);
-        static const std::string kPickFuelSound = "sound/pick_fuel.mp3";
         AudioUtil::playSound(kPickFuelSound, false);
         cans.erase(cans.begin() + static_cast<std::ptrdiff_t>(i));
     }
@@ -264,10 +295,7 @@ void GameScene::pickUpCoins() {
             rr::RefPtr<rr::Action> action;
             if (slot) {
                 if (!slot->action) {
-                    slot->action = coinPickUp([slot] {
-                        DataUtil::iCurrentCoins += slot->value;
-                        slot->sprite->removeFromParent();
-                    });
+                    slot->action = coinSlotAction(slot);
                 }
                 slot->sprite = coin;
                 slot->value = value;
@@ -281,7 +309,6 @@ void GameScene::pickUpCoins() {
             coin->runAction(action);
             coin->setScale(2.0f);
             sparkleCoin(coin->getPosition(), kind);
-            static const std::string kCoinSound = "sound/coin.mp3";
             AudioUtil::playSound(kCoinSound, false);
             coins.erase(coins.begin() + static_cast<std::ptrdiff_t>(i));
             --last;
@@ -304,13 +331,14 @@ void GameScene::consumFuel(float) {
             m_pFuelWarning->setVisible(false);
         }
     } else if (!m_bFuelWarning) {
-        AudioUtil::playSound("sound/warning.mp3", false);
+        AudioUtil::playSound(kWarningSound, false);
         m_bFuelWarning = true;
         if (m_pFuelWarning) {
             m_pFuelWarning->setVisible(true);
-            m_pFuelWarning->runAction(rr::Sequence::create({rr::FadeIn::create(1), rr::FadeOut::create(1),
-                                                            rr::FadeIn::create(1), rr::FadeOut::create(1),
-                                                            rr::FadeIn::create(1), rr::FadeOut::create(1)}));
+            // The kept blink unless it still runs; then a new one, as every warning made before.
+            m_pFuelWarning->runAction(m_pFuelWarningBlink && m_pFuelWarningBlink->getReferenceCount() == 1
+                                          ? m_pFuelWarningBlink
+                                          : createFuelWarningBlink());
         }
     }
     if (m_pFuelBar) {
@@ -320,6 +348,6 @@ void GameScene::consumFuel(float) {
 
 void GameScene::playEnginSound(float) {
     if (!DataUtil::bIsPaused) {
-        AudioUtil::playSound("sound/engine.mp3", false);
+        AudioUtil::playSound(kEngineSound, false);
     }
 }

@@ -78,6 +78,7 @@ bool MapLayer::initWithWorld(b2World* world) {
         ++m_nSortedKeyPoints;
     }
     m_fGroundFloorY = kGroundFloorY;
+    preparePickUpSprites();
     resetHillVertices();
     addCoins();
     return true;

@@ -114,6 +114,12 @@ private:
     // Makes the pick-ups within reach of the window (and of the screen) children and the rest not.
     void attachPickUpsNearWindow();
     bool isNearWindow(float x) const { return x >= m_fAttachedFromX && x <= m_fAttachedToX; }
+    // Sprites made as the run starts, as many as the map's pick-ups can need, and the room to hold them,
+    // so that laying pick-ups while driving allocates nothing.
+    void preparePickUpSprites();
+    // A new sprite showing `frameName`, from those made ahead while they last; null (with a log line) when
+    // the frame does not exist.
+    rr::RefPtr<rr::Sprite> newPickUpSprite(const std::string& frameName);
 
     rr::RefPtr<rr::Sprite> m_pSurface;
     rr::RefPtr<rr::Sprite> m_pGround;
@@ -140,6 +146,7 @@ private:
     SpriteList m_pCoin3Array;
     SpriteList m_pCoin4Array;
     SpriteList m_pGasArray;
+    SpriteList m_unusedSprites;
     // The farthest any placed pick-up's box reaches from its x, and the x range whose pick-ups are children.
     float m_fPickUpReach = 0;
     float m_fAttachedFromX = 0;

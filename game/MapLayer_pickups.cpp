@@ -16,6 +16,7 @@ constexpr float kCoinGroupSpacing = 3000.0f;
 constexpr float kCoinSpacing = 60.0f;
 constexpr float kCoinHeight = 60.0f;
 constexpr float kGasHeight = 50.0f;
+const std::string kCanisterFrame = "fuel_canister.png"; // made with the program, not in a frame
 
 // Nothing is placed at or beyond this x: it lies just before the end station.
 float pickUpLimit() {
@@ -45,7 +46,7 @@ void MapLayer::addGasStation() {
     }
     const rr::Vec2 b = m_borderVertices[m_nBorderVertices - 1];
     m_fLastGasX = b.x;
-    rr::RefPtr<rr::Sprite> canister = rr::Sprite::createWithSpriteFrameName("fuel_canister.png");
+    rr::RefPtr<rr::Sprite> canister = newPickUpSprite(kCanisterFrame);
     if (!canister) {
         return;
     }
@@ -87,7 +88,7 @@ void MapLayer::addCoins() {
             }
         }
         const std::string frame = "coin_" + std::to_string(kind) + ".png";
-        rr::RefPtr<rr::Sprite> coin = rr::Sprite::createWithSpriteFrameName(frame);
+        rr::RefPtr<rr::Sprite> coin = newPickUpSprite(frame);
         if (!coin) {
             rr::Log::error(kTag, "coin frame %s is missing; coin not placed", frame.c_str());
             continue;
@@ -95,6 +96,41 @@ void MapLayer::addCoins() {
         coin->setPosition(m_borderVertices[k].x, m_borderVertices[k].y + kCoinHeight);
         placePickUp(*coinListOfKind(kind), coin.get());
     }
+}
+
+void MapLayer::preparePickUpSprites() {
+    if (m_vecHillKeyPoints.empty()) {
+        return;
+    }
+    // Pick-ups are laid up to the limit or the road's end; coin groups at least kCoinGroupSpacing apart
+    // less a group's own width, canisters kGasSpacing apart; one more of each for the start.
+    const float road = std::min(pickUpLimit(), static_cast<float>(m_vecHillKeyPoints.back().first));
+    const size_t coins =
+        road > 0 ? 4 * (static_cast<size_t>(road / (kCoinGroupSpacing - 4 * kCoinSpacing)) + 2) : 4;
+    const size_t canisters = road > 0 ? static_cast<size_t>(road / kGasSpacing) + 2 : 1;
+    m_unusedSprites.reserve(coins + canisters);
+    while (m_unusedSprites.size() < coins + canisters) {
+        m_unusedSprites.push_back(rr::Sprite::create());
+    }
+    for (SpriteList* list : {&m_pCoin1Array, &m_pCoin2Array, &m_pCoin3Array, &m_pCoin4Array}) {
+        list->reserve(coins);
+    }
+    m_pGasArray.reserve(canisters);
+    // Those near the window are children besides the car's parts and the layer's own.
+    reserveChildren(getChildrenCount() + coins + canisters + 32);
+}
+
+rr::RefPtr<rr::Sprite> MapLayer::newPickUpSprite(const std::string& frameName) {
+    if (m_unusedSprites.empty()) {
+        return rr::Sprite::createWithSpriteFrameName(frameName);
+    }
+    rr::RefPtr<rr::Sprite> sprite = std::move(m_unusedSprites.back());
+    m_unusedSprites.pop_back();
+    if (!sprite->setSpriteFrame(frameName)) {
+        m_unusedSprites.push_back(std::move(sprite)); // still unused: the frame does not exist
+        return nullptr;
+    }
+    return sprite;
 }
 
 void MapLayer::placePickUp(SpriteList& list, rr::Sprite* sprite) {

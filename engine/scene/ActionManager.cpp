@@ -28,6 +28,14 @@ Action* ActionManager::addAction(RefPtr<Action> action, Node* target) {
     return raw;
 }
 
+void ActionManager::reserve(size_t count) {
+    m_entries.reserve(count);
+    m_spare.reserve(count);
+    while (m_entries.size() + m_spare.size() < count) {
+        m_spare.push_back(std::make_unique<Entry>());
+    }
+}
+
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     for (auto& entry : m_entries) {
         if (entry->target == target && !entry->removed) {

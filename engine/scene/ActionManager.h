@@ -17,6 +17,8 @@ public:
     void removeAction(Action* action);
     void removeActionByTag(int tag, Node* target);
     size_t numberOfRunningActionsInTarget(const Node* target) const;
+    // Makes room for `count` actions running at once, so that starting them later allocates nothing.
+    void reserve(size_t count);
 
     void beginFrame(uint64_t frame) { m_frame = frame; }
     void update(double dt);

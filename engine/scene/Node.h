@@ -37,6 +37,8 @@ public:
     Node* getChildByTag(int tag) const;
     const std::vector<RefPtr<Node>>& getChildren() const { return m_children; }
     size_t getChildrenCount() const { return m_children.size(); }
+    // Room for `count` children, so that adding up to that many allocates nothing.
+    void reserveChildren(size_t count) { m_children.reserve(count); }
     Node* getParent() const { return m_parent; }
     void reorderChild(Node* child, int localZOrder);
 

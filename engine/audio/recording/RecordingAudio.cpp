@@ -8,7 +8,12 @@ void RecordingAudio::record(const char* what, const std::string& path, float val
     if (m_calls.size() >= kMaxCalls) {
         m_calls.erase(m_calls.begin(), m_calls.begin() + static_cast<std::ptrdiff_t>(kMaxCalls / 2));
     }
-    m_calls.push_back({what, path, value});
+    std::string_view kept;
+    if (!path.empty()) {
+        auto found = m_paths.find(path);
+        kept = found != m_paths.end() ? *found : *m_paths.insert(path).first;
+    }
+    m_calls.push_back({what, kept, value});
 }
 
 int RecordingAudio::playEffect(const std::string& path) {

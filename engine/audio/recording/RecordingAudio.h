@@ -3,24 +3,29 @@
 #include "engine/audio/AudioEngine.h"
 
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace rr {
 
 // The headless backend: plays nothing, remembers the latest calls and the music channel's state, so
 // tests can read what a player would have heard. A run of hours keeps at most kMaxCalls calls: when
-// full, the older half is forgotten.
+// full, the older half is forgotten. Recording a call allocates nothing once its path has been seen:
+// the log's room is taken up front and each path is kept once, the calls pointing at it.
 class RecordingAudio : public AudioEngine {
 public:
     struct Call {
-        std::string what; // "effect", "effectVolume", "stopEffects", "music", "musicVolume", "pause",
-                          // "resume", "stop"
-        std::string path;
+        std::string_view what; // "effect", "effectVolume", "stopEffects", "music", "musicVolume", "pause",
+                               // "resume", "stop"
+        std::string_view path; // valid while this engine lives
         float value = 0;
         bool operator==(const Call&) const = default;
     };
     enum class MusicState { Stopped, Playing, Paused };
     static constexpr size_t kMaxCalls = 1024;
+
+    RecordingAudio() { m_calls.reserve(kMaxCalls); }
 
     int playEffect(const std::string& path) override;
     void setEffectVolume(int id, float volume) override;
@@ -42,6 +47,7 @@ private:
     void record(const char* what, const std::string& path, float value);
 
     std::vector<Call> m_calls;
+    std::unordered_set<std::string> m_paths;
     MusicState m_state = MusicState::Stopped;
     std::string m_musicPath;
     bool m_loop = false;
