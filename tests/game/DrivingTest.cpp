@@ -1,3 +1,4 @@
+#include "AllocCount.h"
 #include "GameSceneFixture.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
@@ -450,3 +451,27 @@ TEST_F(DrivingTest, ReleasedCarRollsAndTheBrakeReverses) {
 }
 
 } // namespace
+
+// Every heap allocation of the process, malloc-level: driving on, with coins and canisters taken, task
+// targets reached, terrain rebuilt and the HUD's numbers changing, allocates nothing once the run is under
+// way (the first sounds heard and the physics' own buffers settled in the first 20 s).
+TEST_F(DrivingTest, SteadyDrivingAllocatesNothing) {
+    storeCar(1, 1, 1, 1, 1);
+    GameScene* game = settled();
+    ASSERT_NE(game, nullptr);
+    press("Panel_Menu/Button_Gas");
+    seconds(20);
+    const int coins = DataUtil::iCurrentCoins, distance = DataUtil::iCurrentDistance;
+    const int rebuilds = game->getMapLayer()->getRebuildCount(), task = game->getTaskIndex();
+    const long before = alloc_count_read().all;
+    alloc_count_enable(1);
+    seconds(20);
+    alloc_count_enable(0);
+    EXPECT_EQ(alloc_count_read().all - before, 0);
+    // What the frames went through.
+    ASSERT_FALSE(game->isRunOver());
+    EXPECT_GT(DataUtil::iCurrentCoins, coins);
+    EXPECT_GT(DataUtil::iCurrentDistance, distance + 100);
+    EXPECT_GT(game->getMapLayer()->getRebuildCount(), rebuilds);
+    EXPECT_GT(game->getTaskIndex(), task);
+}
