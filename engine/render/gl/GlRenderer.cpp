@@ -692,9 +692,11 @@ RefPtr<Texture> GlRenderer::redrawText(RefPtr<Texture> previous, const std::stri
         texture = std::move(previous);
         texture->pixelsChanged();
     } else {
-        // Kept out of the cache, with room for a somewhat longer text: the next change draws over it.
+        // Kept out of the cache, with room for a longer text: the next change draws over it. Half as wide
+        // again and at least four line heights more (some eight digits), so that a counter growing from
+        // one digit to several keeps its cell.
         previous = nullptr;
-        texture = m_textAtlas.add(surface, surface->w * 3 / 2 + 16);
+        texture = m_textAtlas.add(surface, std::max(surface->w * 3 / 2 + 16, surface->w + 4 * surface->h));
     }
     if (texture) {
         texture->setSize(toDesign(surface->w), toDesign(surface->h));

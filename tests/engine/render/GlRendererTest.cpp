@@ -202,6 +202,30 @@ TEST_F(GlRendererTest, OutlineIsLargerByItsThicknessOnEverySide) {
     EXPECT_EQ(m_renderer->renderTextOutline("", "", 36, 3), nullptr);
 }
 
+// A counter label's first change gives it a texture of its own; as its number grows from one digit to
+// six (a run's coins), every later change is drawn over that texture, filled or outlined.
+TEST_F(GlRendererTest, ACounterGrowingFromOneDigitKeepsItsOwnTexture) {
+    const std::string font = "fonts/Comfortaa-Bold.ttf";
+    for (int outline : {0, 3}) {
+        auto update = [&](RefPtr<Texture> previous, const std::string& text) {
+            return outline ? m_renderer->updateTextOutline(std::move(previous), text, font, 30, outline)
+                           : m_renderer->updateText(std::move(previous), text, font, 30);
+        };
+        // Shared with the cache, as a label's first text is.
+        RefPtr<Texture> cached = outline ? m_renderer->renderTextOutline("0", font, 30, outline)
+                                         : m_renderer->renderText("0", font, 30);
+        RefPtr<Texture> own = update(cached, "1");
+        ASSERT_NE(own, nullptr);
+        Texture* const kept = own.get();
+        for (const char* text : {"25", "100", "4525", "17475", "123456"}) {
+            const int before = own->getPixelsWide();
+            own = update(std::move(own), text);
+            ASSERT_EQ(own.get(), kept) << text << " outline " << outline;
+            EXPECT_GT(own->getPixelsWide(), before) << text;
+        }
+    }
+}
+
 TEST_F(GlRendererTest, EmptyTextHasALineHeightAndNoWidth) {
     RefPtr<Texture> empty = m_renderer->renderText("", "", 24);
     ASSERT_NE(empty, nullptr);
