@@ -1,9 +1,11 @@
 #include "app/Launcher.h"
+#include "app/FirstScene.h"
 
 #include "game/RunStarter.h"
 #include "platform/HttpClientUtil.h"
 #include "platform/desktop/DesktopHost.h"
 #include "state/DataUtil.h"
+#include "state/TextFormat.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,5 +78,11 @@ void Launcher::bindPlay(rr::AppRunner& runner) const {
     runner.bindKeyToWidget(rr::KeyCode::A, "Panel_Menu/Button_Brake");
     if (m_nRunMap > 0) {
         runner.setAfterLaunch([map = m_nRunMap, car = m_nRunCar] { startRun(map, car); });
+        // The run's first frame: its map's background and ground, the car, the HUD's sheet.
+        runner.setFirstFramePictures({textWithNumber("res/bg%d.png", m_nRunMap), "physics/car_images.png",
+                                      "res/game.png", textWithNumber("scence/terrain%d.png", m_nRunMap),
+                                      textWithNumber("scence/surface%d.png", m_nRunMap)});
+    } else {
+        runner.setFirstFramePictures(firstScenePictures());
     }
 }

@@ -61,6 +61,15 @@ bool AppRunner::openBackend(std::string& error) {
         !m_options.headless || !m_options.screenshotPath.empty() || m_script.takesScreenshots();
     if (wantsPixels && m_windowFactory) {
         m_backend = m_windowFactory(m_options.headless);
+        if (m_backend && !m_firstFramePictures.empty()) {
+            std::vector<std::string> paths;
+            for (const std::string& name : m_firstFramePictures) {
+                if (std::string path = FileUtils::getInstance()->fullPathForFilename(name); !path.empty()) {
+                    paths.push_back(path);
+                }
+            }
+            m_backend->decodeAhead(paths);
+        }
         if (m_backend && m_backend->open(m_options, error)) {
             m_hasPixels = true;
             // Headless, pixels are only wanted for screenshots: the frames between them are not drawn.

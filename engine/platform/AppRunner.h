@@ -45,6 +45,8 @@ public:
     void setBeforeLaunch(std::function<bool()> hook) { m_beforeLaunch = std::move(hook); }
     // Called right after the launch hook (for example to go straight into a run).
     void setAfterLaunch(std::function<void()> hook) { m_afterLaunch = std::move(hook); }
+    // Pictures (content names) the first frame draws, decoded while the surface opens when it draws.
+    void setFirstFramePictures(std::vector<std::string> names) { m_firstFramePictures = std::move(names); }
     // Called before every frame; a result of 0 or more ends the loop with that exit code.
     void setBeforeFrame(std::function<int()> hook) { m_beforeFrame = std::move(hook); }
 
@@ -98,6 +100,7 @@ private:
     double m_busyMaxSeconds = 0;
     std::function<bool()> m_beforeLaunch;
     std::function<void()> m_afterLaunch;
+    std::vector<std::string> m_firstFramePictures;
     std::function<int()> m_beforeFrame;
     int m_httpHook = 0;
     bool m_quit = false;

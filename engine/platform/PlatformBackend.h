@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rr {
 
@@ -35,6 +36,9 @@ public:
 
     // Opens the surface at the options' screen size; false with a message when it cannot.
     virtual bool open(const RunOptions& options, std::string& error) = 0;
+    // Picture files (full paths) the first frame will draw, named before open: a backend that draws
+    // may start decoding them while its surface is being made. Nothing happens by default.
+    virtual void decodeAhead(const std::vector<std::string>&) {}
     virtual Renderer* renderer() = 0;
     virtual std::unique_ptr<AudioEngine> createAudio() = 0;
     // Delivers pending events to the sink.

@@ -2,6 +2,7 @@
 #include "engine/render/null/NullRenderer.h"
 #include "support/RunRidgerun.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,30 @@ TEST(CommandLineTest, HeadlessScreenshotIsAPictureOfTheFirstScene) {
     EXPECT_EQ(height, 540);
     // A blank frame compresses to a few kilobytes; the map selection's pictures do not.
     EXPECT_GT(bytes.size(), 50000u);
+}
+
+// The pictures named as the first frame's are decoded while the surface opens; a name that the frame
+// does not draw (a layout changed, a picture renamed) would be decoded for nothing.
+TEST(CommandLineTest, TheFirstFrameDrawsEveryPictureDecodedAheadOfIt) {
+    for (std::vector<std::string> start :
+         {std::vector<std::string>{}, {"--run", "1", "1"}, {"--run", "4", "2"}, {"--run", "6", "3"}}) {
+        std::string dir = testsupport::makeTempDir("ahead");
+        std::vector<std::string> args = {
+            "--screenshot", dir + "/shot.png", "--frames", "1", "--config-url", ""};
+        args.insert(args.end(), start.begin(), start.end());
+        auto result = runHeadless(dir, "", args);
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        size_t line = result.output.find(" pictures decoded ahead, ");
+        ASSERT_NE(line, std::string::npos) << result.output;
+        int ahead = 0, drawn = 0;
+        size_t from = result.output.rfind(' ', line - 1) + 1;
+        ASSERT_EQ(std::sscanf(result.output.c_str() + from, "%d pictures decoded ahead, %d of them drawn",
+                              &ahead, &drawn),
+                  2)
+            << result.output;
+        EXPECT_GE(ahead, 5) << result.output;
+        EXPECT_EQ(drawn, ahead) << result.output;
+    }
 }
 
 TEST(CommandLineTest, RewardFlaggedBeforeTheStartIsDroppedWithoutCallingTheHost) {

@@ -114,6 +114,18 @@ bool SdlPlatformBackend::open(const RunOptions& options, std::string& error) {
 // Video and the GL library stay loaded until the process ends, across backends: unloading the GL
 // library makes Mesa unload its driver, whose process-wide allocations then show up as leaks of an
 // unknown module in sanitizer builds. Only a change between offscreen and window restarts video.
+void SdlPlatformBackend::decodeAhead(const std::vector<std::string>& paths) {
+#ifndef __EMSCRIPTEN__
+    // The browser's build has no threads to decode on.
+    if (!m_decodesAhead) {
+        m_decodesAhead = std::make_unique<PictureDecodes>();
+    }
+    m_decodesAhead->start(paths);
+#else
+    (void)paths;
+#endif
+}
+
 bool SdlPlatformBackend::startVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         const char* current = SDL_GetCurrentVideoDriver();
@@ -177,6 +189,9 @@ bool SdlPlatformBackend::createWindow(const RunOptions& options, std::string& er
     if (!m_renderer) {
         error = "cannot draw with OpenGL ES 2.0 on this surface";
         return false;
+    }
+    if (m_decodesAhead) {
+        m_renderer->setDecodesAhead(std::move(m_decodesAhead));
     }
     if (!m_inBrowser) {
         m_renderer->setScreenKeeping(m_presenter.open(m_window, !m_offscreen));
@@ -417,6 +432,7 @@ void SdlPlatformBackend::close() {
     }
     m_presenter.close();
     m_renderer.reset();
+    m_decodesAhead.reset();
     if (m_glContext) {
         SDL_GL_DeleteContext(m_glContext);
         m_glContext = nullptr;

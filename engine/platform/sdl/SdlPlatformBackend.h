@@ -4,6 +4,7 @@
 #include "engine/platform/PlatformBackend.h"
 #include "engine/platform/sdl/SdlWindowPresenter.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/PictureDecodes.h"
 
 #include <SDL2/SDL.h>
 
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rr {
 
@@ -24,6 +26,8 @@ public:
     ~SdlPlatformBackend() override;
 
     bool open(const RunOptions& options, std::string& error) override;
+    // Decoded on threads while SDL, EGL and the GL context start; handed to the renderer once made.
+    void decodeAhead(const std::vector<std::string>& paths) override;
     Renderer* renderer() override { return m_renderer.get(); }
     std::unique_ptr<AudioEngine> createAudio() override;
     void pollEvents(InputSink& sink) override;
@@ -49,6 +53,7 @@ private:
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_glContext = nullptr;
     std::unique_ptr<GlRenderer> m_renderer;
+    std::unique_ptr<PictureDecodes> m_decodesAhead;
     SdlWindowPresenter m_presenter;
     bool m_mouseDown = false;
     bool m_inBackground = false;

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/gl/GlTexturedPositionShader.h"
+#include "engine/render/gl/PictureDecodes.h"
 #include "engine/render/gl/ScreenshotPng.h"
 #include "engine/render/null/NullRenderer.h"
 
@@ -62,31 +63,6 @@ void main() {
     gl_FragColor = texture2D(u_texture, v_texCoord);
 }
 )";
-
-// Whether every pixel is fully opaque: no alpha channel, colour key or palette (which may hold
-// transparency), or an alpha channel that is 255 throughout (pictures are stored with one either way).
-bool surfaceIsOpaque(SDL_Surface* surface) {
-    const Uint32 format = surface->format->format;
-    if (surface->format->palette || SDL_HasColorKey(surface)) {
-        return false;
-    }
-    if (!SDL_ISPIXELFORMAT_ALPHA(format)) {
-        return true;
-    }
-    if (format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(surface)) {
-        return false;
-    }
-    for (int y = 0; y < surface->h; ++y) {
-        const auto* row =
-            static_cast<const unsigned char*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
-        for (int x = 0; x < surface->w; ++x) {
-            if (row[x * 4 + 3] != 255) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
 
 // Text textures are named by what was rendered; the name is not a file.
 constexpr const char* kTextPath = "<text>";
@@ -318,6 +294,9 @@ void GlRenderer::endFrame() {
         }
     }
     endTarget();
+    if (m_decodesAhead) {
+        finishDecodesAhead();
+    }
     m_drawCalls = m_pendingDrawCalls;
     m_coveredScreens = m_queue.coveredScreens();
     ++m_drawnFrames;
@@ -478,7 +457,11 @@ void GlRenderer::bindTexture(Texture* texture) {
         std::string path = texture->getPath() == kTextPath
                                ? std::string()
                                : FileUtils::getInstance()->fullPathForFilename(texture->getPath());
-        if (path.empty() || !decodeAndUpload(*texture, FileUtils::getInstance()->getDataFromFile(path))) {
+        // A picture decoded ahead is taken; one that failed there is read again, and reported, here.
+        bool uploaded = !path.empty() && m_decodesAhead && m_decodesAhead->has(path) &&
+                        uploadDecoded(*texture, m_decodesAhead->take(path).get());
+        if (!uploaded &&
+            (path.empty() || !decodeAndUpload(*texture, FileUtils::getInstance()->getDataFromFile(path)))) {
             texture->setBackendData(std::make_unique<GlTextureData>(m_whiteTexture, m_context, false));
         }
         data = static_cast<GlTextureData*>(texture->getBackendData());
@@ -524,22 +507,33 @@ void GlRenderer::decodeNewTextures(const std::vector<RenderQueue::Batch>& batche
             fresh.push_back(texture);
         }
     }
-    if (fresh.size() < 2) {
+    // Those decoded ahead are waited for; the rest get threads of their own when there are several.
+    const bool startsThreads = fresh.size() >= 2;
+    if (!startsThreads && (!m_decodesAhead || m_decodesAhead->empty())) {
         return;
     }
-    // The decoder's one-time set-up happens here, not on the threads at once.
-    IMG_Init(IMG_INIT_PNG);
+    if (startsThreads) {
+        // The decoder's one-time set-up happens here, not on the threads at once.
+        IMG_Init(IMG_INIT_PNG);
+    }
     struct Decoding {
         Texture* texture;
         std::vector<unsigned char> bytes;
         // The picture and whether it hides what is under it (a scan of every pixel, so on the thread too).
-        std::future<std::pair<SDL_Surface*, bool>> decoded;
+        std::future<DecodedPicture> decoded;
     };
     std::vector<Decoding> decodings;
     decodings.reserve(fresh.size());
     for (Texture* texture : fresh) {
         std::string path = FileUtils::getInstance()->fullPathForFilename(texture->getPath());
         if (path.empty()) {
+            continue;
+        }
+        if (m_decodesAhead && m_decodesAhead->has(path)) {
+            decodings.push_back(Decoding{texture, {}, m_decodesAhead->take(path)});
+            continue;
+        }
+        if (!startsThreads) {
             continue;
         }
         Decoding& decoding =
@@ -550,11 +544,8 @@ void GlRenderer::decodeNewTextures(const std::vector<RenderQueue::Batch>& batche
         }
         const std::vector<unsigned char>* bytes = &decoding.bytes;
         try {
-            decoding.decoded = std::async(std::launch::async, [bytes] {
-                SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-                SDL_Surface* surface = stream ? IMG_Load_RW(stream, 1) : nullptr;
-                return std::make_pair(surface, surface && surfaceIsOpaque(surface));
-            });
+            decoding.decoded = std::async(std::launch::async,
+                                          [bytes] { return decodePicture(bytes->data(), bytes->size()); });
         } catch (const std::system_error&) {
             // No thread to be had: this one is decoded when bound.
             decodings.pop_back();
@@ -563,29 +554,41 @@ void GlRenderer::decodeNewTextures(const std::vector<RenderQueue::Batch>& batche
     // Each upload waits only for its own picture; a picture that failed is tried again, and reported, by
     // bindTexture.
     for (Decoding& decoding : decodings) {
-        auto [surface, opaque] = decoding.decoded.get();
-        if (surface) {
-            decoding.texture->setOpaque(opaque);
-            uploadSurface(*decoding.texture, surface, m_context);
-            SDL_FreeSurface(surface);
-        }
+        uploadDecoded(*decoding.texture, decoding.decoded.get());
     }
+}
+
+bool GlRenderer::uploadDecoded(Texture& texture, DecodedPicture decoded) {
+    auto [surface, opaque] = decoded;
+    if (!surface) {
+        return false;
+    }
+    texture.setOpaque(opaque);
+    bool uploaded = uploadSurface(texture, surface, m_context);
+    SDL_FreeSurface(surface);
+    return uploaded;
+}
+
+void GlRenderer::setDecodesAhead(std::unique_ptr<PictureDecodes> decodes) {
+    m_decodesAhead = std::move(decodes);
+}
+
+void GlRenderer::finishDecodesAhead() {
+    size_t started = m_decodesAhead->started(), taken = m_decodesAhead->taken();
+    m_decodesAhead.reset();
+    Log::info(kTag, "%zu pictures decoded ahead, %zu of them drawn by the first frame", started, taken);
 }
 
 bool GlRenderer::decodeAndUpload(Texture& texture, const std::vector<unsigned char>& fileBytes) {
     if (fileBytes.empty()) {
         return false;
     }
-    SDL_RWops* stream = SDL_RWFromConstMem(fileBytes.data(), static_cast<int>(fileBytes.size()));
-    SDL_Surface* surface = stream ? IMG_Load_RW(stream, 1) : nullptr;
-    if (!surface) {
+    DecodedPicture decoded = decodePicture(fileBytes.data(), fileBytes.size());
+    if (!decoded.first) {
         Log::error(kTag, "cannot decode image [%s]: %s", texture.getPath().c_str(), IMG_GetError());
         return false;
     }
-    texture.setOpaque(surfaceIsOpaque(surface));
-    bool uploaded = uploadSurface(texture, surface, m_context);
-    SDL_FreeSurface(surface);
-    return uploaded;
+    return uploadDecoded(texture, decoded);
 }
 
 float GlRenderer::pixelsPerDesignUnit() const {

@@ -7,6 +7,7 @@
 #include "engine/render/gl/GlRetainedFrame.h"
 #include "engine/render/gl/GlTextAtlas.h"
 #include "engine/render/gl/GlTexture.h"
+#include "engine/render/gl/PictureDecodes.h"
 #include "engine/render/gl/TextRasterizer.h"
 
 #include <list>
@@ -46,6 +47,10 @@ public:
     };
     // Set by the backend for the current surface; None until then.
     void setScreenKeeping(ScreenKeeping keeping);
+    // Pictures already being decoded (by the backend, while the surface was made): a frame that draws
+    // one of them waits for it rather than decoding it again. After the first frame drawn, those it did
+    // not draw are freed.
+    void setDecodesAhead(std::unique_ptr<PictureDecodes> decodes);
     ScreenKeeping screenKeeping() const { return m_screenKeeping; }
     // A box of the drawable, in pixels from its bottom-left corner.
     struct PixelBox {
@@ -110,7 +115,11 @@ private:
     bool decodeAndUpload(Texture& texture, const std::vector<unsigned char>& fileBytes);
     // Pictures that the batches draw for the first time are decoded side by side on threads (the first
     // frame has several large sheets) and uploaded before drawing; one alone is left to bindTexture.
+    // Those decoded ahead are taken as they are.
     void decodeNewTextures(const std::vector<RenderQueue::Batch>& batches);
+    void finishDecodesAhead();
+    // Uploads a decoded picture and frees it; false when it is null or cannot be uploaded.
+    bool uploadDecoded(Texture& texture, DecodedPicture decoded);
     struct Vertex {
         GLfloat x, y, u, v;
         GLubyte r, g, b, a;
@@ -183,6 +192,7 @@ private:
     uint64_t m_drawnFrames = 0;
     bool m_frameDrawn = false;
 
+    std::unique_ptr<PictureDecodes> m_decodesAhead;
     TextRasterizer m_text;
     GlTextAtlas m_textAtlas;
     std::list<CachedText> m_textOrder; // most recently used first

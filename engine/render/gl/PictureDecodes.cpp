@@ -1,0 +1,91 @@
+#include "engine/render/gl/PictureDecodes.h"
+
+#include "engine/base/Log.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstdio>
+#include <system_error>
+
+namespace rr {
+namespace {
+
+constexpr const char* kTag = "render";
+
+// Whether every pixel is fully opaque: no alpha channel, colour key or palette (which may hold
+// transparency), or an alpha channel that is 255 throughout (pictures are stored with one either way).
+bool surfaceIsOpaque(SDL_Surface* surface) {
+    const Uint32 format = surface->format->format;
+    if (surface->format->palette || SDL_HasColorKey(surface)) {
+        return false;
+    }
+    if (!SDL_ISPIXELFORMAT_ALPHA(format)) {
+        return true;
+    }
+    if (format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(surface)) {
+        return false;
+    }
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row =
+            static_cast<const Uint8*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+        for (int x = 0; x < surface->w; ++x) {
+            if (row[x * 4 + 3] != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+DecodedPicture decodePicture(const unsigned char* bytes, size_t size) {
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+    SDL_Surface* surface = stream ? IMG_Load_RW(stream, 1) : nullptr;
+    return {surface, surface && surfaceIsOpaque(surface)};
+}
+
+void PictureDecodes::start(const std::vector<std::string>& paths) {
+    // The decoder's one-time set-up happens here, not on the threads at once.
+    IMG_Init(IMG_INIT_PNG);
+    for (const std::string& path : paths) {
+        if (m_pending.count(path)) {
+            continue;
+        }
+        try {
+            m_pending.emplace(path, std::async(std::launch::async, [path]() -> DecodedPicture {
+                                  SDL_Surface* surface = IMG_Load(path.c_str());
+                                  return {surface, surface && surfaceIsOpaque(surface)};
+                              }));
+            ++m_started;
+        } catch (const std::system_error&) {
+            // No thread to be had: the picture is decoded when it is first drawn, as any other.
+            Log::info(kTag, "cannot decode [%s] ahead: no thread", path.c_str());
+        }
+    }
+}
+
+std::future<DecodedPicture> PictureDecodes::take(const std::string& path) {
+    auto found = m_pending.find(path);
+    if (found == m_pending.end()) {
+        return {};
+    }
+    std::future<DecodedPicture> decoding = std::move(found->second);
+    m_pending.erase(found);
+    ++m_taken;
+    return decoding;
+}
+
+size_t PictureDecodes::release() {
+    size_t count = m_pending.size();
+    for (auto& [path, decoding] : m_pending) {
+        if (SDL_Surface* surface = decoding.get().first) {
+            SDL_FreeSurface(surface);
+        }
+    }
+    m_pending.clear();
+    return count;
+}
+
+} // namespace rr
