@@ -17,6 +17,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -63,8 +64,8 @@ bool isDriverLibrary(const char* path) {
 // up, and the table written to stderr at exit, most frequent first (symbolise the "path(+offset)" frames
 // with addr2line). Comparing two runs of different length shows which stacks grow with the frames.
 constexpr int kTraceDepth = 20;
-constexpr int kTraceStacks = 4096;
-constexpr int kTraceSkip = 2; // record() and the allocator entry point
+constexpr int kTraceStacks = 1 << 16; // untouched (and not resident) until traced
+constexpr int kTraceSkip = 2;         // record() and the allocator entry point
 
 struct TracedStack {
     unsigned long hash;
@@ -149,18 +150,21 @@ __attribute__((destructor)) void reportTrace() {
     std::snprintf(line, sizeof line, "alloc-trace: %ld allocations in %ld stacks, %ld untraced\n", total,
                   stacks, g_untraced);
     writeText(line);
-    // Most frequent first: a selection by count, as the table is written once.
-    for (long written = 0; written < stacks; ++written) {
-        TracedStack* best = nullptr;
-        for (TracedStack& slot : g_stacks) {
-            if (slot.count > 0 && (!best || slot.count > best->count)) {
-                best = &slot;
-            }
+    // Most frequent first.
+    static TracedStack* order[kTraceStacks];
+    long used = 0;
+    for (TracedStack& slot : g_stacks) {
+        if (slot.count > 0) {
+            order[used++] = &slot;
         }
-        std::snprintf(line, sizeof line, "alloc-trace: stack %ld count %ld\n", written + 1, best->count);
+    }
+    std::sort(order, order + used,
+              [](const TracedStack* a, const TracedStack* b) { return a->count > b->count; });
+    for (long written = 0; written < used; ++written) {
+        std::snprintf(line, sizeof line, "alloc-trace: stack %ld count %ld\n", written + 1,
+                      order[written]->count);
         writeText(line);
-        backtrace_symbols_fd(best->frames, best->depth, STDERR_FILENO);
-        best->count = -best->count;
+        backtrace_symbols_fd(order[written]->frames, order[written]->depth, STDERR_FILENO);
     }
     pthread_mutex_unlock(&g_traceLock);
 }
