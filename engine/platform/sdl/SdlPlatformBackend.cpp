@@ -117,13 +117,24 @@ bool SdlPlatformBackend::open(const RunOptions& options, std::string& error) {
 void SdlPlatformBackend::decodeAhead(const std::vector<std::string>& paths) {
 #ifndef __EMSCRIPTEN__
     // The browser's build has no threads to decode on.
-    if (!m_decodesAhead) {
-        m_decodesAhead = std::make_unique<PictureDecodes>();
+    m_aheadPaths.insert(m_aheadPaths.end(), paths.begin(), paths.end());
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        startDecodesAhead();
     }
-    m_decodesAhead->start(paths);
 #else
     (void)paths;
 #endif
+}
+
+void SdlPlatformBackend::startDecodesAhead() {
+    if (m_aheadPaths.empty()) {
+        return;
+    }
+    if (!m_decodesAhead) {
+        m_decodesAhead = std::make_unique<PictureDecodes>();
+    }
+    m_decodesAhead->start(m_aheadPaths);
+    m_aheadPaths.clear();
 }
 
 bool SdlPlatformBackend::startVideo() {
@@ -144,6 +155,10 @@ bool SdlPlatformBackend::startVideo() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return false;
     }
+    // Only now: starting SDL video may fork (D-Bus starting its session daemon), and a child forked while
+    // a decoding thread holds the allocator's lock would wait for it for ever. The GL library and the
+    // context, the longer part of the start, are still ahead.
+    startDecodesAhead();
     // One extra reference, so that destroying the last window does not unload the library.
     if (SDL_GL_LoadLibrary(nullptr) != 0) {
         Log::warning(kTag, "cannot load the GL library: %s", SDL_GetError());
@@ -433,6 +448,7 @@ void SdlPlatformBackend::close() {
     m_presenter.close();
     m_renderer.reset();
     m_decodesAhead.reset();
+    m_aheadPaths.clear();
     if (m_glContext) {
         SDL_GL_DeleteContext(m_glContext);
         m_glContext = nullptr;

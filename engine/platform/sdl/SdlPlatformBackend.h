@@ -26,7 +26,7 @@ public:
     ~SdlPlatformBackend() override;
 
     bool open(const RunOptions& options, std::string& error) override;
-    // Decoded on threads while SDL, EGL and the GL context start; handed to the renderer once made.
+    // Decoded on threads while EGL and the GL context start; handed to the renderer once made.
     void decodeAhead(const std::vector<std::string>& paths) override;
     Renderer* renderer() override { return m_renderer.get(); }
     std::unique_ptr<AudioEngine> createAudio() override;
@@ -38,6 +38,7 @@ public:
 
 private:
     bool startVideo();
+    void startDecodesAhead();
     bool createWindow(const RunOptions& options, std::string& error);
     void handleWindowEvent(const SDL_WindowEvent& event, InputSink& sink);
     void handleKey(const SDL_KeyboardEvent& event, InputSink& sink);
@@ -54,6 +55,7 @@ private:
     SDL_GLContext m_glContext = nullptr;
     std::unique_ptr<GlRenderer> m_renderer;
     std::unique_ptr<PictureDecodes> m_decodesAhead;
+    std::vector<std::string> m_aheadPaths;
     SdlWindowPresenter m_presenter;
     bool m_mouseDown = false;
     bool m_inBackground = false;
