@@ -96,10 +96,6 @@ bool GlRenderer::init(std::string& error) {
         !m_plainProgram.build(GlTexturedPositionShader::vertexSource(), kPlainFragmentSource, error)) {
         return false;
     }
-    m_shader = std::make_unique<GlTexturedPositionShader>(*this);
-    if (!m_shader->build(error)) {
-        return false;
-    }
     std::vector<GLushort> indices(kMaxQuadsPerDraw * 6);
     for (size_t q = 0; q < kMaxQuadsPerDraw; ++q) {
         // Corners come bottom-left, bottom-right, top-left, top-right.
@@ -169,6 +165,20 @@ void GlRenderer::addCommand(CustomCommand* command) {
 }
 
 TexturedPositionShader* GlRenderer::texturedPositionShader() {
+    // Built when first asked for: only the driving scene's ground draws with it, and a start to the menu
+    // need not wait for its compiling.
+    if (!m_shader && !m_shaderFailed) {
+        auto shader = std::make_unique<GlTexturedPositionShader>(*this);
+        std::string error;
+        if (shader->build(error)) {
+            m_shader = std::move(shader);
+        } else {
+            m_shaderFailed = true;
+            Log::error(kTag, "the ground shader does not build: %s", error.c_str());
+        }
+        // Building left its program in use.
+        m_spriteStateBound = false;
+    }
     return m_shader.get();
 }
 

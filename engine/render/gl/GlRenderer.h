@@ -159,6 +159,7 @@ private:
     GlProgram m_plainProgram;
     const GlProgram* m_spriteStateProgram = nullptr;
     std::unique_ptr<GlTexturedPositionShader> m_shader;
+    bool m_shaderFailed = false;
     RenderQueue m_queue;
     std::vector<Vertex> m_vertices;
     GLuint m_vertexBuffer = 0;

@@ -38,12 +38,26 @@ bool surfaceIsOpaque(SDL_Surface* surface) {
     return true;
 }
 
+// The picture as GL takes it, RGBA, converted here (on the decoding thread) rather than at upload.
+DecodedPicture finish(SDL_Surface* surface) {
+    if (!surface) {
+        return {nullptr, false};
+    }
+    bool opaque = surfaceIsOpaque(surface);
+    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+        if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0)) {
+            SDL_FreeSurface(surface);
+            surface = rgba;
+        }
+    }
+    return {surface, opaque};
+}
+
 } // namespace
 
 DecodedPicture decodePicture(const unsigned char* bytes, size_t size) {
     SDL_RWops* stream = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-    SDL_Surface* surface = stream ? IMG_Load_RW(stream, 1) : nullptr;
-    return {surface, surface && surfaceIsOpaque(surface)};
+    return finish(stream ? IMG_Load_RW(stream, 1) : nullptr);
 }
 
 void PictureDecodes::start(const std::vector<std::string>& paths) {
@@ -54,10 +68,8 @@ void PictureDecodes::start(const std::vector<std::string>& paths) {
             continue;
         }
         try {
-            m_pending.emplace(path, std::async(std::launch::async, [path]() -> DecodedPicture {
-                                  SDL_Surface* surface = IMG_Load(path.c_str());
-                                  return {surface, surface && surfaceIsOpaque(surface)};
-                              }));
+            m_pending.emplace(
+                path, std::async(std::launch::async, [path] { return finish(IMG_Load(path.c_str())); }));
             ++m_started;
         } catch (const std::system_error&) {
             // No thread to be had: the picture is decoded when it is first drawn, as any other.
