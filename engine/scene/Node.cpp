@@ -183,17 +183,22 @@ bool Node::isVisibleInTree() const {
 }
 
 void Node::setRotation(float degrees) {
-    // The cosine and sine are worked out here, once per change, rather than on every frame's visit.
     if (degrees != m_rotation) {
         m_rotation = degrees;
+        m_rotationTrigStale = true;
         FrameDirty::mark();
-        double radians = m_rotation * M_PI / 180.0;
-        m_rotationCos = static_cast<float>(std::cos(radians));
-        m_rotationSin = static_cast<float>(std::sin(radians));
     }
 }
 
 AffineTransform Node::getNodeToParentTransform() const {
+    // The cosine and sine are worked out once per change, and only when a transform needs them: a part
+    // turned every physics step in a frame that is not drawn may never need them.
+    if (m_rotationTrigStale) {
+        m_rotationTrigStale = false;
+        double radians = m_rotation * M_PI / 180.0;
+        m_rotationCos = static_cast<float>(std::cos(radians));
+        m_rotationSin = static_cast<float>(std::sin(radians));
+    }
     const float cs = m_rotationCos, sn = m_rotationSin;
     // Clockwise rotation, then scale, about the anchor point, which lands on the position.
     AffineTransform t;

@@ -161,7 +161,9 @@ private:
     Size m_contentSize;
     float m_scaleX = 1, m_scaleY = 1;
     float m_rotation = 0;
-    float m_rotationCos = 1, m_rotationSin = 0; // of m_rotation
+    // Of m_rotation, worked out when a transform first needs them after a change.
+    mutable float m_rotationCos = 1, m_rotationSin = 0;
+    mutable bool m_rotationTrigStale = false;
     uint8_t m_opacity = 255;
     Color3B m_color;
     bool m_visible = true;
