@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Value.h"
 #include "engine/input/KeyCode.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
@@ -8,6 +9,10 @@
 #include "menus/CustomPageView.h"
 #include "menus/CustomPageViewDelegate.h"
 #include "menus/PageIndicatorLayout.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 
 // The first screen and hub of the menus: six swipeable map pages, the reward offer or the rating
 // button, and the exit dialog on the back key. The first one of a process also does the start-up work
@@ -39,7 +44,7 @@ public:
 
     // The record migrations of the first start: each runs when its data version is not the current one,
     // keeps earned progress (unlocks, best distances, part levels above 1), takes everything else and
-    // every price from the design tables, and stores the current version.
+    // every price from the design tables, and stores the current version, all in one transaction.
     static void migrateMapRecords();
     static void migrateCarRecords();
 
@@ -47,7 +52,12 @@ public:
     PageIndicatorLayout* getIndicator() const { return m_pIndicator; }
 
 private:
+    using SettingsWrites = std::vector<std::pair<std::string, rr::Value>>;
+
     void runFirstStart();
+    // The writes of a migration, appended to writes (none when the stored version is current).
+    static void addMapRecordMigration(SettingsWrites& writes);
+    static void addCarRecordMigration(SettingsWrites& writes);
     void setUpRewardOffer();
     void showRewardCountdown();
     void showRateButton();

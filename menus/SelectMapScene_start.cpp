@@ -31,22 +31,43 @@ bool isAboveOne(int value) {
 
 } // namespace
 
+// The first start's writes go in one transaction: one sync instead of one per key, and a start cut
+// short stores all of them or none (the migrations then run again on the next start).
 void SelectMapScene::runFirstStart() {
     DataUtil::bIsStart = true;
     rr::SettingsStore* store = rr::SettingsStore::getInstance();
+    SettingsWrites writes;
     if (store->getStringForKey(kKeyTodayVideoTimes).empty()) {
-        store->setStringForKey(kKeyTodayVideoTimes, kTodayVideoTimesFirstValue);
+        writes.emplace_back(kKeyTodayVideoTimes, rr::Value(kTodayVideoTimesFirstValue));
     }
     DataUtil::getInstance()->initLanguage();
     HttpClientUtil::getInstance()->GetHttpFile("base_conf.json");
     AnimationUtil::getAnimationInstance()->addAllAnimationCache();
-    migrateMapRecords();
-    migrateCarRecords();
+    addMapRecordMigration(writes);
+    addCarRecordMigration(writes);
+    if (!writes.empty()) {
+        store->setValuesForKeys(writes);
+    }
 }
 
 void SelectMapScene::migrateMapRecords() {
-    rr::SettingsStore* store = rr::SettingsStore::getInstance();
-    if (store->getIntegerForKey(kKeyMapDataVersion) == kCurrentDataVersion) {
+    SettingsWrites writes;
+    addMapRecordMigration(writes);
+    if (!writes.empty()) {
+        rr::SettingsStore::getInstance()->setValuesForKeys(writes);
+    }
+}
+
+void SelectMapScene::migrateCarRecords() {
+    SettingsWrites writes;
+    addCarRecordMigration(writes);
+    if (!writes.empty()) {
+        rr::SettingsStore::getInstance()->setValuesForKeys(writes);
+    }
+}
+
+void SelectMapScene::addMapRecordMigration(SettingsWrites& writes) {
+    if (rr::SettingsStore::getInstance()->getIntegerForKey(kKeyMapDataVersion) == kCurrentDataVersion) {
         return;
     }
     for (int n = 1; n <= kMapCount; ++n) {
@@ -57,14 +78,13 @@ void SelectMapScene::migrateMapRecords() {
             rr::Value(keptOrDefault(stored, 1, arrMapBest[n - 1], isNotZero)),
             rr::Value(arrMapCost[n - 1]),
         };
-        ReadFileUtil::setValueVectorForKey(key, record);
+        writes.emplace_back(key, rr::Value(ReadFileUtil::joinValueVector(record)));
     }
-    store->setIntegerForKey(kKeyMapDataVersion, kCurrentDataVersion);
+    writes.emplace_back(kKeyMapDataVersion, rr::Value(kCurrentDataVersion));
 }
 
-void SelectMapScene::migrateCarRecords() {
-    rr::SettingsStore* store = rr::SettingsStore::getInstance();
-    if (store->getIntegerForKey(kKeyCarDataVersion) == kCurrentDataVersion) {
+void SelectMapScene::addCarRecordMigration(SettingsWrites& writes) {
+    if (rr::SettingsStore::getInstance()->getIntegerForKey(kKeyCarDataVersion) == kCurrentDataVersion) {
         return;
     }
     const int* partDefaults[kCarPartCount] = {arrCarPart1, arrCarPart2, arrCarPart3, arrCarPart4};
@@ -80,7 +100,7 @@ void SelectMapScene::migrateCarRecords() {
                 rr::Value(keptOrDefault(stored, 2 + part, partDefaults[part][n - 1], isAboveOne)));
         }
         record.push_back(rr::Value(arrCarCost[n - 1]));
-        ReadFileUtil::setValueVectorForKey(key, record);
+        writes.emplace_back(key, rr::Value(ReadFileUtil::joinValueVector(record)));
     }
-    store->setIntegerForKey(kKeyCarDataVersion, kCurrentDataVersion);
+    writes.emplace_back(kKeyCarDataVersion, rr::Value(kCurrentDataVersion));
 }

@@ -2,9 +2,7 @@
 
 #include "engine/io/SettingsStore.h"
 
-namespace {
-
-std::string joinRecord(const rr::ValueVector& values) {
+std::string ReadFileUtil::joinValueVector(const rr::ValueVector& values) {
     std::string text;
     for (const rr::Value& value : values) {
         text += value.asString();
@@ -13,10 +11,8 @@ std::string joinRecord(const rr::ValueVector& values) {
     return text;
 }
 
-} // namespace
-
 void ReadFileUtil::setValueVectorForKey(const std::string& key, const rr::ValueVector& values) {
-    rr::SettingsStore::getInstance()->setStringForKey(key, joinRecord(values));
+    rr::SettingsStore::getInstance()->setStringForKey(key, joinValueVector(values));
 }
 
 rr::ValueVector ReadFileUtil::getValueVectorByKey(const std::string& key) {
