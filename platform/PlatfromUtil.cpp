@@ -36,9 +36,10 @@ void PlatfromUtil::goAppStore(int code, std::string packageName) {
 
 void PlatfromUtil::goSpecificPlatfrom(int code) {
     if (code == kRequestClearRewardFlags) {
-        // A reward still pending when a scene starts is dropped without a credit.
-        rr::SettingsStore::getInstance()->setBoolForKey(kKeyGetReward, false);
-        rr::SettingsStore::getInstance()->setBoolForKey(kKeyCloseRewardAd, false);
+        // A reward still pending when a scene starts is dropped without a credit; both flags in one
+        // transaction, so the host never sees one cleared without the other (and it costs one sync).
+        rr::SettingsStore::getInstance()->setValuesForKeys(
+            {{kKeyGetReward, rr::Value(false)}, {kKeyCloseRewardAd, rr::Value(false)}});
         return;
     }
     rr::NativeBridge::get()->callStaticVoid(kHostClass, "androidPlatfrom", "(I)V", {code});

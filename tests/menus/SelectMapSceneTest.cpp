@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sqlite3.h>
 #include <utility>
 #include <vector>
 
@@ -108,6 +109,29 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"map_data_version", 2}, {"car_data_version", 2}},
                       {{"map1", "1|5|"}, {"car1", "1|0|4|"}}}),
     [](const ::testing::TestParamInfo<MigrationCase>& info) { return std::string(info.param.name); });
+
+// A first start whose writes fail part way (a full disk at the last car record) stores none of them:
+// the old records and versions stay, so the migration runs again on the next start.
+TEST_F(SelectMapSceneTest, AFirstStartWhoseWriteFailsStoresNothing) {
+    store()->setStringForKey("map3", "1|1234|150000|");
+    store()->setIntegerForKey(kKeyMapDataVersion, 1);
+    store()->setIntegerForKey(kKeyCarDataVersion, 1);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store()->getPath().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER full_disk BEFORE INSERT ON settings WHEN NEW.key = 'car3' "
+                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_NE(startMapSelection(), nullptr);
+    EXPECT_EQ(store()->getStringForKey("map3"), "1|1234|150000|");
+    EXPECT_EQ(store()->getStringForKey("map1"), "");
+    EXPECT_EQ(store()->getStringForKey("car1"), "");
+    EXPECT_EQ(store()->getStringForKey(kKeyTodayVideoTimes), "");
+    EXPECT_EQ(store()->getIntegerForKey(kKeyMapDataVersion), 1);
+    EXPECT_EQ(store()->getIntegerForKey(kKeyCarDataVersion), 1);
+}
 
 TEST_F(SelectMapSceneTest, LaterMapSelectionsSkipTheFirstStart) {
     ASSERT_NE(startMapSelection(), nullptr);
