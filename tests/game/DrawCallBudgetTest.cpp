@@ -23,12 +23,9 @@ protected:
 TEST_F(DrawCallBudgetTest, DrivingFrameTakesAtMostEightCalls) {
     startRun(1, 1);
     frames(1);
-    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
-    Node* gas = findWidgetByPath(Director::getInstance()->getRunningScene(), "Panel_Menu/Button_Gas");
-    ASSERT_NE(gas, nullptr);
-    events->dispatchTouchBegan(1, worldCentreOf(gas));
+    ASSERT_TRUE(press("Panel_Menu/Button_Gas"));
     EXPECT_LE(busiestFrame(240), 8);
-    events->dispatchTouchEnded(1, worldCentreOf(gas));
+    release("Panel_Menu/Button_Gas");
 }
 
 TEST_F(DrawCallBudgetTest, MapSelectionDrawsOnlyThePagesOnScreen) {

@@ -15,17 +15,14 @@ TEST_F(FillBudgetTest, DrivingFrameFillsAtMostTwoScreens) {
     m_renderer.setCountsFill(true);
     startRun(1, 1);
     frames(1);
-    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
-    Node* gas = findWidgetByPath(Director::getInstance()->getRunningScene(), "Panel_Menu/Button_Gas");
-    ASSERT_NE(gas, nullptr);
-    events->dispatchTouchBegan(1, worldCentreOf(gas));
+    ASSERT_TRUE(press("Panel_Menu/Button_Gas"));
     double least = 1e9, most = 0;
     for (int i = 0; i < 600; ++i) {
         frames(1);
         least = std::min(least, m_renderer.coveredScreens());
         most = std::max(most, m_renderer.coveredScreens());
     }
-    events->dispatchTouchEnded(1, worldCentreOf(gas));
+    release("Panel_Menu/Button_Gas");
     // At least the background and the ground: a frame that counts less has lost its layers.
     EXPECT_GE(least, 1.0);
     EXPECT_LE(most, 2.0);

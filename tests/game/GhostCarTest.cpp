@@ -39,15 +39,13 @@ protected:
     // Idles, then holds the gas for `frames` frames; returns the busiest frame's draw calls.
     int drive(int idle, int held) {
         frames(idle);
-        Node* gas = findWidgetByPath(Director::getInstance()->getRunningScene(), "Panel_Menu/Button_Gas");
-        EventDispatcher* events = Director::getInstance()->getEventDispatcher();
-        events->dispatchTouchBegan(1, worldCentreOf(gas));
+        press("Panel_Menu/Button_Gas");
         int most = 0;
         for (int i = 0; i < held; ++i) {
             frames(1);
             most = std::max(most, m_renderer.drawCallCount());
         }
-        events->dispatchTouchEnded(1, worldCentreOf(gas));
+        release("Panel_Menu/Button_Gas");
         return most;
     }
     // A first run, left after 5 s of gas: the best of map 1 with car 1.

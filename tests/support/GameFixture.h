@@ -68,6 +68,21 @@ protected:
         events->dispatchTouchEnded(1, centre);
         return true;
     }
+    // Puts a finger down on the widget at the path and keeps it there; false when there is none.
+    bool press(const std::string& path) {
+        Node* widget = findWidgetByPath(Director::getInstance()->getRunningScene(), path);
+        if (!widget) {
+            return false;
+        }
+        Director::getInstance()->getEventDispatcher()->dispatchTouchBegan(1, worldCentreOf(widget));
+        return true;
+    }
+    // Lifts the finger put down by press() over the same widget.
+    void release(const std::string& path) {
+        if (Node* widget = findWidgetByPath(Director::getInstance()->getRunningScene(), path)) {
+            Director::getInstance()->getEventDispatcher()->dispatchTouchEnded(1, worldCentreOf(widget));
+        }
+    }
     SettingsStore* store() { return SettingsStore::getInstance(); }
 
     TempDirectory m_dir;
