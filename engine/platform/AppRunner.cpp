@@ -70,7 +70,7 @@ bool AppRunner::openBackend(std::string& error) {
             }
             m_backend->decodeAhead(paths);
         }
-        if (m_backend && m_backend->open(m_options, error)) {
+        if (m_backend && m_backend->beginOpen(m_options, error)) {
             m_hasPixels = true;
             // Headless, pixels are only wanted for screenshots: the frames between them are not drawn.
             m_drawsOnlyScreenshots = m_options.headless;
@@ -87,8 +87,34 @@ bool AppRunner::openBackend(std::string& error) {
         error = "this build has no window support; run with --headless";
         return false;
     }
+    return openHeadless(error);
+}
+
+bool AppRunner::openHeadless(std::string& error) {
     m_backend = std::make_unique<HeadlessBackend>();
+    m_hasPixels = false;
+    m_drawsOnlyScreenshots = false;
     return m_backend->open(m_options, error);
+}
+
+bool AppRunner::finishOpeningBackend(std::string& error) {
+    if (m_backend->finishOpen(error)) {
+        return true;
+    }
+    if (!m_options.headless) {
+        return false;
+    }
+    // The first scene was built for the surface that did not come: it goes on without pixels (and
+    // without the sound that surface's backend would have opened).
+    Log::warning(kTag, "no offscreen drawing surface (%s); running without pixels", error.c_str());
+    error.clear();
+    Audio::set(nullptr);
+    if (!openHeadless(error)) {
+        return false;
+    }
+    Director::getInstance()->setRenderer(m_backend->renderer());
+    Audio::set(m_backend->createAudio());
+    return true;
 }
 
 bool AppRunner::setUp(std::string& error) {
@@ -121,21 +147,22 @@ bool AppRunner::setUp(std::string& error) {
     if (!m_options.dataDir.empty()) {
         files->setWritablePath(m_options.dataDir);
     }
+    if (!m_options.scriptPath.empty() && !m_script.loadFile(m_options.scriptPath, error)) {
+        return false;
+    }
+    // The surface is made with the application's attributes, so they are asked for first. It is begun
+    // before anything else: making it is the longest part of the start, and the rest goes on meanwhile.
+    m_app.initGLContextAttrs();
+    m_options.windowTitle = product;
+    if (!openBackend(error)) {
+        return false;
+    }
     std::string settingsPath = files->getWritablePath() + "settings.db";
     // A store that cannot be opened is no reason to refuse to play: the store has said why, and the
     // game runs on defaults.
     SettingsStore::getInstance()->open(settingsPath);
     Random::seed(m_options.seed);
-    if (!m_options.scriptPath.empty() && !m_script.loadFile(m_options.scriptPath, error)) {
-        return false;
-    }
-    // The surface is made with the application's attributes, so they are asked for first.
-    m_app.initGLContextAttrs();
-    m_options.windowTitle = product;
     HttpClient::getInstance()->setUserAgent(product + "/" + m_app.productVersion());
-    if (!openBackend(error)) {
-        return false;
-    }
     Director* director = Director::getInstance();
     director->setRenderer(m_backend->renderer());
     // A headless run is seen by nobody: its frames are only drawn for a screenshot (or on request, as
@@ -182,6 +209,12 @@ int AppRunner::start() {
     }
     if (!m_app.applicationDidFinishLaunching()) {
         fail("the application did not start");
+        shutDown();
+        return 1;
+    }
+    // The surface was being made while the first scene was built.
+    if (!finishOpeningBackend(error)) {
+        fail(error);
         shutDown();
         return 1;
     }

@@ -81,7 +81,10 @@ private:
 
     bool setUp(std::string& error);
     void fail(const std::string& message) const;
+    // Starts opening the backend; finishOpeningBackend waits for it (after the first scene is built).
     bool openBackend(std::string& error);
+    bool openHeadless(std::string& error);
+    bool finishOpeningBackend(std::string& error);
     void settle();
     void shutDown();
 

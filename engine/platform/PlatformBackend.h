@@ -36,6 +36,11 @@ public:
 
     // Opens the surface at the options' screen size; false with a message when it cannot.
     virtual bool open(const RunOptions& options, std::string& error) = 0;
+    // The same in two steps, for a backend whose surface takes long to make: beginOpen starts it and
+    // gives a renderer that can lay out a scene (texts, pictures) but not yet draw; finishOpen waits for
+    // the surface and readies the renderer. Nothing is drawn in between. By default beginOpen opens.
+    virtual bool beginOpen(const RunOptions& options, std::string& error) { return open(options, error); }
+    virtual bool finishOpen(std::string&) { return true; }
     // Picture files (full paths) the first frame will draw, named before open: a backend that draws
     // may start decoding them while its surface is being made. Nothing happens by default.
     virtual void decodeAhead(const std::vector<std::string>&) {}

@@ -4,6 +4,7 @@
 #include "engine/audio/sdl/SdlMixerAudio.h"
 #include "engine/base/FrameDirty.h"
 #include "engine/base/Log.h"
+#include "engine/base/Sanitizers.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/RunOptions.h"
 #include "engine/scene/Director.h"
@@ -17,6 +18,14 @@ namespace rr {
 namespace {
 
 constexpr const char* kTag = "sdl";
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// Where a window may be made on one thread and used on another (not so on Windows or macOS).
+constexpr bool kOpensOnAThread = true;
+#else
+constexpr bool kOpensOnAThread = false;
+#endif
+
 constexpr int kMouseTouchId = 0;
 
 bool hasEnv(const char* name) {
@@ -80,13 +89,52 @@ SdlPlatformBackend::~SdlPlatformBackend() {
 }
 
 bool SdlPlatformBackend::open(const RunOptions& options, std::string& error) {
-    if (m_window) {
+    return beginOpen(options, error) && finishOpen(error);
+}
+
+bool SdlPlatformBackend::beginOpen(const RunOptions& options, std::string& error) {
+    if (m_renderer) {
         return true;
     }
     if (!m_offscreen && !m_inBrowser && !displayAvailable()) {
         error = "no display: set DISPLAY or run with --headless";
         return false;
     }
+    m_renderer = GlRenderer::createUnattached(options.screenWidth, options.screenHeight);
+    if (!kOpensOnAThread || m_inBrowser) {
+        m_opened = makeSurface(options, m_openError, false);
+        return true;
+    }
+    if (kSanitizedBuild) {
+        // Under the sanitizers video and the GL library start here, on the caller's thread. Starting
+        // windowed video may fork (D-Bus launching its session daemon), and their allocator, unlike
+        // glibc's, is not safe across a fork while another thread holds its lock; and their leak check
+        // crashes on a library that a thread which has since ended loaded. A failure is met again, and
+        // reported, on the thread.
+        startVideo();
+    }
+    m_opening = std::thread([this, options] {
+        m_opened = makeSurface(options, m_openError, true);
+        // SDL keeps per-thread state (its error text, the current context) that it frees only when told.
+        SDL_TLSCleanup();
+    });
+    return true;
+}
+
+bool SdlPlatformBackend::finishOpen(std::string& error) {
+    waitForOpening();
+    if (m_ready) {
+        return true;
+    }
+    if (!m_renderer || !m_opened) {
+        error = m_renderer ? m_openError : "the surface was not asked for";
+        close();
+        return false;
+    }
+    return readySurface(error);
+}
+
+bool SdlPlatformBackend::makeSurface(const RunOptions& options, std::string& error, bool onThread) {
     if (!startVideo()) {
         Log::error(kTag, "cannot start SDL video: %s", SDL_GetError());
         error = m_offscreen ? std::string("cannot start SDL's offscreen video driver: ") + SDL_GetError()
@@ -105,8 +153,11 @@ bool SdlPlatformBackend::open(const RunOptions& options, std::string& error) {
         }
     }
     if (!createWindow(options, error)) {
-        close();
         return false;
+    }
+    // The caller's thread draws: the context goes there (readySurface).
+    if (onThread) {
+        SDL_GL_MakeCurrent(m_window, nullptr);
     }
     return true;
 }
@@ -191,20 +242,32 @@ bool SdlPlatformBackend::createWindow(const RunOptions& options, std::string& er
         return false;
     }
     SDL_GL_MakeCurrent(m_window, m_glContext);
+    Log::info(kTag, "%s: %s, %s", m_offscreen ? "offscreen" : "window",
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    std::string glError;
+    if (!m_renderer->buildGl(glError)) {
+        Log::error(kTag, "cannot set up OpenGL ES drawing: %s", glError.c_str());
+        error = "cannot draw with OpenGL ES 2.0 on this surface";
+        return false;
+    }
+    return true;
+}
+
+bool SdlPlatformBackend::readySurface(std::string& error) {
+    if (SDL_GL_MakeCurrent(m_window, m_glContext) != 0) {
+        error = std::string("cannot use the OpenGL ES context: ") + SDL_GetError();
+        close();
+        return false;
+    }
     // Offscreen frames are shown to nobody: waiting for a vertical blank would only slow tests down.
     if (!m_inBrowser && SDL_GL_SetSwapInterval(m_offscreen ? 0 : 1) != 0 && !m_offscreen) {
         Log::info(kTag, "no vsync (%s); frames are paced by the clock", SDL_GetError());
     }
-    Log::info(kTag, "%s: %s, %s", m_offscreen ? "offscreen" : "window",
-              reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(m_window, &width, &height);
-    m_renderer = GlRenderer::create(width, height);
-    if (!m_renderer) {
-        error = "cannot draw with OpenGL ES 2.0 on this surface";
-        return false;
-    }
+    m_renderer->setDrawableSize(width, height);
+    m_renderer->attach();
     if (m_decodesAhead) {
         m_renderer->setDecodesAhead(std::move(m_decodesAhead));
     }
@@ -213,6 +276,7 @@ bool SdlPlatformBackend::createWindow(const RunOptions& options, std::string& er
     }
     m_lastPresent = 0;
     m_openedAt = SDL_GetPerformanceCounter();
+    m_ready = true;
     return true;
 }
 
@@ -435,7 +499,14 @@ void SdlPlatformBackend::waitForNextFrame() {
     m_lastPresent = now;
 }
 
+void SdlPlatformBackend::waitForOpening() {
+    if (m_opening.joinable()) {
+        m_opening.join();
+    }
+}
+
 void SdlPlatformBackend::close() {
+    waitForOpening();
     if (m_window && !m_offscreen && !m_inBrowser) {
         // How often the window was shown anything, for the performance figures: a still screen shows
         // nothing, an animation every frame it changes.
@@ -460,6 +531,8 @@ void SdlPlatformBackend::close() {
     m_fingers.clear();
     m_mouseDown = false;
     m_inBackground = false;
+    m_opened = m_ready = false;
+    m_openError.clear();
 }
 
 } // namespace rr

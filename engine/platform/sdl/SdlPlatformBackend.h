@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace rr {
@@ -26,6 +27,10 @@ public:
     ~SdlPlatformBackend() override;
 
     bool open(const RunOptions& options, std::string& error) override;
+    // The video driver, the GL library and the context start on a thread of their own while the caller
+    // builds its first scene with the renderer (see GlRenderer::createUnattached).
+    bool beginOpen(const RunOptions& options, std::string& error) override;
+    bool finishOpen(std::string& error) override;
     // Decoded on threads while EGL and the GL context start; handed to the renderer once made.
     void decodeAhead(const std::vector<std::string>& paths) override;
     Renderer* renderer() override { return m_renderer.get(); }
@@ -37,9 +42,13 @@ public:
     void close() override;
 
 private:
+    // What the opening thread does: video, the window and the context (left current nowhere).
+    bool makeSurface(const RunOptions& options, std::string& error, bool onThread);
     bool startVideo();
     void startDecodesAhead();
     bool createWindow(const RunOptions& options, std::string& error);
+    bool readySurface(std::string& error);
+    void waitForOpening();
     void handleWindowEvent(const SDL_WindowEvent& event, InputSink& sink);
     void handleKey(const SDL_KeyboardEvent& event, InputSink& sink);
     void handleFinger(const SDL_TouchFingerEvent& event, InputSink& sink);
@@ -56,6 +65,11 @@ private:
     std::unique_ptr<GlRenderer> m_renderer;
     std::unique_ptr<PictureDecodes> m_decodesAhead;
     std::vector<std::string> m_aheadPaths;
+    // The opening under way (beginOpen to finishOpen) and what it answered.
+    std::thread m_opening;
+    bool m_opened = false;
+    bool m_ready = false; // the context current here and the renderer attached
+    std::string m_openError;
     SdlWindowPresenter m_presenter;
     bool m_mouseDown = false;
     bool m_inBackground = false;

@@ -80,18 +80,48 @@ std::unique_ptr<GlRenderer> GlRenderer::create(int drawableWidth, int drawableHe
     return renderer;
 }
 
+std::unique_ptr<GlRenderer> GlRenderer::createUnattached(int drawableWidth, int drawableHeight) {
+    std::unique_ptr<GlRenderer> renderer(new GlRenderer);
+    renderer->m_attached = false;
+    renderer->m_textAtlas.deferUploads();
+    renderer->setDrawableSize(drawableWidth, drawableHeight);
+    return renderer;
+}
+
 GlRenderer::GlRenderer() : m_context(std::make_shared<GlContextToken>()), m_textAtlas(m_context) {}
 
 GlRenderer::~GlRenderer() {
     m_textOrder.clear();
     m_textIndex.clear();
     m_textAtlas.clear();
-    GLuint buffers[2] = {m_vertexBuffer, m_indexBuffer};
-    glDeleteBuffers(2, buffers);
-    glDeleteTextures(1, &m_whiteTexture);
+    for (auto& [texture, decoded] : m_pendingPictures) {
+        SDL_FreeSurface(decoded.first);
+    }
+    if (m_built) {
+        GLuint buffers[2] = {m_vertexBuffer, m_indexBuffer};
+        glDeleteBuffers(2, buffers);
+        glDeleteTextures(1, &m_whiteTexture);
+    }
+}
+
+bool GlRenderer::buildGl(std::string& error) {
+    return init(error);
+}
+
+void GlRenderer::attach() {
+    if (m_attached) {
+        return;
+    }
+    m_attached = true;
+    m_textAtlas.attach();
+    for (auto& [texture, decoded] : m_pendingPictures) {
+        uploadDecoded(*texture, decoded);
+    }
+    m_pendingPictures.clear();
 }
 
 bool GlRenderer::init(std::string& error) {
+    m_built = true;
     if (!m_spriteProgram.build(kSpriteVertexSource, kSpriteFragmentSource, error) ||
         !m_plainProgram.build(GlTexturedPositionShader::vertexSource(), kPlainFragmentSource, error)) {
         return false;
@@ -167,7 +197,7 @@ void GlRenderer::addCommand(CustomCommand* command) {
 TexturedPositionShader* GlRenderer::texturedPositionShader() {
     // Built when first asked for: only the driving scene's ground draws with it, and a start to the menu
     // need not wait for its compiling.
-    if (!m_shader && !m_shaderFailed) {
+    if (!m_shader && !m_shaderFailed && m_attached) {
         auto shader = std::make_unique<GlTexturedPositionShader>(*this);
         std::string error;
         if (shader->build(error)) {
@@ -495,6 +525,18 @@ bool GlRenderer::loadTexture(Texture& texture, const std::vector<unsigned char>&
         !FileUtils::getInstance()->fullPathForFilename(path).empty()) {
         texture.setSize(width, height);
         texture.setOpaque(pngIsOpaque(fileBytes));
+        return true;
+    }
+    if (!m_attached) {
+        DecodedPicture decoded = fileBytes.empty() ? DecodedPicture{nullptr, false}
+                                                   : decodePicture(fileBytes.data(), fileBytes.size());
+        if (!decoded.first) {
+            Log::error(kTag, "cannot decode image [%s]: %s", path.c_str(), IMG_GetError());
+            return false;
+        }
+        texture.setSize(decoded.first->w, decoded.first->h);
+        texture.setOpaque(decoded.second);
+        m_pendingPictures.emplace_back(RefPtr<Texture>(&texture), decoded);
         return true;
     }
     return decodeAndUpload(texture, fileBytes);

@@ -30,6 +30,13 @@ class GlRenderer : public Renderer, public ClipTarget {
 public:
     // Null (with a log line) when the shaders do not build in the current context.
     static std::unique_ptr<GlRenderer> create(int drawableWidth, int drawableHeight);
+    // A renderer made before its context, so that a scene can be built while the context is being made:
+    // texts are laid out and kept, pictures read, and nothing goes to GL. buildGl then sets up GL (on the
+    // thread where the context is current, touching nothing else), and attach, with the context current
+    // on the drawing thread, sends what was kept. Nothing is drawn before attach.
+    static std::unique_ptr<GlRenderer> createUnattached(int drawableWidth, int drawableHeight);
+    bool buildGl(std::string& error);
+    void attach();
     ~GlRenderer() override;
 
     void setDrawableSize(int width, int height);
@@ -194,6 +201,10 @@ private:
     bool m_frameDrawn = false;
 
     std::unique_ptr<PictureDecodes> m_decodesAhead;
+    bool m_built = false;
+    bool m_attached = true;
+    // Pictures given as bytes before attach (not files, which are read when first drawn).
+    std::vector<std::pair<RefPtr<Texture>, DecodedPicture>> m_pendingPictures;
     TextRasterizer m_text;
     GlTextAtlas m_textAtlas;
     std::list<CachedText> m_textOrder; // most recently used first

@@ -103,18 +103,55 @@ GlTextRegion::~GlTextRegion() {
 
 std::shared_ptr<GlTextPage> GlTextAtlas::openPage() {
     RefPtr<Texture> texture = Texture::create(kTextPath, kPageSize, kPageSize);
+    auto page = std::make_shared<GlTextPage>(texture, kPageSize);
+    if (m_deferred) {
+        // A name of none, borrowed: the page is still this atlas's (regionOf) until attach names it.
+        texture->setBackendData(std::make_unique<GlTextureData>(0, m_context, false));
+    } else {
+        createPageTexture(*page);
+    }
+    std::erase_if(m_pages, [](const std::weak_ptr<GlTextPage>& p) { return p.expired(); });
+    m_pages.push_back(page);
+    return page;
+}
+
+void GlTextAtlas::createPageTexture(GlTextPage& page) {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     // Left undefined: every cell is written whole, padding included, before anything samples it.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kPageSize, kPageSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    Texture* texture = page.texture();
     texture->takeParamsChanged();
     applyTexParams(texture->getTexParameters());
     texture->setBackendData(std::make_unique<GlTextureData>(name, m_context));
-    auto page = std::make_shared<GlTextPage>(texture, kPageSize);
-    std::erase_if(m_pages, [](const std::weak_ptr<GlTextPage>& p) { return p.expired(); });
-    m_pages.push_back(page);
-    return page;
+}
+
+void GlTextAtlas::attach() {
+    if (!m_deferred) {
+        return;
+    }
+    m_deferred = false;
+    for (const std::weak_ptr<GlTextPage>& weak : m_pages) {
+        if (std::shared_ptr<GlTextPage> page = weak.lock()) {
+            createPageTexture(*page);
+        }
+    }
+    // In the order they were drawn: a label drawn over since shows its last text.
+    for (PendingCell& cell : m_pendingCells) {
+        if (std::shared_ptr<GlTextPage> page = cell.page.lock()) {
+            m_cell.swap(cell.pixels);
+            sendCell(page, cell.x, cell.y, cell.width, cell.height);
+        }
+    }
+    m_pendingCells.clear();
+    for (PendingAlone& alone : m_pendingAlone) {
+        if (!uploadSurface(*alone.texture, alone.surface, m_context)) {
+            Log::error(kTag, "cannot upload a rendered text: %s", SDL_GetError());
+        }
+        SDL_FreeSurface(alone.surface);
+    }
+    m_pendingAlone.clear();
 }
 
 std::shared_ptr<GlTextPage> GlTextAtlas::pageWithRoom(int width, int height, int& x, int& y) {
@@ -170,6 +207,15 @@ RefPtr<Texture> GlTextAtlas::add(SDL_Surface* surface, int roomWidth) {
             return add(surface);
         }
         RefPtr<Texture> alone = Texture::create(kTextPath, 0, 0);
+        if (m_deferred) {
+            SDL_Surface* kept = SDL_DuplicateSurface(surface);
+            if (!kept) {
+                return nullptr;
+            }
+            alone->setSize(surface->w, surface->h);
+            m_pendingAlone.push_back({alone, kept});
+            return alone;
+        }
         return uploadSurface(*alone, surface, m_context) ? alone : nullptr;
     }
     if (!fillCell(surface, cellWidth, cellHeight)) {
@@ -179,10 +225,7 @@ RefPtr<Texture> GlTextAtlas::add(SDL_Surface* surface, int roomWidth) {
     if (!m_current || !m_current->allocate(cellWidth, cellHeight, x, y)) {
         m_current = pageWithRoom(cellWidth, cellHeight, x, y);
     }
-    auto* data = dynamic_cast<GlTextureData*>(m_current->texture()->getBackendData());
-    glBindTexture(GL_TEXTURE_2D, data->name());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, cellWidth, cellHeight, GL_RGBA, GL_UNSIGNED_BYTE, m_cell.data());
+    sendCell(m_current, x, y, cellWidth, cellHeight);
 
     auto region = std::make_unique<GlTextRegion>();
     region->page = m_current;
@@ -232,11 +275,18 @@ bool GlTextAtlas::redraw(GlTextRegion& region, const unsigned char* alpha, int w
 }
 
 void GlTextAtlas::uploadCell(const GlTextRegion& region) {
-    auto* data = dynamic_cast<GlTextureData*>(region.page->texture()->getBackendData());
+    sendCell(region.page, region.cellX, region.cellY, region.cellWidth, region.cellHeight);
+}
+
+void GlTextAtlas::sendCell(const std::shared_ptr<GlTextPage>& page, int x, int y, int width, int height) {
+    if (m_deferred) {
+        m_pendingCells.push_back({page, x, y, width, height, m_cell});
+        return;
+    }
+    auto* data = dynamic_cast<GlTextureData*>(page->texture()->getBackendData());
     glBindTexture(GL_TEXTURE_2D, data->name());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, region.cellX, region.cellY, region.cellWidth, region.cellHeight,
-                    GL_RGBA, GL_UNSIGNED_BYTE, m_cell.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, m_cell.data());
 }
 
 GlTextRegion* GlTextAtlas::regionOf(Texture* texture) const {
@@ -264,6 +314,11 @@ int GlTextAtlas::livePageCount() const {
 
 void GlTextAtlas::clear() {
     m_current.reset();
+    m_pendingCells.clear();
+    for (PendingAlone& alone : m_pendingAlone) {
+        SDL_FreeSurface(alone.surface);
+    }
+    m_pendingAlone.clear();
 }
 
 } // namespace rr

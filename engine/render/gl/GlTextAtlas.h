@@ -77,8 +77,24 @@ public:
     // Pages that are still in use (by texts, or as the one being filled).
     int livePageCount() const;
     void clear();
+    // Until attach, nothing is sent to GL: pages and cells are kept and sent by attach, which needs the
+    // context current. Texts can then be laid out while the context is still being made.
+    void deferUploads() { m_deferred = true; }
+    void attach();
 
 private:
+    struct PendingCell {
+        std::weak_ptr<GlTextPage> page;
+        int x, y, width, height;
+        std::vector<uint32_t> pixels;
+    };
+    struct PendingAlone {
+        RefPtr<Texture> texture;
+        SDL_Surface* surface; // owned until sent
+    };
+    void createPageTexture(GlTextPage& page);
+    void sendCell(const std::shared_ptr<GlTextPage>& page, int x, int y, int width, int height);
+
     std::shared_ptr<GlTextPage> openPage();
     // A live page with room for the cell (allocated there), or a new one.
     std::shared_ptr<GlTextPage> pageWithRoom(int width, int height, int& x, int& y);
@@ -91,6 +107,9 @@ private:
     std::vector<uint32_t> m_cell; // kept between texts: an upload allocates nothing
     std::shared_ptr<GlTextPage> m_current;
     std::vector<std::weak_ptr<GlTextPage>> m_pages;
+    bool m_deferred = false;
+    std::vector<PendingCell> m_pendingCells;
+    std::vector<PendingAlone> m_pendingAlone;
 };
 
 } // namespace rr
