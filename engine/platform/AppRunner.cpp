@@ -7,6 +7,7 @@
 #include "engine/io/HttpClient.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/NativeBridge.h"
+#include "engine/platform/ProcessHeap.h"
 #include "engine/platform/WidgetPath.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/render/Renderer.h"
@@ -201,6 +202,7 @@ int AppRunner::run() {
 }
 
 int AppRunner::start() {
+    prepareProcessHeap();
     std::string error;
     if (!setUp(error)) {
         fail(error);
