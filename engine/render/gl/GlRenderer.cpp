@@ -318,6 +318,7 @@ void GlRenderer::endFrame() {
     glDisable(GL_CULL_FACE); // flipped and mirrored sprites turn their corners the other way round
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    buildBoxClear();
     glEnable(GL_BLEND);
     m_blending = true;
     m_blend = BlendMode::Additive; // so that the call below really sets the state
@@ -347,6 +348,22 @@ void GlRenderer::endFrame() {
         while (glGetError() != GL_NO_ERROR) {
         }
     }
+}
+
+// Mesa draws a clear cut to a scissor box as a quad, with shaders it compiles the first time. The first
+// frame that changes only a box comes on the first screen after a run: compiled there, llvmpipe's LLVM
+// compile (some 5,600 allocations, 1-2 MiB of passing heap) left the resident size a step higher
+// mid-drive. Compiled instead on the second frame drawn whole, after start-up's first frame, by clearing
+// again one pixel that the whole clear has just cleared.
+void GlRenderer::buildBoxClear() {
+    if (m_boxClearBuilt || m_drawnFrames == 0 || !m_clips.empty()) {
+        return;
+    }
+    m_boxClearBuilt = true;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::uploadVertices(const std::vector<Quad>& quads) {

@@ -150,6 +150,7 @@ private:
     // with room to grow, kept out of the cache.
     RefPtr<Texture> redrawText(RefPtr<Texture> previous, const std::string& text, const std::string& fontPath,
                                int fontSize, int outline);
+    void buildBoxClear();
     void uploadVertices(const std::vector<Quad>& quads);
     void bindSpriteState(const GlProgram& program);
     void drawQuads(const RenderQueue::Batch& batch);
@@ -199,6 +200,7 @@ private:
     double m_coveredScreens = 0;
     uint64_t m_drawnFrames = 0;
     bool m_frameDrawn = false;
+    bool m_boxClearBuilt = false;
 
     std::unique_ptr<PictureDecodes> m_decodesAhead;
     bool m_built = false;

@@ -3,6 +3,8 @@
 #include "OffscreenFixture.h"
 #include "WindowPixels.h"
 
+#include "AllocCount.h"
+
 #include "engine/base/FrameDirty.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
@@ -108,6 +110,32 @@ TEST_F(GlStillFrameTest, ASmallChangeRedrawsOnlyItsBoxAndLooksAsIfAllWereRedrawn
         m_renderer->setScreenKeeping(way);
         expectPulseLooksWhole(*icon);
     }
+}
+
+// The first frame that changes only a box clears that box under a scissor: the GL driver draws such a clear
+// as a quad, with shaders it builds the first time (on llvmpipe an LLVM compile of some 5,600 allocations,
+// which came mid-drive on the first screen after a run). They are built on the second frame drawn whole,
+// so the first box frame costs about what the next one does.
+TEST_F(GlStillFrameTest, TheFirstBoxFrameBuildsNoDriverShaders) {
+    RefPtr<Sprite> icon = addPulsingScene();
+    auto allocationsOfAPulse = [&](float scale) {
+        const long before = alloc_count_read().all;
+        alloc_count_enable(1);
+        icon->setScale(scale);
+        frames(1);
+        alloc_count_enable(0);
+        EXPECT_TRUE(m_renderer->lastFrameWasPartial());
+        return alloc_count_read().all - before;
+    };
+    frames(1);
+    // The second frame drawn, whole; after it the retained picture holds the last frame.
+    for (float scale : {1.3f, 1.25f}) {
+        icon->setScale(scale);
+        frames(1);
+    }
+    const long first = allocationsOfAPulse(1.2f);
+    const long next = allocationsOfAPulse(1.15f);
+    EXPECT_LT(first, next + 1000);
 }
 
 class GlWindowStillFrameTest : public GlStillFrameTest {
