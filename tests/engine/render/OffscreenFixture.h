@@ -9,6 +9,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/ui/Text.h"
 #include "support/LogCapture.h"
 #include "support/TempDirectory.h"
 
@@ -95,6 +96,16 @@ inline std::string describe(const Color4B& c) {
     std::string text = "(";
     text += std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
     return text;
+}
+
+// A white label with its bottom-left corner on whole design units, so that its texels meet the screen's
+// pixels one to one (where the design size is the screen size).
+inline RefPtr<ui::Text> addLabel(Node* parent, const std::string& text, int fontSize, Vec2 bottomLeft) {
+    RefPtr<ui::Text> label = ui::Text::create(text, "", fontSize);
+    label->setAnchorPoint({0, 0});
+    label->setPosition(bottomLeft);
+    parent->addChild(label.get());
+    return label;
 }
 
 constexpr Color4B kBlack{0, 0, 0, 255};

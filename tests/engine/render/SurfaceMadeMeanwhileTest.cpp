@@ -1,7 +1,6 @@
 #include "OffscreenFixture.h"
 
 #include "engine/ui/SolidPng.h"
-#include "engine/ui/Text.h"
 
 namespace rr::test {
 namespace {
@@ -48,11 +47,7 @@ protected:
     }
 
     RefPtr<ui::Text> addLabel(const std::string& text, int fontSize, Vec2 bottomLeft) {
-        RefPtr<ui::Text> label = ui::Text::create(text, "", fontSize);
-        label->setAnchorPoint({0, 0});
-        label->setPosition(bottomLeft);
-        m_scene->addChild(label.get());
-        return label;
+        return test::addLabel(m_scene.get(), text, fontSize, bottomLeft);
     }
 
     // Texts new, outlined, changed and gone, a picture file and a picture given as bytes.

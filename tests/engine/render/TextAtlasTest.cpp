@@ -42,14 +42,8 @@ Coverage rasterise(const std::string& text, int fontSize) {
 
 class TextAtlasTest : public OffscreenFixture {
 protected:
-    // A white label with its bottom-left corner on whole design units, so that its texels meet the
-    // screen's pixels one to one (the design size is the screen size here).
     RefPtr<ui::Text> addLabel(const std::string& text, int fontSize, Vec2 bottomLeft) {
-        RefPtr<ui::Text> label = ui::Text::create(text, "", fontSize);
-        label->setAnchorPoint({0, 0});
-        label->setPosition(bottomLeft);
-        m_scene->addChild(label.get());
-        return label;
+        return test::addLabel(m_scene.get(), text, fontSize, bottomLeft);
     }
 
     int headlessDrawCalls() {
