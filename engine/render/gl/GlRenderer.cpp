@@ -72,7 +72,7 @@ constexpr const char* kTextPath = "<text>";
 std::unique_ptr<GlRenderer> GlRenderer::create(int drawableWidth, int drawableHeight) {
     std::unique_ptr<GlRenderer> renderer(new GlRenderer);
     std::string error;
-    if (!renderer->init(error)) {
+    if (!renderer->buildGl(error)) {
         Log::error(kTag, "cannot set up OpenGL ES drawing: %s", error.c_str());
         return nullptr;
     }
@@ -104,10 +104,6 @@ GlRenderer::~GlRenderer() {
     }
 }
 
-bool GlRenderer::buildGl(std::string& error) {
-    return init(error);
-}
-
 void GlRenderer::attach() {
     if (m_attached) {
         return;
@@ -120,7 +116,7 @@ void GlRenderer::attach() {
     m_pendingPictures.clear();
 }
 
-bool GlRenderer::init(std::string& error) {
+bool GlRenderer::buildGl(std::string& error) {
     m_built = true;
     if (!m_spriteProgram.build(kSpriteVertexSource, kSpriteFragmentSource, error) ||
         !m_plainProgram.build(GlTexturedPositionShader::vertexSource(), kPlainFragmentSource, error)) {
@@ -544,18 +540,6 @@ bool GlRenderer::loadTexture(Texture& texture, const std::vector<unsigned char>&
         texture.setOpaque(pngIsOpaque(fileBytes));
         return true;
     }
-    if (!m_attached) {
-        DecodedPicture decoded = fileBytes.empty() ? DecodedPicture{nullptr, false}
-                                                   : decodePicture(fileBytes.data(), fileBytes.size());
-        if (!decoded.first) {
-            Log::error(kTag, "cannot decode image [%s]: %s", path.c_str(), IMG_GetError());
-            return false;
-        }
-        texture.setSize(decoded.first->w, decoded.first->h);
-        texture.setOpaque(decoded.second);
-        m_pendingPictures.emplace_back(RefPtr<Texture>(&texture), decoded);
-        return true;
-    }
     return decodeAndUpload(texture, fileBytes);
 }
 
@@ -656,6 +640,13 @@ bool GlRenderer::decodeAndUpload(Texture& texture, const std::vector<unsigned ch
     if (!decoded.first) {
         Log::error(kTag, "cannot decode image [%s]: %s", texture.getPath().c_str(), IMG_GetError());
         return false;
+    }
+    if (!m_attached) {
+        // Sent by attach, once there is a context to send it to.
+        texture.setSize(decoded.first->w, decoded.first->h);
+        texture.setOpaque(decoded.second);
+        m_pendingPictures.emplace_back(RefPtr<Texture>(&texture), decoded);
+        return true;
     }
     return uploadDecoded(texture, decoded);
 }

@@ -118,7 +118,7 @@ public:
     void setBlending(bool on);
 
 private:
-    // Decodes image bytes and uploads them to the GPU now.
+    // Decodes image bytes and uploads them to the GPU now (before attach: keeps them for attach).
     bool decodeAndUpload(Texture& texture, const std::vector<unsigned char>& fileBytes);
     // Pictures that the batches draw for the first time are decoded side by side on threads (the first
     // frame has several large sheets) and uploaded before drawing; one alone is left to bindTexture.
@@ -141,7 +141,6 @@ private:
     };
 
     GlRenderer();
-    bool init(std::string& error);
     void updateProjection();
     float pixelsPerDesignUnit() const;
     RefPtr<Texture> textTexture(const std::string& text, const std::string& fontPath, int fontSize,
