@@ -5,7 +5,8 @@
 
 namespace rr {
 
-// Bits per channel or buffer of the drawing surface.
+// Bits per channel or buffer of the drawing surface. The SDL backend takes the colour bits; it makes no
+// depth or stencil buffer, which the renderer does not use.
 struct GLContextAttrs {
     int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
 };

@@ -1,8 +1,8 @@
 // The yardstick for the game's figures: an OpenGL ES 2.0 surface of the game's size that is only cleared
 // and swapped, opened the way the game's SDL backend opens its own (offscreen driver or a window).
-//   bare_sdl [--offscreen] [--frames N] [--screen WxH] [--screenshot FILE] [--no-depth]
-// The surface has the attributes the game asks for (RGBA 8888, 24-bit depth, 8-bit stencil); --no-depth
-// leaves out depth and stencil, to see what they cost.
+//   bare_sdl [--offscreen] [--frames N] [--screen WxH] [--screenshot FILE] [--depth]
+// The surface has the attributes the game's surface has (RGBA 8888, no depth or stencil); --depth adds
+// the 24-bit depth and 8-bit stencil buffers the game asks for but does not use, to see what they cost.
 // --screenshot reads the last frame back and writes it as a PNG, as the game's --screenshot does, so that
 // whole runs of both programs do the same work around their frames.
 #include <GLES2/gl2.h>
@@ -24,7 +24,7 @@ struct Options {
     int width = 960;
     int height = 540;
     std::string screenshot;
-    bool depth = true;
+    bool depth = false;
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -39,8 +39,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2) {
                 return false;
             }
-        } else if (arg == "--no-depth") {
-            options.depth = false;
+        } else if (arg == "--depth") {
+            options.depth = true;
         } else if (arg == "--screenshot" && hasValue) {
             options.screenshot = argv[++i];
         } else {
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(
             stderr,
-            "usage: bare_sdl [--offscreen] [--frames N] [--screen WxH] [--screenshot FILE] [--no-depth]\n");
+            "usage: bare_sdl [--offscreen] [--frames N] [--screen WxH] [--screenshot FILE] [--depth]\n");
         return 2;
     }
     if (options.offscreen) {

@@ -220,12 +220,16 @@ bool SdlPlatformBackend::startVideo() {
 bool SdlPlatformBackend::createWindow(const RunOptions& options, std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL | (m_offscreen ? 0u : SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     GLContextAttrs attrs = Application::getGLContextAttrs();
+    // The renderer draws in order and cuts with the scissor: it never tests depth or stencil, so the
+    // surface gets the asked-for colour bits only. Those buffers are not free even unused: on llvmpipe
+    // their mere presence made a driving frame a fifth slower.
+    attrs.depth = 0;
+    attrs.stencil = 0;
     // The asked-for surface first; then the driver's defaults, which every GL ES driver can give.
     for (int attempt = 0; attempt < 2 && !m_glContext; ++attempt) {
         if (attempt == 1) {
-            Log::warning(kTag, "no %d/%d/%d/%d depth %d stencil %d surface (%s); using the defaults",
-                         attrs.red, attrs.green, attrs.blue, attrs.alpha, attrs.depth, attrs.stencil,
-                         SDL_GetError());
+            Log::warning(kTag, "no %d/%d/%d/%d surface (%s); using the defaults", attrs.red, attrs.green,
+                         attrs.blue, attrs.alpha, SDL_GetError());
             attrs = GLContextAttrs{8, 8, 8, 0, 0, 0};
         }
         setContextAttributes(attrs);

@@ -1,8 +1,10 @@
 #include "engine/platform/sdl/SdlBackend.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/RunOptions.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "support/ScopedEnv.h"
 
+#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -49,6 +51,9 @@ TEST(SdlBackendTest, WithoutADisplayTheWindowRefusesWithAPlainMessage) {
 }
 
 TEST(SdlBackendTest, OffscreenSurfaceHasTheAskedSizeAndFollowsTheVirtualClock) {
+    // The game asks for depth and stencil too; the renderer uses neither, so the surface has none.
+    const GLContextAttrs asked = Application::getGLContextAttrs();
+    Application::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8});
     RunOptions options;
     options.screenWidth = 800;
     options.screenHeight = 450;
@@ -65,7 +70,15 @@ TEST(SdlBackendTest, OffscreenSurfaceHasTheAskedSizeAndFollowsTheVirtualClock) {
     EXPECT_EQ(width, 800);
     EXPECT_EQ(height, 450);
     EXPECT_STREQ(SDL_GetWindowTitle(window), "ridgerun");
+    GLint alpha = 0, depth = -1, stencil = -1;
+    glGetIntegerv(GL_ALPHA_BITS, &alpha);
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    EXPECT_EQ(alpha, 8);
+    EXPECT_EQ(depth, 0);
+    EXPECT_EQ(stencil, 0);
     backend->close();
+    Application::setGLContextAttrs(asked);
     EXPECT_EQ(backend->renderer(), nullptr);
 }
 
