@@ -24,6 +24,11 @@ constexpr float kGroundBelowCurve = 16.0f;
 // The physical ground lies this far below the drawn curve.
 constexpr float kEdgeBelowCurve = 8.0f;
 
+// Every ground vertex samples the ground picture laid out in layer space.
+rr::Vec2 groundTexCoord(const rr::Vec2& p) {
+    return rr::Vec2(p.x * kGroundTextureScale, (kGroundTextureTop - p.y) * kGroundTextureScale);
+}
+
 // Truncation toward zero that stays defined for NaN and out-of-range positions (a car flung far away).
 int truncateToInt(float value) {
     if (!(value > static_cast<float>(std::numeric_limits<int>::min()))) {
@@ -229,9 +234,6 @@ bool MapLayer::isFull() const {
 }
 
 void MapLayer::appendStripPoint(const rr::Vec2& pt) {
-    auto groundTexCoord = [](const rr::Vec2& p) {
-        return rr::Vec2(p.x * kGroundTextureScale, (kGroundTextureTop - p.y) * kGroundTextureScale);
-    };
     const rr::Vec2 ground[2] = {{pt.x, m_fGroundFloorY}, {pt.x, pt.y - kGroundBelowCurve}};
     const rr::Vec2 surface[2] = {{pt.x, pt.y - kSurfaceDepth}, pt};
     const rr::Vec2 surfaceTex[2] = {{pt.x * kSurfaceTextureScale, 1.0f}, {pt.x * kSurfaceTextureScale, 0.0f}};
@@ -345,46 +347,93 @@ void MapLayer::draw(rr::Renderer* renderer, const rr::AffineTransform& transform
     m_pShader = renderer->texturedPositionShader();
     m_drawCommand.globalZOrder = getGlobalZOrder();
     m_drawCommand.transform = transform;
+    m_visibleGround = visibleGroundSpan(transform);
     addGroundOccluder(renderer, transform);
     renderer->addCommand(&m_drawCommand);
 }
 
+MapLayer::GroundSpan MapLayer::visibleGroundSpan(const rr::AffineTransform& transform) const {
+    GroundSpan span;
+    if (transform.b != 0 || transform.c != 0 || transform.a <= 0 || transform.d <= 0 || m_nHillVertices < 4) {
+        return span;
+    }
+    const rr::Director* director = rr::Director::getInstance();
+    const float left = (director->getVisibleOrigin().x - transform.tx) / transform.a;
+    const float right = left + director->getVisibleSize().width / transform.a;
+    // Vertices come in pairs, floor then top, from left to right; the strip must reach past both edges.
+    if (m_hillVertices[1].x > left || m_hillVertices[m_nHillVertices - 1].x < right) {
+        return span;
+    }
+    span.lowestTop = std::numeric_limits<float>::infinity();
+    for (int i = 3; i < m_nHillVertices; i += 2) {
+        const rr::Vec2& a = m_hillVertices[i - 2];
+        const rr::Vec2& b = m_hillVertices[i];
+        if (!(b.x >= a.x)) {
+            return GroundSpan{}; // a road stepping back (or broken) has no single lowest top across the
+                                 // screen
+        }
+        if (a.x > right) {
+            break;
+        }
+        if (b.x >= left) {
+            span.first = span.last < 0 ? i - 3 : span.first;
+            span.last = i - 1;
+            span.lowestTop = std::min({span.lowestTop, a.y, b.y});
+        }
+    }
+    return span;
+}
+
 void MapLayer::addGroundOccluder(rr::Renderer* renderer, const rr::AffineTransform& transform) const {
     // The ground picture is solid earth: below the lowest point of its top edge on screen it hides the
-    // background wholly, so the background need not be drawn there. Only for an upright layer and a
-    // picture known to have no see-through pixel.
+    // background wholly, so the background need not be drawn there. Only for a picture known to have no
+    // see-through pixel.
     rr::Texture* ground = m_pGround ? m_pGround->getTexture() : nullptr;
-    if (!ground || !ground->isOpaque() || transform.b != 0 || transform.c != 0 || transform.a <= 0 ||
-        transform.d <= 0 || m_nHillVertices < 4) {
+    const GroundSpan span = visibleGroundSpan(transform);
+    if (!ground || !ground->isOpaque() || span.empty()) {
         return;
     }
     const rr::Director* director = rr::Director::getInstance();
     const rr::Vec2 origin = director->getVisibleOrigin();
     const rr::Size size = director->getVisibleSize();
-    const float left = origin.x, right = origin.x + size.width;
-    // Vertices come in pairs, floor then top, from left to right.
-    const rr::Vec2 firstTop = transform.apply(m_hillVertices[1]);
-    const rr::Vec2 lastTop = transform.apply(m_hillVertices[m_nHillVertices - 1]);
     const rr::Vec2 floor = transform.apply(m_hillVertices[0]);
-    if (firstTop.x > left || lastTop.x < right || floor.y > origin.y) {
+    if (floor.y > origin.y) {
         return;
     }
-    float lowest = std::numeric_limits<float>::infinity();
-    for (int i = 3; i < m_nHillVertices; i += 2) {
-        const rr::Vec2 a = transform.apply(m_hillVertices[i - 2]);
-        const rr::Vec2 b = transform.apply(m_hillVertices[i]);
-        if (b.x >= left && a.x <= right) {
-            lowest = std::min({lowest, a.y, b.y});
-        }
-        if (a.x > right) {
-            break;
-        }
-    }
     // Two units short of the edge, so that the pixels the edge crosses are still drawn under it.
-    const float top = lowest - 2.0f;
-    if (std::isfinite(top) && top > origin.y) {
-        renderer->addOccluder(rr::Rect(left, floor.y, size.width, top - floor.y), m_drawCommand.globalZOrder);
+    const float top = transform.apply(rr::Vec2(0, span.lowestTop)).y - 2.0f;
+    if (top > origin.y) {
+        renderer->addOccluder(rr::Rect(origin.x, floor.y, size.width, top - floor.y),
+                              m_drawCommand.globalZOrder);
     }
+}
+
+int MapLayer::layGroundDrawStrip(const GroundSpan& span) {
+    // A block from the floor up to the lowest top on screen, then the strip above it, joined by two
+    // repeated vertices into one strip. Both parts sample the picture at the same layer positions.
+    const float top = span.lowestTop;
+    const float x0 = m_hillVertices[span.first].x, x1 = m_hillVertices[span.last].x;
+    const rr::Vec2 block[6] = {{x0, m_fGroundFloorY},
+                               {x1, m_fGroundFloorY},
+                               {x0, top},
+                               {x1, top},
+                               {x1, top},
+                               {m_hillVertices[0].x, std::min(top, m_hillVertices[1].y)}};
+    int n = 0;
+    for (const rr::Vec2& corner : block) {
+        m_groundDrawVertices[n] = corner;
+        m_groundDrawTexCoords[n++] = groundTexCoord(corner);
+    }
+    // Off screen a top may lie below the block's: that column shrinks to nothing instead of turning over.
+    for (int i = 0; i + 1 < m_nHillVertices; i += 2) {
+        const rr::Vec2& columnTop = m_hillVertices[i + 1];
+        const rr::Vec2 columnFloor(m_hillVertices[i].x, std::min(top, columnTop.y));
+        m_groundDrawVertices[n] = columnFloor;
+        m_groundDrawTexCoords[n++] = groundTexCoord(columnFloor);
+        m_groundDrawVertices[n] = columnTop;
+        m_groundDrawTexCoords[n++] = m_hillTexCoords[i + 1];
+    }
+    return n;
 }
 
 void MapLayer::onDraw(const rr::AffineTransform& transform, uint32_t) {
@@ -395,7 +444,14 @@ void MapLayer::onDraw(const rr::AffineTransform& transform, uint32_t) {
     m_pShader->setColor(rr::Color4B{255, 255, 255, 255});
     if (rr::Texture* ground = m_pGround ? m_pGround->getTexture() : nullptr) {
         m_pShader->bindTexture(ground);
-        m_pShader->drawTriangleStrip(m_hillVertices, m_hillTexCoords, m_nHillVertices);
+        // Across the screen the strip's columns are drawn as one block under the lowest top and short
+        // columns above it: a software rasteriser bins and shades the tall thin columns' edges dearly.
+        if (!m_visibleGround.empty() && m_visibleGround.lowestTop > m_fGroundFloorY) {
+            m_pShader->drawTriangleStrip(m_groundDrawVertices, m_groundDrawTexCoords,
+                                         layGroundDrawStrip(m_visibleGround));
+        } else {
+            m_pShader->drawTriangleStrip(m_hillVertices, m_hillTexCoords, m_nHillVertices);
+        }
     }
     if (rr::Texture* surface = m_pSurface ? m_pSurface->getTexture() : nullptr) {
         m_pShader->bindTexture(surface);

@@ -75,6 +75,15 @@ public:
     void onDraw(const rr::AffineTransform& transform, uint32_t flags);
     // Tells the renderer what of the screen the ground will hide (see Renderer::addOccluder).
     void addGroundOccluder(rr::Renderer* renderer, const rr::AffineTransform& transform) const;
+    // The ground strip's vertex pairs [first, last] (floor indices) that the screen shows, and the lowest of
+    // their tops, in layer pixels. Empty for a turned or mirrored layer or a strip not across the screen.
+    struct GroundSpan {
+        int first = 0;
+        int last = -1;
+        float lowestTop = 0;
+        bool empty() const { return last < first; }
+    };
+    GroundSpan visibleGroundSpan(const rr::AffineTransform& transform) const;
 
     // Read access for the game, tests and tools.
     int getOffsetX() const { return m_iOffsetX; }
@@ -117,6 +126,8 @@ private:
     // Sprites made as the run starts, as many as the map's pick-ups can need, and the room to hold them,
     // so that laying pick-ups while driving allocates nothing.
     void preparePickUpSprites();
+    // Fills the ground's draw strip for this frame (block under the span, columns above); returns its count.
+    int layGroundDrawStrip(const GroundSpan& span);
     // A new sprite showing `frameName`, from those made ahead while they last; null (with a log line) when
     // the frame does not exist.
     rr::RefPtr<rr::Sprite> newPickUpSprite(const std::string& frameName);
@@ -159,6 +170,11 @@ private:
     rr::Vec2 m_surfaceVertices[kMaxHillVertices];
     rr::Vec2 m_surfaceTexCoords[kMaxHillVertices];
     rr::Vec2 m_borderVertices[kMaxHillVertices];
+    // What the ground is drawn from (see layGroundDrawStrip): six block and joining vertices, then the strip.
+    static constexpr int kGroundBlockVertices = 6;
+    rr::Vec2 m_groundDrawVertices[kMaxHillVertices + kGroundBlockVertices];
+    rr::Vec2 m_groundDrawTexCoords[kMaxHillVertices + kGroundBlockVertices];
+    GroundSpan m_visibleGround;
     int m_nRebuilds = 0;
     // The ground body's edges in order along the road, and room to work out the next set.
     GroundEdge m_groundEdges[kMaxHillVertices];

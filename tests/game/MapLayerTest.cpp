@@ -412,26 +412,118 @@ TEST_F(MapLayerTest, WildKeyPointsStayDefined) {
     EXPECT_LE(layer->getHillVertexCount(), kMaxHillVertices);
 }
 
-TEST_F(MapLayerTest, DrawsBothStripsStraightFromItsArrays) {
-    rr::NullRenderer renderer;
+// Hands out a shader that keeps each strip it is given, in world coordinates.
+class StripRecordingRenderer : public rr::NullRenderer {
+public:
+    struct Strip {
+        const rr::Vec2* source = nullptr;
+        std::vector<rr::Vec2> world;
+    };
+    rr::TexturedPositionShader* texturedPositionShader() override { return &m_shader; }
+    std::vector<Strip>& strips() { return m_shader.strips; }
+
+private:
+    struct Shader : rr::TexturedPositionShader {
+        void use(const rr::AffineTransform& modelToWorld) override { transform = modelToWorld; }
+        void setColor(const rr::Color4B&) override {}
+        void bindTexture(rr::Texture*) override {}
+        void drawTriangleStrip(const rr::Vec2* positions, const rr::Vec2*, int count) override {
+            Strip strip{positions, {}};
+            for (int i = 0; i < count; ++i) {
+                strip.world.push_back(transform.apply(positions[i]));
+            }
+            strips.push_back(std::move(strip));
+        }
+        rr::AffineTransform transform;
+        std::vector<Strip> strips;
+    } m_shader;
+};
+
+// Whether a point lies strictly inside one of the strip's triangles.
+bool stripCovers(const std::vector<rr::Vec2>& strip, rr::Vec2 p) {
+    auto side = [](rr::Vec2 a, rr::Vec2 b, rr::Vec2 p) {
+        return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    };
+    for (size_t i = 2; i < strip.size(); ++i) {
+        const float s0 = side(strip[i - 2], strip[i - 1], p), s1 = side(strip[i - 1], strip[i], p),
+                    s2 = side(strip[i], strip[i - 2], p);
+        if ((s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct GroundDrawCase {
+    const char* name;
+    float rotation;
+    bool block; // drawn as a block under the screen's lowest top plus short columns
+};
+
+class GroundDrawTest : public MapLayerTest, public testing::WithParamInterface<GroundDrawCase> {};
+
+// The ground covers on screen exactly what its strip covers, drawn from a block under the lowest top the
+// screen shows and columns above it, where the layer is upright; straight from its arrays otherwise. The
+// surface strip is always drawn straight from its arrays.
+TEST_P(GroundDrawTest, CoversTheScreenAsItsStripDoes) {
+    StripRecordingRenderer renderer;
     rr::Director::getInstance()->setRenderer(&renderer);
-    MapLayer* layer = makeLayer(flatTrack(0, 3000, 100));
+    Points hills;
+    for (int x = 0; x <= 6000; x += 300) {
+        hills.emplace_back(x, 120 + (x / 300 % 3) * 60);
+    }
+    MapLayer* layer = makeLayer(hills);
     ASSERT_NE(layer, nullptr);
-    rr::RefPtr<rr::Sprite> surface = rr::Sprite::createWithTexture(rr::Texture::create("surface", 128, 32));
-    rr::RefPtr<rr::Sprite> ground = rr::Sprite::createWithTexture(rr::Texture::create("ground", 512, 512));
-    layer->setSurface(surface);
-    layer->setGround(ground);
-    layer->setSurface(surface);
-    EXPECT_EQ(layer->getSurface(), surface.get());
-    EXPECT_EQ(layer->getGround(), ground.get());
+    layer->setSurface(rr::Sprite::createWithTexture(rr::Texture::create("surface", 128, 32)));
+    layer->setGround(rr::Sprite::createWithTexture(rr::Texture::create("ground", 512, 512)));
+    scrollTo(layer, 1000);
+    layer->setRotation(GetParam().rotation);
     rr::RefPtr<rr::Scene> scene = rr::Scene::create();
     scene->addChild(layer);
     rr::Director::getInstance()->runWithScene(scene);
     rr::Director::getInstance()->mainLoop(1.0 / 60);
-    EXPECT_EQ(renderer.stripVertexCount(), 2 * layer->getHillVertexCount());
+
+    ASSERT_EQ(renderer.strips().size(), 2u);
+    const StripRecordingRenderer::Strip& ground = renderer.strips()[0];
+    const StripRecordingRenderer::Strip& surface = renderer.strips()[1];
+    EXPECT_EQ(surface.source, layer->getSurfaceVertices());
+    EXPECT_EQ(surface.world.size(), size_t(layer->getHillVertexCount()));
+    EXPECT_EQ(ground.source == layer->getHillVertices(), !GetParam().block);
+    std::vector<rr::Vec2> strip;
+    const rr::AffineTransform transform = layer->getNodeToWorldTransform();
+    for (int i = 0; i < layer->getHillVertexCount(); ++i) {
+        strip.push_back(transform.apply(layer->getHillVertices()[i]));
+    }
+    int covered = 0, differing = 0;
+    for (float y = 0.5f; y < 540; y += 7) {
+        for (float x = 0.5f; x < 960; x += 7) {
+            const bool byStrip = stripCovers(strip, {x, y});
+            covered += byStrip;
+            differing += byStrip != stripCovers(ground.world, {x, y});
+        }
+    }
+    EXPECT_GT(covered, 1000);
+    EXPECT_EQ(differing, 0);
+    if (GetParam().block) {
+        // The columns above the block are short: none reaches below the lowest top the screen shows.
+        float lowestTop = 1e9f, lowestFloor = 1e9f;
+        for (size_t i = 6; i + 1 < ground.world.size(); i += 2) {
+            if (ground.world[i].x >= 0 && ground.world[i].x <= 960) {
+                lowestTop = std::min(lowestTop, ground.world[i + 1].y);
+                lowestFloor = std::min(lowestFloor, ground.world[i].y);
+            }
+        }
+        EXPECT_FLOAT_EQ(lowestFloor, ground.world[2].y);
+        EXPECT_GE(lowestTop, lowestFloor);
+    }
     rr::Director::getInstance()->reset();
     rr::Director::getInstance()->setRenderer(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layers, GroundDrawTest,
+                         testing::Values(GroundDrawCase{"Upright", 0, true},
+                                         GroundDrawCase{"Turned", 3, false}),
+                         [](const testing::TestParamInfo<GroundDrawCase>& info) { return info.param.name; });
 
 } // namespace
 
