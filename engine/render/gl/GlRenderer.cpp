@@ -411,8 +411,7 @@ void GlRenderer::drawQuads(const RenderQueue::Batch& batch) {
                               batch.texture->getTexParameters().magFilter == TextureFilter::Linear &&
                               texelsMatchPixels(batch);
     if (pointSampled) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        beginPointSampling();
     }
     for (size_t done = 0; done < batch.quadCount; done += kMaxQuadsPerDraw) {
         size_t count = std::min(kMaxQuadsPerDraw, batch.quadCount - done);
@@ -428,8 +427,55 @@ void GlRenderer::drawQuads(const RenderQueue::Batch& batch) {
         countDrawCall();
     }
     if (pointSampled) {
-        applyTexParams(batch.texture->getTexParameters());
+        endPointSampling(*batch.texture);
     }
+}
+
+void GlRenderer::beginPointSampling() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void GlRenderer::endPointSampling(const Texture& texture) {
+    applyTexParams(texture.getTexParameters());
+}
+
+bool GlRenderer::stripTexelsMatchPixels(const Vec2* positions, const Vec2* texCoords, int count,
+                                        const AffineTransform& modelToWorld, Texture& texture) {
+    if (m_lastFramePartial || count < 3 || texture.getTexParameters().magFilter != TextureFilter::Linear ||
+        m_textAtlas.regionOf(&texture)) {
+        return false;
+    }
+    const float sx = float(m_drawableWidth) / m_visibleArea.size.width;
+    const float sy = float(m_drawableHeight) / m_visibleArea.size.height;
+    const Vec2 texels(float(texture.getPixelsWide()), float(texture.getPixelsHigh()));
+    auto pixel = [&](const Vec2& position) {
+        const Vec2 world = modelToWorld.apply(position);
+        return Vec2((world.x - m_visibleArea.getMinX()) * sx, (world.y - m_visibleArea.getMinY()) * sy);
+    };
+    // Along one axis, texel = sign * pixel + offset for every vertex, with the same sign throughout.
+    auto sameAxis = [](float dp, float dt, float& sign) {
+        constexpr float kSlack = 0.05f; // texels; the coordinates of a long road carry float rounding
+        if (std::fabs(dp) < 0.5f) {
+            return std::fabs(dt) < kSlack;
+        }
+        const float s = dt * dp > 0 ? 1.0f : -1.0f;
+        if (sign == 0) {
+            sign = s;
+        }
+        return s == sign && std::fabs(std::fabs(dt) - std::fabs(dp)) < kSlack;
+    };
+    const Vec2 p0 = pixel(positions[0]);
+    const Vec2 t0(texCoords[0].x * texels.x, texCoords[0].y * texels.y);
+    float signX = 0, signY = 0;
+    for (int i = 1; i < count; ++i) {
+        const Vec2 p = pixel(positions[i]);
+        if (!sameAxis(p.x - p0.x, texCoords[i].x * texels.x - t0.x, signX) ||
+            !sameAxis(p.y - p0.y, texCoords[i].y * texels.y - t0.y, signY)) {
+            return false;
+        }
+    }
+    return signX != 0 && signY != 0;
 }
 
 bool GlRenderer::texelsMatchPixels(const RenderQueue::Batch& batch) const {

@@ -56,6 +56,7 @@ void GlTexturedPositionShader::setColor(const Color4B& color) {
 }
 
 void GlTexturedPositionShader::bindTexture(Texture* texture) {
+    m_texture = texture;
     m_textureOpaque = !texture || texture->isOpaque();
     m_renderer.bindTexture(texture);
 }
@@ -77,7 +78,18 @@ void GlTexturedPositionShader::drawTriangleStrip(const Vec2* positions, const Ve
     glDisableVertexAttribArray(kAttribColor);
     glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), positions);
     glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), texCoords);
+    // Texels laid one to one onto pixels are sampled at the nearest, which a software rasteriser does at
+    // about half the cost of linear filtering. Off the pixel centres that shows the picture shifted by
+    // under half a pixel, where linear filtering would blur it by averaging neighbouring texels.
+    const bool pointSampled = m_texture && m_renderer.stripTexelsMatchPixels(positions, texCoords, count,
+                                                                             m_modelToWorld, *m_texture);
+    if (pointSampled) {
+        m_renderer.beginPointSampling();
+    }
     glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
+    if (pointSampled) {
+        m_renderer.endPointSampling(*m_texture);
+    }
 }
 
 } // namespace rr

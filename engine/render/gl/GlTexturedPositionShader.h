@@ -26,6 +26,7 @@ private:
     GlRenderer& m_renderer;
     GlProgram m_program;
     AffineTransform m_modelToWorld;
+    Texture* m_texture = nullptr;
     // An opaque texture at full opacity covers what is under it: drawn without blending.
     bool m_textureOpaque = false;
     bool m_colorOpaque = true;

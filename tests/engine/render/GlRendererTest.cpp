@@ -295,6 +295,41 @@ TEST_F(GlRendererTest, CustomStripFollowsTheTextureWrapParameters) {
     EXPECT_TRUE(near(clamped.at(int(start.x), int(start.y)), kRed));
 }
 
+// A strip laying a picture texel for pixel is point-sampled even off the pixel grid (the ground under a
+// camera that moves by fractions of a pixel): each pixel shows one texel, none a blend of two. Stretched,
+// the same strip is filtered smoothly.
+TEST_F(GlRendererTest, CustomStripAtThePicturesOwnSizeShowsItsTexelsOffThePixelGridToo) {
+    std::string path = m_dir->file("stripes.png");
+    writePng(path, 40, 40, [](int x, int) { return x % 2 ? kRed : kBlue; });
+    RefPtr<Texture> texture = TextureCache::getInstance()->addImage(path);
+    ASSERT_NE(texture, nullptr);
+    auto addStrip = [&](Vec2 at, float scale) {
+        RefPtr<StripNode> strip = StripNode::create(texture.get());
+        strip->positions = {Vec2{0, 0}, Vec2{40, 0}, Vec2{0, 40}, Vec2{40, 40}};
+        strip->texCoords = {Vec2{0, 1}, Vec2{1, 1}, Vec2{0, 0}, Vec2{1, 0}};
+        strip->setPosition(at.x, at.y);
+        strip->setScale(scale);
+        m_scene->addChild(strip.get());
+    };
+    addStrip({100.4f, 100.3f}, 1);
+    addStrip({600, 100}, 1.5f);
+    Image image = drawFrame();
+
+    int pure = 0, mixed = 0;
+    for (int x = 102; x < 139; ++x) {
+        Vec2 screen = director()->designToScreen({float(x) + 0.5f, 120});
+        Color4B seen = image.at(int(screen.x), int(screen.y));
+        pure += near(seen, kRed, 0) || near(seen, kBlue, 0) ? 1 : 0;
+    }
+    for (int x = 605; x < 655; ++x) {
+        Vec2 screen = director()->designToScreen({float(x) + 0.5f, 130});
+        Color4B seen = image.at(int(screen.x), int(screen.y));
+        mixed += seen.r > 10 && seen.b > 10 ? 1 : 0;
+    }
+    EXPECT_EQ(pure, 37) << "texel for pixel, every pixel shows one texel";
+    EXPECT_GT(mixed, 20) << "stretched, neighbouring texels blend";
+}
+
 // Cuts its children to a rectangle through the renderer's ClipTarget, from commands around them.
 class ClipNode : public Node {
 public:
