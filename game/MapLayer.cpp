@@ -368,9 +368,9 @@ MapLayer::GroundSpan MapLayer::visibleGroundSpan(const rr::AffineTransform& tran
     for (int i = 3; i < m_nHillVertices; i += 2) {
         const rr::Vec2& a = m_hillVertices[i - 2];
         const rr::Vec2& b = m_hillVertices[i];
+        // A road stepping back (or broken) has no single lowest top across the screen.
         if (!(b.x >= a.x)) {
-            return GroundSpan{}; // a road stepping back (or broken) has no single lowest top across the
-                                 // screen
+            return GroundSpan{};
         }
         if (a.x > right) {
             break;
@@ -381,7 +381,7 @@ MapLayer::GroundSpan MapLayer::visibleGroundSpan(const rr::AffineTransform& tran
             span.lowestTop = std::min({span.lowestTop, a.y, b.y});
         }
     }
-    return span;
+    return std::isfinite(span.lowestTop) ? span : GroundSpan{};
 }
 
 void MapLayer::addGroundOccluder(rr::Renderer* renderer, const rr::AffineTransform& transform) const {

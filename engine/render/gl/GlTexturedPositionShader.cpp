@@ -44,6 +44,7 @@ void GlTexturedPositionShader::use(const AffineTransform& modelToWorld) {
     m_renderer.leaveSpriteState();
     m_program.use();
     m_modelToWorld = modelToWorld;
+    m_texture = nullptr; // each command binds its own
     GlMatrix matrix = multiply(m_renderer.projection(), modelToWorld);
     glUniformMatrix4fv(m_program.matrixLocation(), 1, GL_FALSE, matrix.data());
 }
