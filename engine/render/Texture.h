@@ -10,6 +10,8 @@
 
 namespace rr {
 
+class VisibleTexels;
+
 enum class TextureFilter { Nearest, Linear };
 enum class TextureWrap { ClampToEdge, Repeat };
 
@@ -46,6 +48,10 @@ public:
     // and at full opacity needs no blending: the backend sets it when it reads the image.
     bool isOpaque() const { return m_opaque; }
     void setOpaque(bool opaque) { m_opaque = opaque; }
+    // Where the picture shows at all, once the backend has read its pixels (null until then, and for a
+    // picture without see-through parts).
+    const VisibleTexels* getVisibleTexels() const { return m_visible.get(); }
+    void setVisibleTexels(std::shared_ptr<const VisibleTexels> visible) { m_visible = std::move(visible); }
     // True once after each change, so a backend re-applies the parameters only when needed.
     bool takeParamsChanged() { return std::exchange(m_paramsChanged, false); }
 
@@ -78,6 +84,7 @@ private:
     TexParams m_params;
     bool m_paramsChanged = true;
     bool m_opaque = false;
+    std::shared_ptr<const VisibleTexels> m_visible;
     uint64_t m_contentId;
     std::unique_ptr<BackendData> m_backend;
 };

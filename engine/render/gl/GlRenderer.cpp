@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/VisibleTexels.h"
 #include "engine/render/gl/GlTexturedPositionShader.h"
 #include "engine/render/gl/PictureDecodes.h"
 #include "engine/render/gl/ScreenshotPng.h"
@@ -95,7 +96,7 @@ GlRenderer::~GlRenderer() {
     m_textIndex.clear();
     m_textAtlas.clear();
     for (auto& [texture, decoded] : m_pendingPictures) {
-        SDL_FreeSurface(decoded.first);
+        SDL_FreeSurface(decoded.surface);
     }
     if (m_built) {
         GLuint buffers[2] = {m_vertexBuffer, m_indexBuffer};
@@ -175,14 +176,65 @@ void GlRenderer::beginFrame() {
 }
 
 void GlRenderer::submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) {
-    m_damage.addQuad(texture, quad, globalZOrder, blend, m_visibleArea);
     if (const GlTextRegion* region = m_textAtlas.regionOf(texture)) {
+        m_damage.addQuad(texture, quad, globalZOrder, blend, m_visibleArea);
         Quad onPage = quad;
         Texture* page = GlTextAtlas::placeOnPage(*region, onPage);
         m_queue.addQuad(page, onPage, globalZOrder, blend);
         return;
     }
-    m_queue.addQuad(texture, quad, globalZOrder, blend);
+    const int parts =
+        texture ? visibleParts(*texture, quad, m_visibleQuads.data(), int(m_visibleQuads.size())) : -1;
+    if (parts < 0) {
+        m_damage.addQuad(texture, quad, globalZOrder, blend, m_visibleArea);
+        m_queue.addQuad(texture, quad, globalZOrder, blend);
+        return;
+    }
+    for (int i = 0; i < parts; ++i) {
+        m_damage.addQuad(texture, m_visibleQuads[i], globalZOrder, blend, m_visibleArea);
+        m_queue.addQuad(texture, m_visibleQuads[i], globalZOrder, blend);
+    }
+}
+
+int GlRenderer::visibleParts(const Texture& texture, const Quad& quad, Quad* out, int capacity) const {
+    const VisibleTexels* visible = texture.getVisibleTexels();
+    const QuadVertex* c = quad.corners;
+    // An upright quad (scaled or mirrored, not turned) of a picture region stored upright (u along the
+    // bottom edge, v along the left one). Upright, a corner where one part meets the middle of another's
+    // edge lies exactly on that edge; on a turned quad rounding could leave a pixel there drawn twice.
+    if (!visible || c[0].v != c[1].v || c[2].v != c[3].v || c[0].u != c[2].u || c[1].u != c[3].u ||
+        c[0].u == c[1].u || c[0].v == c[2].v || c[0].y != c[1].y || c[2].y != c[3].y || c[0].x != c[2].x ||
+        c[1].x != c[3].x) {
+        return -1;
+    }
+    const float wide = float(texture.getPixelsWide()), high = float(texture.getPixelsHigh());
+    // Texels the quad shows, rounded outwards: the parts below are cut from exactly this area.
+    const float u0 = std::min(c[0].u, c[1].u) * wide, u1 = std::max(c[0].u, c[1].u) * wide;
+    const float v0 = std::min(c[0].v, c[2].v) * high, v1 = std::max(c[0].v, c[2].v) * high;
+    const VisibleTexels::Rect area{int(std::floor(u0)), int(std::floor(v0)), int(std::ceil(u1)),
+                                   int(std::ceil(v1))};
+    VisibleTexels::Rect parts[kMaxVisibleParts];
+    const int count = visible->visibleParts(area, parts, std::min(capacity, kMaxVisibleParts));
+    if (count < 0) {
+        return -1;
+    }
+    // A point of the quad at texture coordinates (u, v), and the corner it stands for.
+    auto at = [&](float u, float v) {
+        const float s = (u - c[0].u) / (c[1].u - c[0].u), t = (v - c[0].v) / (c[2].v - c[0].v);
+        return QuadVertex{c[0].x + s * (c[1].x - c[0].x) + t * (c[2].x - c[0].x),
+                          c[0].y + s * (c[1].y - c[0].y) + t * (c[2].y - c[0].y), u, v};
+    };
+    for (int i = 0; i < count; ++i) {
+        // Each part cut to the quad's own texture coordinates, its corners in the quad's corner order.
+        const float pu0 = std::max(u0, float(parts[i].x0)) / wide,
+                    pu1 = std::min(u1, float(parts[i].x1)) / wide;
+        const float pv0 = std::max(v0, float(parts[i].y0)) / high,
+                    pv1 = std::min(v1, float(parts[i].y1)) / high;
+        const float left = c[0].u < c[1].u ? pu0 : pu1, right = c[0].u < c[1].u ? pu1 : pu0;
+        const float bottom = c[0].v < c[2].v ? pv0 : pv1, top = c[0].v < c[2].v ? pv1 : pv0;
+        out[i] = {{at(left, bottom), at(right, bottom), at(left, top), at(right, top)}, quad.color};
+    }
+    return count;
 }
 
 void GlRenderer::addCommand(CustomCommand* command) {
@@ -658,13 +710,13 @@ void GlRenderer::decodeNewTextures(const std::vector<RenderQueue::Batch>& batche
 }
 
 bool GlRenderer::uploadDecoded(Texture& texture, DecodedPicture decoded) {
-    auto [surface, opaque] = decoded;
-    if (!surface) {
+    if (!decoded.surface) {
         return false;
     }
-    texture.setOpaque(opaque);
-    bool uploaded = uploadSurface(texture, surface, m_context);
-    SDL_FreeSurface(surface);
+    texture.setOpaque(decoded.opaque);
+    texture.setVisibleTexels(std::move(decoded.visible));
+    bool uploaded = uploadSurface(texture, decoded.surface, m_context);
+    SDL_FreeSurface(decoded.surface);
     return uploaded;
 }
 
@@ -683,14 +735,15 @@ bool GlRenderer::decodeAndUpload(Texture& texture, const std::vector<unsigned ch
         return false;
     }
     DecodedPicture decoded = decodePicture(fileBytes.data(), fileBytes.size());
-    if (!decoded.first) {
+    if (!decoded.surface) {
         Log::error(kTag, "cannot decode image [%s]: %s", texture.getPath().c_str(), IMG_GetError());
         return false;
     }
     if (!m_attached) {
         // Sent by attach, once there is a context to send it to.
-        texture.setSize(decoded.first->w, decoded.first->h);
-        texture.setOpaque(decoded.second);
+        texture.setSize(decoded.surface->w, decoded.surface->h);
+        texture.setOpaque(decoded.opaque);
+        texture.setVisibleTexels(decoded.visible);
         m_pendingPictures.emplace_back(RefPtr<Texture>(&texture), decoded);
         return true;
     }

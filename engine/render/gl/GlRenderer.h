@@ -10,6 +10,7 @@
 #include "engine/render/gl/PictureDecodes.h"
 #include "engine/render/gl/TextRasterizer.h"
 
+#include <array>
 #include <list>
 #include <memory>
 #include <string>
@@ -157,6 +158,9 @@ private:
     RefPtr<Texture> redrawText(RefPtr<Texture> previous, const std::string& text, const std::string& fontPath,
                                int fontSize, int outline);
     void buildBoxClear();
+    // The parts of a quad whose picture shows (see VisibleTexels), written to `out`; -1 to draw it whole.
+    int visibleParts(const Texture& texture, const Quad& quad, Quad* out, int capacity) const;
+    static constexpr int kMaxVisibleParts = 12;
     void uploadVertices(const std::vector<Quad>& quads);
     void bindSpriteState(const GlProgram& program);
     void drawQuads(const RenderQueue::Batch& batch);
@@ -176,6 +180,7 @@ private:
     bool m_shaderFailed = false;
     RenderQueue m_queue;
     std::vector<Vertex> m_vertices;
+    std::array<Quad, kMaxVisibleParts> m_visibleQuads{};
     GLuint m_vertexBuffer = 0;
     GLuint m_indexBuffer = 0;
     size_t m_vertexBufferBytes = 0;

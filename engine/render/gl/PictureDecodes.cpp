@@ -41,7 +41,7 @@ bool surfaceIsOpaque(SDL_Surface* surface) {
 // The picture as GL takes it, RGBA, converted here (on the decoding thread) rather than at upload.
 DecodedPicture finish(SDL_Surface* surface) {
     if (!surface) {
-        return {nullptr, false};
+        return {};
     }
     bool opaque = surfaceIsOpaque(surface);
     if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
@@ -50,7 +50,12 @@ DecodedPicture finish(SDL_Surface* surface) {
             surface = rgba;
         }
     }
-    return {surface, opaque};
+    std::shared_ptr<const VisibleTexels> visible;
+    if (!opaque && surface->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(surface)) {
+        visible = VisibleTexels::fromRgba(static_cast<const uint8_t*>(surface->pixels), surface->w,
+                                          surface->h, surface->pitch);
+    }
+    return {surface, opaque, std::move(visible)};
 }
 
 } // namespace
@@ -92,7 +97,7 @@ std::future<DecodedPicture> PictureDecodes::take(const std::string& path) {
 size_t PictureDecodes::release() {
     size_t count = m_pending.size();
     for (auto& [path, decoding] : m_pending) {
-        if (SDL_Surface* surface = decoding.get().first) {
+        if (SDL_Surface* surface = decoding.get().surface) {
             SDL_FreeSurface(surface);
         }
     }

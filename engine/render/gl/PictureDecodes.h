@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/render/VisibleTexels.h"
+
 #include <future>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -10,10 +13,16 @@ struct SDL_Surface;
 
 namespace rr {
 
-// A decoded picture and whether it hides what is under it; a null surface when it could not be decoded.
-using DecodedPicture = std::pair<SDL_Surface*, bool>;
+// A decoded picture, whether it hides what is under it, and where it shows (null for an opaque one); a null
+// surface when it could not be decoded.
+struct DecodedPicture {
+    SDL_Surface* surface = nullptr;
+    bool opaque = false;
+    std::shared_ptr<const VisibleTexels> visible;
+};
 
-// Decodes a PNG held in memory (any thread): the picture and its opacity, found by a scan of its pixels.
+// Decodes a PNG held in memory (any thread): the picture, its opacity and where it shows, found by scans
+// of its pixels.
 DecodedPicture decodePicture(const unsigned char* bytes, size_t size);
 
 // Picture files decoded on threads of their own from the moment they are named, so that a frame that

@@ -295,6 +295,47 @@ TEST_F(GlRendererTest, CustomStripFollowsTheTextureWrapParameters) {
     EXPECT_TRUE(near(clamped.at(int(start.x), int(start.y)), kRed));
 }
 
+// Once its picture is read, an upright sprite leaves out the parts of its picture that are wholly see-through
+// (a software rasteriser shades every pixel a quad covers): less is filled, and the frame looks as the first
+// one did, drawn before the pictures were read, with every quad whole. A turned sprite is drawn whole.
+TEST_F(GlRendererTest, SeeThroughPartsOfAnUprightSpriteAreLeftOutUnseen) {
+    std::string path = m_dir->file("arch.png");
+    writePng(path, 64, 64, [](int x, int y) {
+        const bool shows = y < 8 || x < 8 || (x >= 40 && x < 47); // lopsided, so a mirror shows
+        return shows ? Color4B{255, 0, 0, 200} : Color4B{0, 0, 0, 0};
+    });
+    m_renderer->setCountsFill(true);
+    RefPtr<Sprite> ground = addSprite(solidPng("ground.png", kBlue, 400, 300), {480, 270});
+    RefPtr<Sprite> upright = addSprite(path, {300, 270});
+    upright->setScale(1.5f);
+    upright->setFlippedX(true);
+    RefPtr<Sprite> turned = addSprite(path, {600, 270});
+    turned->setRotation(30);
+
+    Image whole = drawFrame();
+    const double wholeFill = m_renderer->coveredScreens();
+    m_renderer->invalidate();
+    FrameDirty::mark();
+    Image trimmed = drawFrame();
+    const double trimmedFill = m_renderer->coveredScreens();
+
+    // Under the bar, the cells beside each leg: two of 16 x 16 texels in each of three rows, at 1.5 x.
+    const double opening = 1.5 * 1.5 * 32 * 48 / (960.0 * 540.0);
+    EXPECT_NEAR(wholeFill - trimmedFill, opening, opening * 0.05);
+    int differing = 0;
+    for (int y = 0; y < whole.height; ++y) {
+        for (int x = 0; x < whole.width; ++x) {
+            differing += near(whole.at(x, y), trimmed.at(x, y), 1) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    // Mirrored: texel column t stands at x = 300 + 1.5 * (32 - t).
+    Vec2 inOpening = director()->designToScreen({300 + 1.5f * (32 - 24), 270});
+    Vec2 onLeg = director()->designToScreen({300 + 1.5f * (32 - 4), 270});
+    EXPECT_TRUE(near(trimmed.at(int(inOpening.x), int(inOpening.y)), kBlue));
+    EXPECT_FALSE(near(trimmed.at(int(onLeg.x), int(onLeg.y)), kBlue));
+}
+
 // A strip laying a picture texel for pixel is point-sampled even off the pixel grid (the ground under a
 // camera that moves by fractions of a pixel): each pixel shows one texel, none a blend of two. Stretched,
 // the same strip is filtered smoothly.
