@@ -348,7 +348,7 @@ void MapLayer::draw(rr::Renderer* renderer, const rr::AffineTransform& transform
     m_drawCommand.globalZOrder = getGlobalZOrder();
     m_drawCommand.transform = transform;
     m_visibleGround = visibleGroundSpan(transform);
-    addGroundOccluder(renderer, transform);
+    addGroundOccluder(renderer, transform, m_visibleGround);
     renderer->addCommand(&m_drawCommand);
 }
 
@@ -384,12 +384,12 @@ MapLayer::GroundSpan MapLayer::visibleGroundSpan(const rr::AffineTransform& tran
     return std::isfinite(span.lowestTop) ? span : GroundSpan{};
 }
 
-void MapLayer::addGroundOccluder(rr::Renderer* renderer, const rr::AffineTransform& transform) const {
+void MapLayer::addGroundOccluder(rr::Renderer* renderer, const rr::AffineTransform& transform,
+                                 const GroundSpan& span) const {
     // The ground picture is solid earth: below the lowest point of its top edge on screen it hides the
     // background wholly, so the background need not be drawn there. Only for a picture known to have no
     // see-through pixel.
     rr::Texture* ground = m_pGround ? m_pGround->getTexture() : nullptr;
-    const GroundSpan span = visibleGroundSpan(transform);
     if (!ground || !ground->isOpaque() || span.empty()) {
         return;
     }

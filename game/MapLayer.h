@@ -73,8 +73,6 @@ public:
 
     void draw(rr::Renderer* renderer, const rr::AffineTransform& transform, uint32_t flags) override;
     void onDraw(const rr::AffineTransform& transform, uint32_t flags);
-    // Tells the renderer what of the screen the ground will hide (see Renderer::addOccluder).
-    void addGroundOccluder(rr::Renderer* renderer, const rr::AffineTransform& transform) const;
     // The ground strip's vertex pairs [first, last] (floor indices) that the screen shows, and the lowest of
     // their tops, in layer pixels. Empty for a turned or mirrored layer or a strip not across the screen.
     struct GroundSpan {
@@ -84,6 +82,10 @@ public:
         bool empty() const { return last < first; }
     };
     GroundSpan visibleGroundSpan(const rr::AffineTransform& transform) const;
+    // Tells the renderer what of the screen the ground will hide (see Renderer::addOccluder), from the span
+    // visibleGroundSpan gives for the same transform.
+    void addGroundOccluder(rr::Renderer* renderer, const rr::AffineTransform& transform,
+                           const GroundSpan& span) const;
 
     // Read access for the game, tests and tools.
     int getOffsetX() const { return m_iOffsetX; }

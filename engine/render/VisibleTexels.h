@@ -29,13 +29,10 @@ public:
     // area as it is then.
     int visibleParts(const Rect& area, Rect* out, int capacity) const;
 
-    int columns() const { return m_columns; }
-    int rows() const { return m_rows; }
+private:
     bool cellShows(int column, int row) const {
         return m_cells[static_cast<size_t>(row) * m_columns + column];
     }
-
-private:
     int m_width = 0;
     int m_height = 0;
     int m_columns = 0;

@@ -185,14 +185,10 @@ void GlRenderer::submitQuad(Texture* texture, const Quad& quad, float globalZOrd
     }
     const int parts =
         texture ? visibleParts(*texture, quad, m_visibleQuads.data(), int(m_visibleQuads.size())) : -1;
-    if (parts < 0) {
-        m_damage.addQuad(texture, quad, globalZOrder, blend, m_visibleArea);
-        m_queue.addQuad(texture, quad, globalZOrder, blend);
-        return;
-    }
-    for (int i = 0; i < parts; ++i) {
-        m_damage.addQuad(texture, m_visibleQuads[i], globalZOrder, blend, m_visibleArea);
-        m_queue.addQuad(texture, m_visibleQuads[i], globalZOrder, blend);
+    const Quad* drawn = parts < 0 ? &quad : m_visibleQuads.data();
+    for (int i = 0; i < (parts < 0 ? 1 : parts); ++i) {
+        m_damage.addQuad(texture, drawn[i], globalZOrder, blend, m_visibleArea);
+        m_queue.addQuad(texture, drawn[i], globalZOrder, blend);
     }
 }
 
@@ -493,7 +489,7 @@ void GlRenderer::endPointSampling(const Texture& texture) {
 }
 
 bool GlRenderer::stripTexelsMatchPixels(const Vec2* positions, const Vec2* texCoords, int count,
-                                        const AffineTransform& modelToWorld, Texture& texture) {
+                                        const AffineTransform& modelToWorld, Texture& texture) const {
     if (m_lastFramePartial || count < 3 || texture.getTexParameters().magFilter != TextureFilter::Linear ||
         m_textAtlas.regionOf(&texture)) {
         return false;

@@ -118,7 +118,7 @@ public:
     // Whether a strip through `modelToWorld` lays the texture's texels one to one onto pixels, neither
     // turned nor stretched, at any offset (the ground under a camera that moves by fractions of a pixel).
     bool stripTexelsMatchPixels(const Vec2* positions, const Vec2* texCoords, int count,
-                                const AffineTransform& modelToWorld, Texture& texture);
+                                const AffineTransform& modelToWorld, Texture& texture) const;
     // Nearest filtering for the bound texture until endPointSampling gives it its own parameters back.
     void beginPointSampling();
     void endPointSampling(const Texture& texture);
