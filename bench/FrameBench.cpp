@@ -127,13 +127,54 @@ void BM_DrivingFrame(benchmark::State& state) {
         return;
     }
     startRun(1, 1);
-    // Past the start: the car has landed and the terrain window has moved.
+    // Past the start: the car has landed and the terrain window has moved; it stands there.
     for (int i = 0; i < 60; ++i) {
         game.frame();
     }
     runFrames(state, game);
 }
 BENCHMARK(BM_DrivingFrame)->Unit(benchmark::kMillisecond);
+
+GameScene* drivingLayerOf(const rr::RefPtr<rr::Scene>& scene) {
+    return scene && !scene->getChildren().empty()
+               ? dynamic_cast<GameScene*>(scene->getChildren().front().get())
+               : nullptr;
+}
+
+// A run of map 1 with car 1, the car landed and then three seconds on the gas: at speed, the terrain
+// window moving and the distance label changing every metre. Null when the run did not start.
+GameScene* driveOnTheGas(OffscreenGame& game) {
+    GameScene* driving = drivingLayerOf(startRun(1, 1));
+    if (!driving) {
+        return nullptr;
+    }
+    for (int i = 0; i < 30; ++i) {
+        game.finishedFrame();
+    }
+    driving->gasCallBack(nullptr, rr::ui::Widget::TouchEventType::BEGAN);
+    for (int i = 0; i < 180; ++i) {
+        game.finishedFrame();
+    }
+    return driving;
+}
+
+// Twenty seconds of driving on the gas, every frame counted: terrain rebuilds, pick-ups, dust and the
+// labels' new texts included. The standing frame above is the same scene without them.
+void BM_DrivingFrameOnTheGas(benchmark::State& state) {
+    OffscreenGame game;
+    if (!game.error().empty()) {
+        state.SkipWithError(game.error().c_str());
+        return;
+    }
+    GameScene* driving = driveOnTheGas(game);
+    if (!driving) {
+        state.SkipWithError("the run did not start");
+        return;
+    }
+    runFrames(state, game);
+    state.counters["run_over"] = driving->isRunOver() ? 1 : 0;
+}
+BENCHMARK(BM_DrivingFrameOnTheGas)->Iterations(1200)->Unit(benchmark::kMillisecond);
 
 // Heap allocations per driving frame drawn through GL, on the gas (the distance label changes every
 // metre), every frame counted: all of them, and those the GL driver and window system make themselves.
@@ -147,20 +188,9 @@ void BM_DrivingFrameAllocationsGl(benchmark::State& state) {
         state.SkipWithError(game.error().c_str());
         return;
     }
-    rr::RefPtr<rr::Scene> scene = startRun(1, 1);
-    auto* driving = scene && !scene->getChildren().empty()
-                        ? dynamic_cast<GameScene*>(scene->getChildren().front().get())
-                        : nullptr;
-    if (!driving) {
+    if (!driveOnTheGas(game)) {
         state.SkipWithError("the run did not start");
         return;
-    }
-    for (int i = 0; i < 30; ++i) {
-        game.finishedFrame();
-    }
-    driving->gasCallBack(nullptr, rr::ui::Widget::TouchEventType::BEGAN);
-    for (int i = 0; i < 180; ++i) {
-        game.finishedFrame();
     }
     alloc_count_classify(1);
     const AllocCounts before = alloc_count_read();
@@ -180,12 +210,6 @@ void BM_DrivingFrameAllocationsGl(benchmark::State& state) {
     state.counters["draw_calls"] = game.drawCalls();
 }
 BENCHMARK(BM_DrivingFrameAllocationsGl)->Iterations(600)->Unit(benchmark::kMillisecond);
-
-GameScene* drivingLayerOf(const rr::RefPtr<rr::Scene>& scene) {
-    return scene && !scene->getChildren().empty()
-               ? dynamic_cast<GameScene*>(scene->getChildren().front().get())
-               : nullptr;
-}
 
 // Draw calls of the driving frames through GL over ten minutes of play in one process: run after run on
 // the gas, each new run started when the last one ends, as long play leaves the text atlas, caches and
