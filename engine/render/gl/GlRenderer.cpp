@@ -177,8 +177,9 @@ void GlRenderer::beginFrame() {
 
 void GlRenderer::submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) {
     if (const GlTextRegion* region = m_textAtlas.regionOf(texture)) {
-        m_damage.addQuad(texture, quad, globalZOrder, blend, m_visibleArea);
         Quad onPage = quad;
+        placeOnWholePixels(*region, onPage);
+        m_damage.addQuad(texture, onPage, globalZOrder, blend, m_visibleArea);
         Texture* page = GlTextAtlas::placeOnPage(*region, onPage);
         m_queue.addQuad(page, onPage, globalZOrder, blend);
         return;
@@ -190,6 +191,43 @@ void GlRenderer::submitQuad(Texture* texture, const Quad& quad, float globalZOrd
         m_damage.addQuad(texture, drawn[i], globalZOrder, blend, m_visibleArea);
         m_queue.addQuad(texture, drawn[i], globalZOrder, blend);
     }
+}
+
+void GlRenderer::placeOnWholePixels(const GlTextRegion& region, Quad& quad) const {
+    QuadVertex* c = quad.corners;
+    // Upright: bottom-left, bottom-right, top-left, top-right, with u along x and v along y.
+    if (c[0].y != c[1].y || c[2].y != c[3].y || c[0].x != c[2].x || c[1].x != c[3].x || c[0].u != c[2].u ||
+        c[1].u != c[3].u || c[0].v != c[1].v || c[2].v != c[3].v) {
+        return;
+    }
+    // Design units round a text's size, so it is drawn up to a pixel larger or smaller than rasterised:
+    // enough to blur every glyph. Along one axis, the ends placed `texels` apart on whole pixels about the
+    // same middle, in the same direction.
+    auto snap = [](float p0, float p1, float texels, float& to0, float& to1) {
+        const float length = p1 - p0;
+        if (texels < 1 || std::fabs(texels - std::round(texels)) > 1e-3f ||
+            std::fabs(std::fabs(length) - texels) > 1) {
+            return false;
+        }
+        const float direction = length < 0 ? -1.0f : 1.0f;
+        to0 = std::round((p0 + p1) / 2 - direction * std::round(texels) / 2);
+        to1 = to0 + direction * std::round(texels);
+        return true;
+    };
+    const float sx = float(m_drawableWidth) / m_visibleArea.size.width;
+    const float sy = float(m_drawableHeight) / m_visibleArea.size.height;
+    const float minX = m_visibleArea.getMinX(), minY = m_visibleArea.getMinY();
+    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (!snap((c[0].x - minX) * sx, (c[1].x - minX) * sx, std::fabs(c[1].u - c[0].u) * float(region.width),
+              x0, x1) ||
+        !snap((c[0].y - minY) * sy, (c[2].y - minY) * sy, std::fabs(c[2].v - c[0].v) * float(region.height),
+              y0, y1)) {
+        return;
+    }
+    c[0].x = c[2].x = minX + x0 / sx;
+    c[1].x = c[3].x = minX + x1 / sx;
+    c[0].y = c[1].y = minY + y0 / sy;
+    c[2].y = c[3].y = minY + y1 / sy;
 }
 
 int GlRenderer::visibleParts(const Texture& texture, const Quad& quad, Quad* out, int capacity) const {

@@ -161,6 +161,9 @@ private:
     // The parts of a quad whose picture shows (see VisibleTexels), written to `out`; -1 to draw it whole.
     int visibleParts(const Texture& texture, const Quad& quad, Quad* out, int capacity) const;
     static constexpr int kMaxVisibleParts = 12;
+    // An upright text drawn within a pixel of its rasterised size is put at exactly that size on whole
+    // pixels, so that its glyphs show as rasterised.
+    void placeOnWholePixels(const GlTextRegion& region, Quad& quad) const;
     void uploadVertices(const std::vector<Quad>& quads);
     void bindSpriteState(const GlProgram& program);
     void drawQuads(const RenderQueue::Batch& batch);

@@ -161,6 +161,36 @@ TEST_F(GlRendererTest, TextRendersPixels) {
     EXPECT_EQ(image.countNot(kBlack, 0, 0, 960, int(topLeft.y)), 0) << "nothing drawn above the label";
 }
 
+TEST_F(GlRendererTest, TextOffThePixelGridIsDrawnAsOnIt) {
+    RefPtr<Texture> text = m_renderer->renderText("Ridgerun 0123", "fonts/DejaVuSans.ttf", 27);
+    ASSERT_NE(text, nullptr);
+    RefPtr<Sprite> label = Sprite::createWithTexture(text.get());
+    m_scene->addChild(label.get());
+    auto drawnAt = [&](Vec2 position, float scale) {
+        label->setPosition(position);
+        label->setScale(scale);
+        m_renderer->invalidate();
+        FrameDirty::mark();
+        return drawFrame();
+    };
+    auto differing = [](const Image& a, const Image& b) {
+        int count = 0;
+        for (size_t i = 0; i < a.pixels.size(); ++i) {
+            count += a.pixels[i] == b.pixels[i] ? 0 : 1;
+        }
+        return count;
+    };
+
+    Image onGrid = drawnAt({480, 270}, 1);
+    Image offGrid = drawnAt({480.3f, 270.4f}, 1);
+    Image scaled = drawnAt({480, 270}, 1.3f);
+    Image scaledOffGrid = drawnAt({480.3f, 270.4f}, 1.3f);
+
+    EXPECT_GT(onGrid.countNot(kBlack, 0, 0, 960, 540), 300);
+    EXPECT_EQ(differing(onGrid, offGrid), 0) << "glyphs land on the pixels they were rasterised for";
+    EXPECT_GT(differing(scaled, scaledOffGrid), 100) << "a scaled text keeps its place and is filtered";
+}
+
 TEST_F(GlRendererTest, ChineseTextUsesTheCjkFont) {
     // DejaVu has no Chinese glyphs: its placeholder boxes are about half an em wide, CJK glyphs a full em.
     RefPtr<Texture> chinese = m_renderer->renderText("你好世界", "fonts/DejaVuSans.ttf", 32);
