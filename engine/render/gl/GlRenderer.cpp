@@ -24,6 +24,14 @@ namespace rr {
 namespace {
 
 constexpr const char* kTag = "render";
+
+// Corners bottom-left, bottom-right, top-left, top-right of an axis-aligned rectangle (scaled or
+// mirrored, not turned), with u along x and v along y.
+bool isUpright(const QuadVertex* c) {
+    return c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[2].x && c[1].x == c[3].x && c[0].u == c[2].u &&
+           c[1].u == c[3].u && c[0].v == c[1].v && c[2].v == c[3].v;
+}
+
 // 16-bit indices reach 65536 vertices: a longer batch goes out in several draws.
 constexpr size_t kMaxQuadsPerDraw = 16384;
 constexpr size_t kTextCacheSize = 64;
@@ -195,9 +203,7 @@ void GlRenderer::submitQuad(Texture* texture, const Quad& quad, float globalZOrd
 
 void GlRenderer::placeOnWholePixels(const GlTextRegion& region, Quad& quad) const {
     QuadVertex* c = quad.corners;
-    // Upright: bottom-left, bottom-right, top-left, top-right, with u along x and v along y.
-    if (c[0].y != c[1].y || c[2].y != c[3].y || c[0].x != c[2].x || c[1].x != c[3].x || c[0].u != c[2].u ||
-        c[1].u != c[3].u || c[0].v != c[1].v || c[2].v != c[3].v) {
+    if (!isUpright(c)) {
         return;
     }
     // Design units round a text's size, so it is drawn up to a pixel larger or smaller than rasterised:
@@ -236,9 +242,7 @@ int GlRenderer::visibleParts(const Texture& texture, const Quad& quad, Quad* out
     // An upright quad (scaled or mirrored, not turned) of a picture region stored upright (u along the
     // bottom edge, v along the left one). Upright, a corner where one part meets the middle of another's
     // edge lies exactly on that edge; on a turned quad rounding could leave a pixel there drawn twice.
-    if (!visible || c[0].v != c[1].v || c[2].v != c[3].v || c[0].u != c[2].u || c[1].u != c[3].u ||
-        c[0].u == c[1].u || c[0].v == c[2].v || c[0].y != c[1].y || c[2].y != c[3].y || c[0].x != c[2].x ||
-        c[1].x != c[3].x) {
+    if (!visible || !isUpright(c) || c[0].u == c[1].u || c[0].v == c[2].v) {
         return -1;
     }
     const float wide = float(texture.getPixelsWide()), high = float(texture.getPixelsHigh());
@@ -585,9 +589,7 @@ bool GlRenderer::texelsMatchPixels(const RenderQueue::Batch& batch) const {
     const std::vector<Quad>& quads = m_queue.quads();
     for (size_t i = batch.firstQuad; i < batch.firstQuad + batch.quadCount; ++i) {
         const QuadVertex* c = quads[i].corners;
-        // Upright: bottom-left, bottom-right, top-left, top-right, with u along x and v along y.
-        if (c[0].y != c[1].y || c[2].y != c[3].y || c[0].x != c[2].x || c[1].x != c[3].x ||
-            c[0].u != c[2].u || c[1].u != c[3].u || c[0].v != c[1].v || c[2].v != c[3].v) {
+        if (!isUpright(c)) {
             return false;
         }
         const float x0 = (c[0].x - m_visibleArea.getMinX()) * sx,
