@@ -220,20 +220,19 @@ void GlRenderer::placeOnWholePixels(const GlTextRegion& region, Quad& quad) cons
         to1 = to0 + direction * std::round(texels);
         return true;
     };
-    const float sx = float(m_drawableWidth) / m_visibleArea.size.width;
-    const float sy = float(m_drawableHeight) / m_visibleArea.size.height;
-    const float minX = m_visibleArea.getMinX(), minY = m_visibleArea.getMinY();
+    const Vec2 from = toPixels({c[0].x, c[0].y}), across = toPixels({c[1].x, c[1].y}),
+               up = toPixels({c[2].x, c[2].y});
     float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    if (!snap((c[0].x - minX) * sx, (c[1].x - minX) * sx, std::fabs(c[1].u - c[0].u) * float(region.width),
-              x0, x1) ||
-        !snap((c[0].y - minY) * sy, (c[2].y - minY) * sy, std::fabs(c[2].v - c[0].v) * float(region.height),
-              y0, y1)) {
+    if (!snap(from.x, across.x, std::fabs(c[1].u - c[0].u) * float(region.width), x0, x1) ||
+        !snap(from.y, up.y, std::fabs(c[2].v - c[0].v) * float(region.height), y0, y1)) {
         return;
     }
-    c[0].x = c[2].x = minX + x0 / sx;
-    c[1].x = c[3].x = minX + x1 / sx;
-    c[0].y = c[1].y = minY + y0 / sy;
-    c[2].y = c[3].y = minY + y1 / sy;
+    const Vec2 scale = pixelScale();
+    const float minX = m_visibleArea.getMinX(), minY = m_visibleArea.getMinY();
+    c[0].x = c[2].x = minX + x0 / scale.x;
+    c[1].x = c[3].x = minX + x1 / scale.x;
+    c[0].y = c[1].y = minY + y0 / scale.y;
+    c[2].y = c[3].y = minY + y1 / scale.y;
 }
 
 int GlRenderer::visibleParts(const Texture& texture, const Quad& quad, Quad* out, int capacity) const {
@@ -536,13 +535,8 @@ bool GlRenderer::stripTexelsMatchPixels(const Vec2* positions, const Vec2* texCo
         m_textAtlas.regionOf(&texture)) {
         return false;
     }
-    const float sx = float(m_drawableWidth) / m_visibleArea.size.width;
-    const float sy = float(m_drawableHeight) / m_visibleArea.size.height;
     const Vec2 texels(float(texture.getPixelsWide()), float(texture.getPixelsHigh()));
-    auto pixel = [&](const Vec2& position) {
-        const Vec2 world = modelToWorld.apply(position);
-        return Vec2((world.x - m_visibleArea.getMinX()) * sx, (world.y - m_visibleArea.getMinY()) * sy);
-    };
+    auto pixel = [&](const Vec2& position) { return toPixels(modelToWorld.apply(position)); };
     // Along one axis, texel = sign * pixel + offset for every vertex, with the same sign throughout.
     auto sameAxis = [](float dp, float dt, float& sign) {
         constexpr float kSlack = 0.05f; // texels; the coordinates of a long road carry float rounding
@@ -572,8 +566,6 @@ bool GlRenderer::texelsMatchPixels(const RenderQueue::Batch& batch) const {
     if (m_lastFramePartial) {
         return false;
     }
-    const float sx = float(m_drawableWidth) / m_visibleArea.size.width;
-    const float sy = float(m_drawableHeight) / m_visibleArea.size.height;
     const float texelsWide = float(batch.texture->getPixelsWide());
     const float texelsHigh = float(batch.texture->getPixelsHigh());
     // Along one axis, texel = a * pixel + b: one texel a pixel (|a| = 1) with whole-texel offsets (b).
@@ -592,12 +584,10 @@ bool GlRenderer::texelsMatchPixels(const RenderQueue::Batch& batch) const {
         if (!isUpright(c)) {
             return false;
         }
-        const float x0 = (c[0].x - m_visibleArea.getMinX()) * sx,
-                    x1 = (c[1].x - m_visibleArea.getMinX()) * sx;
-        const float y0 = (c[0].y - m_visibleArea.getMinY()) * sy,
-                    y1 = (c[2].y - m_visibleArea.getMinY()) * sy;
-        if (!oneToOne(x0, x1, c[0].u * texelsWide, c[1].u * texelsWide) ||
-            !oneToOne(y0, y1, c[0].v * texelsHigh, c[2].v * texelsHigh)) {
+        const Vec2 from = toPixels({c[0].x, c[0].y}), across = toPixels({c[1].x, c[1].y}),
+                   up = toPixels({c[2].x, c[2].y});
+        if (!oneToOne(from.x, across.x, c[0].u * texelsWide, c[1].u * texelsWide) ||
+            !oneToOne(from.y, up.y, c[0].v * texelsHigh, c[2].v * texelsHigh)) {
             return false;
         }
     }
@@ -784,6 +774,16 @@ bool GlRenderer::decodeAndUpload(Texture& texture, const std::vector<unsigned ch
         return true;
     }
     return uploadDecoded(texture, decoded);
+}
+
+Vec2 GlRenderer::pixelScale() const {
+    return Vec2(float(m_drawableWidth) / m_visibleArea.size.width,
+                float(m_drawableHeight) / m_visibleArea.size.height);
+}
+
+Vec2 GlRenderer::toPixels(const Vec2& world) const {
+    const Vec2 scale = pixelScale();
+    return Vec2((world.x - m_visibleArea.getMinX()) * scale.x, (world.y - m_visibleArea.getMinY()) * scale.y);
 }
 
 float GlRenderer::pixelsPerDesignUnit() const {
