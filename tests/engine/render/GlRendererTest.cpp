@@ -24,6 +24,17 @@ protected:
                 << probe.what << ": " << describe(seen) << " instead of " << describe(probe.expected);
         }
     }
+    // Pixels at the middles of design columns [x0, x1) on design row y that pass `test(x, colour)`.
+    int countAlongRow(const Image& image, int x0, int x1, float y,
+                      const std::function<bool(int, const Color4B&)>& test) {
+        int count = 0;
+        for (int x = x0; x < x1; ++x) {
+            Vec2 screen = director()->designToScreen({float(x) + 0.5f, y});
+            count += test(x, image.at(int(screen.x), int(screen.y))) ? 1 : 0;
+        }
+        return count;
+    }
+    static bool blends(int, const Color4B& seen) { return seen.r > 10 && seen.b > 10; }
 };
 
 TEST_F(GlRendererTest, SpritesAppearWhereTheyStandAndHiddenOnesDoNot) {
@@ -101,17 +112,10 @@ TEST_F(GlRendererTest, APictureAtItsOwnSizeShowsItsTexelsAndScaledItStaysSmooth)
     FrameDirty::mark();
     Image image = drawFrame();
 
-    int exact = 0, mixed = 0;
-    for (int x = 181; x < 219; ++x) {
-        Vec2 screen = director()->designToScreen({float(x) + 0.5f, 300});
-        Color4B seen = image.at(int(screen.x), int(screen.y));
-        exact += near(seen, (x - 180) % 2 ? kRed : kBlue, 0) ? 1 : 0;
-    }
-    for (int x = 575; x < 625; ++x) {
-        Vec2 screen = director()->designToScreen({float(x) + 0.5f, 300});
-        Color4B seen = image.at(int(screen.x), int(screen.y));
-        mixed += seen.r > 10 && seen.b > 10 ? 1 : 0;
-    }
+    const int exact = countAlongRow(image, 181, 219, 300, [](int x, const Color4B& seen) {
+        return near(seen, (x - 180) % 2 ? kRed : kBlue, 0);
+    });
+    const int mixed = countAlongRow(image, 575, 625, 300, blends);
     EXPECT_EQ(exact, 38) << "at its own size every pixel is one texel";
     EXPECT_GT(mixed, 20) << "scaled, neighbouring texels blend";
 }
@@ -386,17 +390,10 @@ TEST_F(GlRendererTest, CustomStripAtThePicturesOwnSizeShowsItsTexelsOffThePixelG
     addStrip({600, 100}, 1.5f);
     Image image = drawFrame();
 
-    int pure = 0, mixed = 0;
-    for (int x = 102; x < 139; ++x) {
-        Vec2 screen = director()->designToScreen({float(x) + 0.5f, 120});
-        Color4B seen = image.at(int(screen.x), int(screen.y));
-        pure += near(seen, kRed, 0) || near(seen, kBlue, 0) ? 1 : 0;
-    }
-    for (int x = 605; x < 655; ++x) {
-        Vec2 screen = director()->designToScreen({float(x) + 0.5f, 130});
-        Color4B seen = image.at(int(screen.x), int(screen.y));
-        mixed += seen.r > 10 && seen.b > 10 ? 1 : 0;
-    }
+    const int pure = countAlongRow(image, 102, 139, 120, [](int, const Color4B& seen) {
+        return near(seen, kRed, 0) || near(seen, kBlue, 0);
+    });
+    const int mixed = countAlongRow(image, 605, 655, 130, blends);
     EXPECT_EQ(pure, 37) << "texel for pixel, every pixel shows one texel";
     EXPECT_GT(mixed, 20) << "stretched, neighbouring texels blend";
 }
