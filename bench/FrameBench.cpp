@@ -1,10 +1,12 @@
 // Frames of the game drawn offscreen on Mesa's llvmpipe, beside a bare SDL program that only clears and
-// swaps a surface of the same size. Run: ridgerun_bench (times per frame or per start; draw_calls per frame).
+// swaps a surface of the same size; the *Windowed benchmarks draw both in a window, presented as a player
+// sees them (they need a display, e.g. xvfb-run). Run: ridgerun_bench (times per frame or per start;
+// draw_calls per frame).
 #include "AllocCount.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/RunOptions.h"
-#include "engine/platform/sdl/SdlBackend.h"
+#include "engine/platform/sdl/SdlPlatformBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Widget.h"
@@ -39,17 +41,38 @@ constexpr int kWidth = 960;
 constexpr int kHeight = 540;
 constexpr double kFrame = 1.0 / 60.0;
 
-// The game's engine set up as the desktop runner does, on the offscreen surface, with downloads off and
-// a settings store of its own.
-class OffscreenGame {
+// Benchmarks alternate between offscreen and windowed surfaces in one process, and SDL keeps its video
+// driver while any start of it is not ended: a switch ends them all.
+void leaveOtherVideoDriver(bool windowed) {
+    const char* current = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!current || (std::string(current) == "offscreen") != windowed) {
+        return;
+    }
+    SDL_GL_UnloadLibrary();
+    while (SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+// The game's engine set up as the desktop runner does, on the offscreen surface (or in a window), with
+// downloads off and a settings store of its own.
+class DrawnGame {
 public:
-    OffscreenGame() {
+    explicit DrawnGame(bool windowed = false) {
         std::string data =
             std::filesystem::temp_directory_path() / ("ridgerun-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(data);
         rr::RunOptions options;
         options.headless = true;
-        m_backend = rr::createSdlBackend(true);
+        if (windowed && !std::getenv("DISPLAY")) {
+            m_error = "no display: run under xvfb-run";
+            return;
+        }
+        leaveOtherVideoDriver(windowed);
+        auto backend = std::make_unique<rr::SdlPlatformBackend>(!windowed);
+        // Frames as fast as they come: the figures are about drawing, not about waiting for a display.
+        backend->setPacedToDisplay(false);
+        m_backend = std::move(backend);
         std::string error;
         if (!m_backend->open(options, error)) {
             m_error = error;
@@ -67,7 +90,7 @@ public:
         rr::Audio::set(m_backend->createAudio());
         m_dataDir = data;
     }
-    ~OffscreenGame() {
+    ~DrawnGame() {
         rr::Director::getInstance()->reset();
         rr::Director::getInstance()->setRenderer(nullptr);
         rr::Audio::set(nullptr);
@@ -98,7 +121,7 @@ private:
     std::string m_dataDir;
 };
 
-void runFrames(benchmark::State& state, OffscreenGame& game) {
+void runFrames(benchmark::State& state, DrawnGame& game) {
     for (auto _ : state) {
         game.finishedFrame();
     }
@@ -107,7 +130,7 @@ void runFrames(benchmark::State& state, OffscreenGame& game) {
 }
 
 void BM_MapSelectionFrame(benchmark::State& state) {
-    OffscreenGame game;
+    DrawnGame game;
     if (!game.error().empty()) {
         state.SkipWithError(game.error().c_str());
         return;
@@ -121,7 +144,7 @@ void BM_MapSelectionFrame(benchmark::State& state) {
 BENCHMARK(BM_MapSelectionFrame)->Unit(benchmark::kMillisecond);
 
 void BM_DrivingFrame(benchmark::State& state) {
-    OffscreenGame game;
+    DrawnGame game;
     if (!game.error().empty()) {
         state.SkipWithError(game.error().c_str());
         return;
@@ -143,7 +166,7 @@ GameScene* drivingLayerOf(const rr::RefPtr<rr::Scene>& scene) {
 
 // A run of map 1 with car 1, the car landed and then three seconds on the gas: at speed, the terrain
 // window moving and the distance label changing every metre. Null when the run did not start.
-GameScene* driveOnTheGas(OffscreenGame& game) {
+GameScene* driveOnTheGas(DrawnGame& game) {
     GameScene* driving = drivingLayerOf(startRun(1, 1));
     if (!driving) {
         return nullptr;
@@ -161,7 +184,7 @@ GameScene* driveOnTheGas(OffscreenGame& game) {
 // Twenty seconds of driving on the gas, every frame counted: terrain rebuilds, pick-ups, dust and the
 // labels' new texts included. The standing frame above is the same scene without them.
 void BM_DrivingFrameOnTheGas(benchmark::State& state) {
-    OffscreenGame game;
+    DrawnGame game;
     if (!game.error().empty()) {
         state.SkipWithError(game.error().c_str());
         return;
@@ -183,7 +206,7 @@ void BM_DrivingFrameAllocationsGl(benchmark::State& state) {
         state.SkipWithError("allocations are not counted in a sanitizer build");
         return;
     }
-    OffscreenGame game;
+    DrawnGame game;
     if (!game.error().empty()) {
         state.SkipWithError(game.error().c_str());
         return;
@@ -216,7 +239,7 @@ BENCHMARK(BM_DrivingFrameAllocationsGl)->Iterations(600)->Unit(benchmark::kMilli
 // pools. Counters: the most draw calls of a driving frame in any minute, and in the first and last minute.
 // RIDGERUN_DRAW_CALL_MINUTES sets the length.
 void BM_DrivingDrawCallsOverTime(benchmark::State& state) {
-    OffscreenGame game;
+    DrawnGame game;
     if (!game.error().empty()) {
         state.SkipWithError(game.error().c_str());
         return;
@@ -261,8 +284,14 @@ struct BareSurface {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
 
-    bool open() {
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    // Offscreen, or a window shown on the display.
+    bool open(bool windowed = false) {
+        leaveOtherVideoDriver(windowed);
+        if (windowed) {
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        } else {
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             return false;
         }
@@ -272,7 +301,8 @@ struct BareSurface {
         // The game's surface: colour only.
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-        window = SDL_CreateWindow("bare", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+        window = SDL_CreateWindow("bare", 0, 0, kWidth, kHeight,
+                                  Uint32(SDL_WINDOW_OPENGL) | (windowed ? Uint32(SDL_WINDOW_SHOWN) : 0u));
         context = window ? SDL_GL_CreateContext(window) : nullptr;
         SDL_GL_SetSwapInterval(0);
         return context != nullptr;
@@ -307,12 +337,45 @@ void BM_BareClearAndSwap(benchmark::State& state) {
 }
 BENCHMARK(BM_BareClearAndSwap)->Unit(benchmark::kMillisecond);
 
+// The same two frames in a window, each swap copying the frame to the display as a player's window does
+// (on X, llvmpipe puts every frame into the window's image): the driving frame on the gas and the bare one.
+void BM_DrivingFrameOnTheGasWindowed(benchmark::State& state) {
+    DrawnGame game(true);
+    if (!game.error().empty()) {
+        state.SkipWithError(game.error().c_str());
+        return;
+    }
+    GameScene* driving = driveOnTheGas(game);
+    if (!driving) {
+        state.SkipWithError("the run did not start");
+        return;
+    }
+    runFrames(state, game);
+}
+BENCHMARK(BM_DrivingFrameOnTheGasWindowed)->Iterations(1200)->Unit(benchmark::kMillisecond);
+
+void BM_BareClearAndSwapWindowed(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    BareSurface bare;
+    if (!bare.open(true)) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    for (auto _ : state) {
+        bare.frame();
+    }
+}
+BENCHMARK(BM_BareClearAndSwapWindowed)->Unit(benchmark::kMillisecond);
+
 // Start-up to the first drawn frame, in process: surface, engine, first scene and its frame. The first
 // run also pays for loading the libraries.
 void BM_StartUpToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        OffscreenGame game;
+        DrawnGame game;
         if (!game.error().empty()) {
             state.SkipWithError(game.error().c_str());
             return;

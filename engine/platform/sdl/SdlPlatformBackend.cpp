@@ -265,7 +265,8 @@ bool SdlPlatformBackend::readySurface(std::string& error) {
         return false;
     }
     // Offscreen frames are shown to nobody: waiting for a vertical blank would only slow tests down.
-    if (!m_inBrowser && SDL_GL_SetSwapInterval(m_offscreen ? 0 : 1) != 0 && !m_offscreen) {
+    const bool vsync = !m_offscreen && m_paced;
+    if (!m_inBrowser && SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) {
         Log::info(kTag, "no vsync (%s); frames are paced by the clock", SDL_GetError());
     }
     int width = 0, height = 0;
@@ -484,7 +485,7 @@ void SdlPlatformBackend::presentFrame() {
             glFinish();
         }
     }
-    if (!m_offscreen) {
+    if (!m_offscreen && m_paced) {
         waitForNextFrame();
     }
 }

@@ -25,6 +25,9 @@ public:
     struct InBrowser {};
     explicit SdlPlatformBackend(InBrowser) : m_offscreen(false), m_inBrowser(true) {}
     ~SdlPlatformBackend() override;
+    // A window's frames follow the display's rate (vsync, else a sleep); measuring tools that time the
+    // frames themselves turn that off before open.
+    void setPacedToDisplay(bool paced) { m_paced = paced; }
 
     bool open(const RunOptions& options, std::string& error) override;
     // The video driver, the GL library and the context start on a thread of their own while the caller
@@ -59,6 +62,7 @@ private:
     void waitForNextFrame();
 
     bool m_offscreen;
+    bool m_paced = true;
     bool m_inBrowser = false;
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_glContext = nullptr;
