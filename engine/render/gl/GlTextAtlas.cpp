@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace rr {
@@ -257,18 +258,22 @@ bool GlTextAtlas::redraw(GlTextRegion& region, const unsigned char* alpha, int w
     if (width + 2 * kPadding > region.cellWidth || height + 2 * kPadding > region.cellHeight) {
         return false;
     }
-    m_cell.assign(static_cast<size_t>(region.cellWidth) * region.cellHeight, 0);
-    // White with the text's alpha, as the rasteriser's surfaces are; the padding stays clear.
+    // Only the box the old and the new text take can change: the rest of the cell (its room for a longer
+    // text) is clear before and after. A counter's label changes every few frames.
+    const int boxWidth = std::max(width, region.width) + 2 * kPadding,
+              boxHeight = std::max(height, region.height) + 2 * kPadding;
+    m_cell.assign(static_cast<size_t>(boxWidth) * boxHeight, 0);
+    // White with the text's alpha, as the rasteriser's surfaces are (bytes R, G, B, A); the padding
+    // stays clear.
+    static_assert(std::endian::native == std::endian::little, "texels are written as little-endian words");
     for (int row = 0; row < height; ++row) {
-        auto* to = reinterpret_cast<unsigned char*>(
-            &m_cell[static_cast<size_t>(row + kPadding) * region.cellWidth + kPadding]);
+        uint32_t* to = &m_cell[static_cast<size_t>(row + kPadding) * boxWidth + kPadding];
         const unsigned char* from = alpha + static_cast<size_t>(row) * width;
         for (int x = 0; x < width; ++x) {
-            to[x * 4 + 0] = to[x * 4 + 1] = to[x * 4 + 2] = 255;
-            to[x * 4 + 3] = from[x];
+            to[x] = 0x00ffffffu | uint32_t(from[x]) << 24;
         }
     }
-    uploadCell(region);
+    sendCell(region.page, region.cellX, region.cellY, boxWidth, boxHeight);
     region.width = width;
     region.height = height;
     return true;

@@ -313,22 +313,26 @@ void TextRasterizer::drawRun(const RunLayout& run, int width, int height) {
             pen += pairOffset(run.primary, previous, code);
         }
         previous = code;
-        // The glyph's lone image, moved so that its pen origin lands on the run's pen.
+        // The glyph's lone image, moved so that its pen origin lands on the run's pen: the part of it
+        // inside the run, with its bounds worked out first so that the rows are plain loops.
         const int dx = run.xstart + pen - g->xstart, dy = run.ystart - g->ystart;
-        for (int row = std::max(0, -dy); row < g->height && row + dy < run.height; ++row) {
+        const int firstRow = std::max(0, -dy), endRow = std::min(g->height, run.height - dy);
+        const int firstColumn = std::max(0, -dx), endColumn = std::min(g->width, run.width - dx);
+        for (int row = firstRow; row < endRow; ++row) {
             const unsigned char* from = &m_glyphPixels[g->offset + static_cast<size_t>(row) * g->width];
-            unsigned char* to = &m_runPixels[static_cast<size_t>(row + dy) * run.width];
-            for (int x = std::max(0, -dx); x < g->width && x + dx < run.width; ++x) {
-                to[x + dx] |= from[x];
+            unsigned char* to = &m_runPixels[static_cast<size_t>(row + dy) * run.width + dx + firstColumn];
+            for (int x = 0; x < endColumn - firstColumn; ++x) {
+                to[x] |= from[firstColumn + x];
             }
         }
         pen += g->advance;
     }
     // Then blended over the text so far, as a surface blit blends alpha.
-    for (int row = 0; row < run.height && run.y + row < height; ++row) {
+    const int rows = std::min(run.height, height - run.y), columns = std::min(run.width, width - run.x);
+    for (int row = 0; row < rows; ++row) {
         const unsigned char* from = &m_runPixels[static_cast<size_t>(row) * run.width];
         unsigned char* to = &m_composed[static_cast<size_t>(run.y + row) * width + run.x];
-        for (int x = 0; x < run.width && run.x + x < width; ++x) {
+        for (int x = 0; x < columns; ++x) {
             const unsigned source = from[x], below = to[x];
             to[x] = static_cast<unsigned char>(source + ((below * (255 - source)) >> 8));
         }

@@ -203,6 +203,38 @@ TEST_F(TextAtlasTest, CounterChangingForHoursStaysOnOnePage) {
     EXPECT_LE(worstDifference(image, *counter, rasterise("185001m/2500000m", 28)), 3);
 }
 
+// A counter that falls back to a shorter text is drawn over only where the old and the new text lie: the
+// longer text's pixels beyond the new one must be gone, also where a scaled label's filter reads the
+// texels around its text.
+TEST_F(TextAtlasTest, AShorterTextLeavesNothingOfTheLongerOne) {
+    RefPtr<ui::Text> shrunk = addLabel("88888888m", 30, {20, 300});
+    RefPtr<ui::Text> fresh = addLabel("1m", 30, {20, 100});
+    for (ui::Text* label : {shrunk.get(), fresh.get()}) {
+        label->setScale(1.7f);
+    }
+    drawFrame();
+    shrunk->setString("1m");
+    ASSERT_EQ(shrunk->getContentSize().width, fresh->getContentSize().width);
+
+    Image image = drawFrame();
+
+    // Both labels' boxes with a margin of a few pixels, compared pixel for pixel.
+    const Vec2 shrunkTop = director()->designToScreen({20, 300 + 1.7f * shrunk->getContentSize().height});
+    const Vec2 freshTop = director()->designToScreen({20, 100 + 1.7f * fresh->getContentSize().height});
+    const int width = int(1.7f * fresh->getContentSize().width) + 8;
+    const int height = int(1.7f * fresh->getContentSize().height) + 8;
+    int differing = 0;
+    for (int y = -4; y < height; ++y) {
+        for (int x = -4; x < width; ++x) {
+            differing += image.at(int(shrunkTop.x) + x, int(shrunkTop.y) + y) ==
+                                 image.at(int(freshTop.x) + x, int(freshTop.y) + y)
+                             ? 0
+                             : 1;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 // Two labels showing the same text share its texture; when one changes, the other keeps its pixels.
 TEST_F(TextAtlasTest, ChangingOneOfTwoLabelsWithTheSameTextLeavesTheOther) {
     RefPtr<ui::Text> left = addLabel("12m", 30, {20, 300});
