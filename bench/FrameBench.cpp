@@ -183,8 +183,8 @@ GameScene* driveOnTheGas(DrawnGame& game) {
 
 // Twenty seconds of driving on the gas, every frame counted: terrain rebuilds, pick-ups, dust and the
 // labels' new texts included. The standing frame above is the same scene without them.
-void BM_DrivingFrameOnTheGas(benchmark::State& state) {
-    DrawnGame game;
+void timeDrivingOnTheGas(benchmark::State& state, bool windowed) {
+    DrawnGame game(windowed);
     if (!game.error().empty()) {
         state.SkipWithError(game.error().c_str());
         return;
@@ -196,6 +196,10 @@ void BM_DrivingFrameOnTheGas(benchmark::State& state) {
     }
     runFrames(state, game);
     state.counters["run_over"] = driving->isRunOver() ? 1 : 0;
+}
+
+void BM_DrivingFrameOnTheGas(benchmark::State& state) {
+    timeDrivingOnTheGas(state, false);
 }
 BENCHMARK(BM_DrivingFrameOnTheGas)->Iterations(1200)->Unit(benchmark::kMillisecond);
 
@@ -340,17 +344,7 @@ BENCHMARK(BM_BareClearAndSwap)->Unit(benchmark::kMillisecond);
 // The same two frames in a window, each swap copying the frame to the display as a player's window does
 // (on X, llvmpipe puts every frame into the window's image): the driving frame on the gas and the bare one.
 void BM_DrivingFrameOnTheGasWindowed(benchmark::State& state) {
-    DrawnGame game(true);
-    if (!game.error().empty()) {
-        state.SkipWithError(game.error().c_str());
-        return;
-    }
-    GameScene* driving = driveOnTheGas(game);
-    if (!driving) {
-        state.SkipWithError("the run did not start");
-        return;
-    }
-    runFrames(state, game);
+    timeDrivingOnTheGas(state, true);
 }
 BENCHMARK(BM_DrivingFrameOnTheGasWindowed)->Iterations(1200)->Unit(benchmark::kMillisecond);
 
