@@ -227,12 +227,11 @@ void GlRenderer::placeOnWholePixels(const GlTextRegion& region, Quad& quad) cons
         !snap(from.y, up.y, std::fabs(c[2].v - c[0].v) * float(region.height), y0, y1)) {
         return;
     }
-    const Vec2 scale = pixelScale();
-    const float minX = m_visibleArea.getMinX(), minY = m_visibleArea.getMinY();
-    c[0].x = c[2].x = minX + x0 / scale.x;
-    c[1].x = c[3].x = minX + x1 / scale.x;
-    c[0].y = c[1].y = minY + y0 / scale.y;
-    c[2].y = c[3].y = minY + y1 / scale.y;
+    const Vec2 bottomLeft = fromPixels({x0, y0}), topRight = fromPixels({x1, y1});
+    c[0].x = c[2].x = bottomLeft.x;
+    c[1].x = c[3].x = topRight.x;
+    c[0].y = c[1].y = bottomLeft.y;
+    c[2].y = c[3].y = topRight.y;
 }
 
 int GlRenderer::visibleParts(const Texture& texture, const Quad& quad, Quad* out, int capacity) const {
@@ -784,6 +783,11 @@ Vec2 GlRenderer::pixelScale() const {
 Vec2 GlRenderer::toPixels(const Vec2& world) const {
     const Vec2 scale = pixelScale();
     return Vec2((world.x - m_visibleArea.getMinX()) * scale.x, (world.y - m_visibleArea.getMinY()) * scale.y);
+}
+
+Vec2 GlRenderer::fromPixels(const Vec2& pixels) const {
+    const Vec2 scale = pixelScale();
+    return Vec2(m_visibleArea.getMinX() + pixels.x / scale.x, m_visibleArea.getMinY() + pixels.y / scale.y);
 }
 
 float GlRenderer::pixelsPerDesignUnit() const {

@@ -151,10 +151,11 @@ private:
     GlRenderer();
     void updateProjection();
     float pixelsPerDesignUnit() const;
-    // Drawable pixels per world unit along x and y, and a world point in drawable pixels from the view's
-    // bottom-left corner.
+    // Drawable pixels per world unit along x and y, a world point in drawable pixels from the view's
+    // bottom-left corner, and back.
     Vec2 pixelScale() const;
     Vec2 toPixels(const Vec2& world) const;
+    Vec2 fromPixels(const Vec2& pixels) const;
     RefPtr<Texture> textTexture(const std::string& text, const std::string& fontPath, int fontSize,
                                 int outline);
     // A label's next text (or its outline): drawn over its own cell when it fits, else onto a new cell
