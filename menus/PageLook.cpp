@@ -14,8 +14,7 @@ namespace {
 constexpr float kSmallScale = 0.6f;
 constexpr int kFadedOpacity = 76;
 constexpr float kPageChangeDuration = 0.15f;
-// The dots keep 8 units above the promotion row's icons at the top of their pulse (98 units up).
-constexpr float kIndicatorY = 106;
+constexpr float kIndicatorY = 100;
 constexpr float kIndicatorHeight = 25;
 // A page's card (the picture a player sees) from 86 units under the page's centre to 140 above it.
 constexpr float kCardBelowCentre = 86;
