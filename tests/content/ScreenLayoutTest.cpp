@@ -305,19 +305,41 @@ const std::vector<ScreenLayoutTest::Screen>& ScreenLayoutTest::screens() {
     return table;
 }
 
+// The screen as it stands, checked at the frame size it was built for or turned to.
+void expectLaidOut(const char* screen, Shape shape, const char* language,
+                   const std::vector<layout_check::Backdrop>& backdrops) {
+    rr::Director* director = rr::Director::getInstance();
+    const rr::Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
+    std::vector<std::string> failures = layout_check::checkScene(director->getRunningScene(), visible);
+    for (std::string& line : layout_check::checkBackdrops(director->getRunningScene(), backdrops)) {
+        failures.push_back(std::move(line));
+    }
+    for (const std::string& failure : failures) {
+        ADD_FAILURE() << screen << " at " << shape.width << "x" << shape.height << " (" << language
+                      << "): " << failure;
+    }
+}
+
 TEST_P(ScreenLayoutTest, EveryScreenFitsAndNothingCollides) {
     const Shape shape = std::get<0>(GetParam());
+    const char* language = std::get<1>(GetParam());
     const rr::Vec2 origin = director()->getVisibleOrigin();
     const rr::Size size = director()->getVisibleSize();
     const rr::Rect visible(origin, size);
+    // The device turned a quarter while the screen is up (a window made taller than wide), and back.
+    const Shape turned{shape.height, shape.width};
     for (const Screen& entry : screens()) {
         entry.build(*this);
         if (HasFatalFailure()) {
             return;
         }
-        for (const std::string& failure : layout_check::checkScene(director()->getRunningScene(), visible)) {
-            ADD_FAILURE() << entry.name << " at " << shape.width << "x" << shape.height << " ("
-                          << std::get<1>(GetParam()) << "): " << failure;
+        const std::vector<layout_check::Backdrop> backdrops =
+            layout_check::findBackdrops(director()->getRunningScene(), visible);
+        expectLaidOut(entry.name, shape, language, backdrops);
+        for (const Shape& now : {turned, shape}) {
+            director()->setFrameSize(float(now.width), float(now.height));
+            frames(30); // page changes and the pulse settle
+            expectLaidOut(entry.name, now, language, backdrops);
         }
         if (GameScene* game = run(); game && game->getCarSprite()) {
             rr::Node* car = game->getCarSprite();
