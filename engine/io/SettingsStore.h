@@ -24,11 +24,15 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    // Opens (creating when missing) the store at path, closing any earlier one. False when even a fresh
-    // store could not be made; later calls then return defaults and drop writes, with log lines.
+    // Opens (creating when missing) the store at path, closing any earlier one. False, with one warning
+    // line, when even a fresh file could not be made there (a directory, a FIFO, a dangling link, no
+    // folder): the store then starts empty in memory, so the game runs on its defaults and keeps the
+    // session's writes, and nothing reaches the file.
     bool open(const std::string& path);
     void close();
     bool isOpen() const;
+    // True while the store stands in memory for a file that could not be opened.
+    bool isInMemory() const;
     // The file in use; "" before open.
     std::string getPath() const;
 
