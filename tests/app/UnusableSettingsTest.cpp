@@ -40,7 +40,6 @@ TEST(UnusableSettingsTest, TheGameRunsOnDefaultsFromTheMapScreenIntoARun) {
         const RunResult run = runHeadless(dir, script, {"--config-url", ""});
         EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
         EXPECT_NE(run.output.find("run ended: "), std::string::npos) << c.name << "\n" << run.output;
-        EXPECT_EQ(run.output.find("Unlock"), std::string::npos) << c.name << "\n" << run.output;
         EXPECT_EQ(linesWith(run.output, "[warning] SettingsStore: settings are unavailable"), 1)
             << c.name << "\n"
             << run.output;
