@@ -125,6 +125,7 @@ bool SettingsDatabase::isOpenablePath() {
                        : fs::is_directory(target) ? "a directory"
                                                   : "not a regular file";
     m_unreachableReason = std::string("it is ") + what;
+    m_pathUnusable = true;
     return false;
 }
 
@@ -137,6 +138,8 @@ SettingsDatabase::Outcome SettingsDatabase::connect() {
     int code = sqlite3_open_v2(m_inMemory ? ":memory:" : m_path.c_str(), &m_db, flags, nullptr);
     if (code != SQLITE_OK) {
         m_unreachableReason = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
+        std::error_code ignored;
+        m_pathUnusable = !fs::is_directory(fs::path(m_path).parent_path(), ignored);
         if (isDamageCode(code) && !m_reportedUnreachable) {
             Log::error(kTag, "cannot open %s: %s", m_path.c_str(), m_unreachableReason.c_str());
         }

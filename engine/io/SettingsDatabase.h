@@ -29,6 +29,9 @@ public:
     bool isInMemory() const { return m_inMemory; }
     // Why the file could not be opened ("it is a directory", SQLite's message); empty once it opened.
     const std::string& unreachableReason() const { return m_unreachableReason; }
+    // The path can never hold the store as it stands (a directory, a FIFO or a dangling link in its place,
+    // no folder for it), unlike a full disk or a lock, which pass.
+    bool pathIsUnusable() const { return m_pathUnusable; }
 
     // The stored value (Integer, Float or String), or a null Value when the key is absent or unreadable.
     Value read(const std::string& key);
@@ -71,6 +74,7 @@ private:
     // An unreachable file is tried again on every call; it is reported once until it opens.
     bool m_reportedUnreachable = false;
     std::string m_unreachableReason;
+    bool m_pathUnusable = false;
     bool m_inMemory = false;
 };
 

@@ -34,6 +34,14 @@ bool SettingsStore::open(const std::string& path) {
     }
     const std::string reason = m_database->unreachableReason();
     const std::string why = reason.empty() ? std::string() : " (" + reason + ")";
+    if (!m_database->pathIsUnusable()) {
+        // A full disk or a lock passes: the file is tried again on every call.
+        Log::warning(kTag,
+                     "settings are unavailable at %s%s; the game runs on defaults and saves nothing until it "
+                     "can be opened",
+                     path.c_str(), why.c_str());
+        return false;
+    }
     m_database = SettingsDatabase::openInMemory(path);
     Log::warning(kTag,
                  "settings are unavailable at %s%s; the game runs on defaults and saves nothing this session",

@@ -25,9 +25,10 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     // Opens (creating when missing) the store at path, closing any earlier one. False, with one warning
-    // line, when even a fresh file could not be made there (a directory, a FIFO, a dangling link, no
-    // folder): the store then starts empty in memory, so the game runs on its defaults and keeps the
-    // session's writes, and nothing reaches the file.
+    // line, when it cannot be opened. A path that can never hold it (a directory, a FIFO, a dangling link,
+    // no folder) gives a store that starts empty in memory: the game runs on its defaults and keeps the
+    // session's writes, and nothing reaches the file. Any other failure (a full disk, a lock) returns
+    // defaults and drops writes, and every later call tries the file again.
     bool open(const std::string& path);
     void close();
     bool isOpen() const;

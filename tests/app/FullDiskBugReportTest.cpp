@@ -1,47 +1,10 @@
+#include "support/FullDisk.h"
 #include "support/RunRidgerun.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 using namespace testsupport;
-
-namespace {
-
-// A small tmpfs filled to the last byte: a real full disk for the length of one test. Mounting needs
-// root (CI runs as root); elsewhere the test is skipped.
-class FullDisk {
-public:
-    explicit FullDisk(const std::string& path) : m_path(path) {
-        std::filesystem::create_directories(path);
-        m_mounted = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
-        if (!m_mounted) {
-            return;
-        }
-        const int fd = ::open((path + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const std::string block(4096, 'x');
-        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
-        }
-        while (fd >= 0 && ::write(fd, "x", 1) > 0) {
-        }
-        ::close(fd);
-    }
-    ~FullDisk() {
-        if (m_mounted) {
-            ::umount2(m_path.c_str(), MNT_DETACH);
-        }
-    }
-    bool mounted() const { return m_mounted; }
-
-private:
-    std::string m_path;
-    bool m_mounted = false;
-};
-
-} // namespace
 
 // A bug report that could not be written whole is no bug report: exit 1 and a message, not "bug report: ...".
 TEST(FullDiskBugReportTest, AReportOnAFullDiskFailsWithExitCodeOne) {
@@ -50,6 +13,7 @@ TEST(FullDiskBugReportTest, AReportOnAFullDiskFailsWithExitCodeOne) {
     if (!disk.mounted()) {
         GTEST_SKIP() << "cannot mount a tmpfs here (not root?)";
     }
+    disk.fill();
     std::filesystem::create_directories(dir + "/data");
     for (const char* script : {"wait 0.5\n", "wait 0.5\npress Panel_Menu/Button_Gas\nwait 2\n"}) {
         const RunResult run = runHeadless(

@@ -2,6 +2,7 @@
 
 #include "AllocCount.h"
 #include "engine/io/FileUtils.h"
+#include "support/FullDisk.h"
 #include "support/LogCapture.h"
 #include "support/TempDirectory.h"
 
@@ -409,6 +410,37 @@ TEST(SettingsStoreUnavailable, AReadOnlyDirectoryGivesDefaults) {
     store.setIntegerForKey("total_coins", 5);
     EXPECT_FALSE(fs::exists(dir.file("ro/settings.db")));
     fs::permissions(dir.file("ro"), fs::perms::owner_all);
+}
+
+} // namespace
+
+namespace {
+
+// A full disk passes: the file is no unusable path, so the store does not give it up for one in memory
+// (that would show a fresh game for the rest of the session); it reads the file again once there is room.
+TEST(SettingsStoreUnavailable, AFullDiskAtOpenIsTriedAgainNotReplacedByMemory) {
+    TempDirectory dir;
+    testsupport::FullDisk disk(dir.file("disk"));
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (not root?)";
+    }
+    const std::string path = dir.file("disk/settings.db");
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(path));
+        store.setIntegerForKey("total_coins", 19535);
+    }
+    disk.fill();
+    SettingsStore store;
+    const bool opened = store.open(path);
+    EXPECT_FALSE(store.isInMemory());
+    if (!opened) {
+        EXPECT_EQ(store.getIntegerForKey("total_coins", 8), 8);
+        disk.makeRoom();
+    }
+    EXPECT_EQ(store.getIntegerForKey("total_coins", 8), 19535);
+    store.setIntegerForKey("game_count", 2);
+    EXPECT_EQ(store.getIntegerForKey("game_count"), 2);
 }
 
 } // namespace
