@@ -180,8 +180,8 @@ void loadOwedRecord() {
         std::filesystem::remove(path, ignored);
         return;
     }
-    rr::Log::info(kTag, "%d coins and %d results of earlier runs were owed; storing them now", record.coins,
-                  record.games);
+    rr::Log::info(kTag, "the results of %d earlier runs (%d coins) were owed; storing them now", record.games,
+                  record.coins);
     state.results = std::move(record);
 }
 
