@@ -42,8 +42,10 @@ TEST(BalanceOptionsTest, OutputFoldersThatCannotHoldTheReportAreRefused) {
         {"under a file", dir + "/taken/report", 1, "cannot make the report folder"},
     };
     for (const Case& c : cases) {
+        // No content: a tool that took the folder anyway fails before it writes anything (into "/" for "").
         const RunResult run =
-            runProgram(RIDGERUN_BALANCE_BINARY, smallGrid({"--out", c.out, "--policies", "hold"}));
+            runProgram(RIDGERUN_BALANCE_BINARY,
+                       smallGrid({"--out", c.out, "--policies", "hold", "--content", dir + "/none"}));
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.output;
         EXPECT_NE(run.output.find(c.said), std::string::npos) << c.name << ": " << run.output;
         EXPECT_EQ(run.output.find("report.html"), std::string::npos) << c.name << ": " << run.output;
