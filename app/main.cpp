@@ -49,6 +49,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     rr::RunOptions& options = launch.options;
+    if (options.verbose) {
+        rr::Log::setMinimumLevel(rr::LogLevel::Debug);
+    } else if (options.findExtra("replay") && options.findExtra("verify")) {
+        // A verify's answer is its verdict line; warnings and errors still show.
+        rr::Log::setMinimumLevel(rr::LogLevel::Warning);
+    }
     if (options.version) {
         GameApplication app;
         std::printf("%s %s\n", app.productName().c_str(), app.productVersion().c_str());

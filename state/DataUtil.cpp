@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "state/Progress.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
 
@@ -137,4 +138,5 @@ void DataUtil::resetStateForTesting() {
     bIsInGame = false;
     bIsShowExitDialog = false;
     bIsStart = false;
+    Progress::forgetOwedForTesting();
 }

@@ -7,8 +7,10 @@ Module['preRun'].push(function () {
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
 
-  // One write-back at a time; changes made during one are written by the next.
-  var saving = false;
+  // One FS.syncfs at a time, the load below included (emscripten warns when two are in flight, and their
+  // IndexedDB transactions would interleave); changes made during a write-back are written by the next.
+  var loading = true;
+  var saving = true;
   var again = false;
   var scheduled = false;
   function save() {
@@ -34,7 +36,11 @@ Module['preRun'].push(function () {
   };
   // A settings write is one synchronous call (a committed SQLite transaction, journal removed), so a
   // write-back that starts once the call has returned sees the whole of it and no half-done journal.
+  // The load's own writes into /data bring nothing new to write back.
   function changed(path) {
+    if (loading) {
+      return;
+    }
     if (typeof path === 'string' && path.indexOf('/data/') === 0 && !scheduled) {
       scheduled = true;
       setTimeout(save, 0);
@@ -62,6 +68,12 @@ Module['preRun'].push(function () {
     if (error) {
       console.warn('ridgerun: saved progress could not be read from IndexedDB:', error);
     }
+    loading = false;
+    saving = false;
     removeRunDependency('ridgerun-settings');
+    if (again) {
+      again = false;
+      save();
+    }
   });
 });

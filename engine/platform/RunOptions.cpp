@@ -67,6 +67,8 @@ bool parseRunOptions(int argc, char** argv, const std::vector<std::pair<std::str
             o.version = true;
         } else if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--data-dir" || arg == "--script" || arg == "--lang" || arg == "--screenshot" ||
                    arg == "--content") {
             if (!value(v)) {
@@ -140,6 +142,7 @@ std::string runOptionsUsage(const std::string& program, const std::string& extra
            "  --screenshot FILE      write a PNG of the last frame at exit\n"
            "  --content DIR          where the game's content is (default: beside the binary)\n" +
            extraUsage +
+           "  --verbose              log debug lines too\n"
            "  --version              the program's name and version\n"
            "  --help                 this text\n";
 }

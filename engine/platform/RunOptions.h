@@ -20,6 +20,8 @@ struct RunOptions {
     std::string contentDir;
     bool help = false;
     bool version = false;
+    // Debug lines too; by default the log shows info and above.
+    bool verbose = false;
     std::vector<std::pair<std::string, std::vector<std::string>>> extra;
     // Not from the command line: the runner sets it from the application's product name.
     std::string windowTitle;
