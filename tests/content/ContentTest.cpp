@@ -84,7 +84,8 @@ std::vector<std::string> otherFiles() {
                                  "fonts/DejaVuSans-Bold.ttf",
                                  "fonts/wqy-microhei.ttc",
                                  "fonts/Comfortaa-Bold.ttf",
-                                 "fonts/Comfortaa-OFL.txt"};
+                                 "fonts/Comfortaa-OFL.txt",
+                                 "fonts/NotoSansCJK-copyright.txt"};
     for (int n = 1; n <= 6; ++n) {
         out.push_back(numbered("scence/scence%d.json", n));
     }
