@@ -77,3 +77,35 @@ Module['preRun'].push(function () {
     }
   });
 });
+
+// Japanese and Korean draw with a font of their own, cut to the characters of their texts and kept out
+// of the content package, so other languages never download it: it is fetched here, before main, only
+// for the language the game will pick (--lang, else the browser's language, which the program reads as
+// LANG). Without it those characters are left out, and the game goes on.
+Module['preRun'].push(function () {
+  var fonts = { ja: 'NotoSansCJKjp-Bold.otf', ko: 'NotoSansCJKkr-Bold.otf' };
+  var args = Module['arguments'] || [];
+  var tag = (typeof navigator === 'object' && navigator.languages && navigator.languages[0]) || '';
+  var at = args.indexOf('--lang');
+  if (at >= 0 && at + 1 < args.length) {
+    tag = args[at + 1];
+  }
+  var name = fonts[tag.toLowerCase().split(/[-_.@]/)[0]];
+  if (!name) {
+    return;
+  }
+  addRunDependency('ridgerun-font');
+  fetch('fonts/' + name).then(function (response) {
+    if (!response.ok) {
+      throw new Error('HTTP ' + response.status);
+    }
+    return response.arrayBuffer();
+  }).then(function (bytes) {
+    FS.mkdirTree('/content/fonts');
+    FS.writeFile('/content/fonts/' + name, new Uint8Array(bytes));
+  }).catch(function (error) {
+    console.warn('ridgerun: font ' + name + ' not loaded:', error);
+  }).finally(function () {
+    removeRunDependency('ridgerun-font');
+  });
+});

@@ -1,5 +1,5 @@
 // Every screen and overlay, built headless with the real content at every phone and tablet shape in
-// both languages, with the promotion row present, must pass the layout checks of LayoutCheck.h.
+// every language, with the promotion row present, must pass the layout checks of LayoutCheck.h.
 #include "LayoutCheck.h"
 
 #include "engine/audio/AudioEngine.h"
@@ -52,7 +52,7 @@ void PrintTo(const Shape& shape, std::ostream* out) {
 // Tablets (4:3, 3:2), the design shape, phones from 2:1 to 20:9, and a phone and a tablet held upright.
 constexpr Shape kShapes[] = {{1024, 768},  {1080, 720},  {960, 540}, {1920, 1080}, {2160, 1080},
                              {2340, 1080}, {2400, 1080}, {640, 960}, {768, 1024}};
-const char* const kLanguages[] = {"en", "zh"};
+const char* const kLanguages[] = {"en", "zh", "es", "pt", "fr", "de", "ru", "ja", "ko"};
 
 // The headless renderer with text measured by the real font renderer, so a label's size is the size
 // the player sees.
