@@ -227,6 +227,7 @@ private:
     uint64_t m_drawnFrames = 0;
     bool m_frameDrawn = false;
     bool m_boxClearBuilt = false;
+    bool m_retainedBoxClearBuilt = false;
 
     std::unique_ptr<PictureDecodes> m_decodesAhead;
     bool m_built = false;
