@@ -1,7 +1,7 @@
 // The GL backend draws and shows only frames that changed; the surface keeps the last one. A frame that
 // changes a small box redraws that box, wherever the picture is kept, and shows the same as a whole one.
 #include "OffscreenFixture.h"
-#include "WindowPixels.h"
+#include "support/WindowPixels.h"
 
 #include "AllocCount.h"
 
