@@ -1,5 +1,5 @@
 // The game in a real window on an X server of the test's own, under a window manager (openbox) and with
-// none: resized to three sizes, fullscreened and back with F11, maximised. After each, the window as the
+// none: resized to three sizes, turned upright and back, fullscreened and back with F11, maximised. After each, the window as the
 // X server shows it is the frame the game last showed drawn whole (the clock held, so that it is the same
 // frame), and the game is laid out for the size the window really has.
 #include "app/GameApplication.h"
@@ -269,6 +269,9 @@ TEST_P(ResizedWindowTest, EveryChangeOfSizeIsShownWholeAndLaidOutForTheWindowItG
     expectShownWhole("opened");
     resize(1280, 800);
     resize(2400, 1080);
+    resize(1024, 768);
+    // Turned upright (a window taller than wide keeps the game going), and back.
+    resize(720, 1280);
     resize(1024, 768);
     pressF11("F11 once");
     pressF11("F11 again");
