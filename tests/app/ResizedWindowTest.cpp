@@ -1,7 +1,7 @@
 // The game in a real window on an X server of the test's own, under a window manager (openbox) and with
-// none: resized to three sizes, turned upright and back, fullscreened and back with F11, maximised. After each, the window as the
-// X server shows it is the frame the game last showed drawn whole (the clock held, so that it is the same
-// frame), and the game is laid out for the size the window really has.
+// none: resized to three sizes, turned upright and back, fullscreened and back with F11, maximised. After
+// each, the window as the X server shows it is the frame the game last showed drawn whole (the clock
+// held, so that it is the same frame), and the game is laid out for the size the window really has.
 #include "app/GameApplication.h"
 #include "engine/base/FrameDirty.h"
 #include "engine/io/FileUtils.h"
