@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/platform/Application.h"
+#include "engine/platform/FrameClock.h"
 #include "engine/platform/PlatformBackend.h"
 #include "engine/platform/RunOptions.h"
 #include "engine/platform/RunnerHost.h"
@@ -49,6 +50,14 @@ public:
     void setFirstFramePictures(std::vector<std::string> names) { m_firstFramePictures = std::move(names); }
     // Called before every frame; a result of 0 or more ends the loop with that exit code.
     void setBeforeFrame(std::function<int()> hook) { m_beforeFrame = std::move(hook); }
+    // Called after the before-frame hook with the interval the clock gives the coming frame; the frame
+    // runs for what it returns (a replay hands each tick the interval it was recorded with).
+    void setFrameInterval(std::function<double(double clockInterval)> hook) {
+        m_frameInterval = std::move(hook);
+    }
+    // Frames follow this wall clock (microseconds) even headless, instead of the backend's choice: the
+    // seam through which tests feed the runner real-looking frame times without waiting for them.
+    void setWallClock(FrameClock::Source source) { m_wallClock = std::move(source); }
 
     // Runs to the end and returns the exit code.
     int run();
@@ -105,6 +114,9 @@ private:
     std::function<void()> m_afterLaunch;
     std::vector<std::string> m_firstFramePictures;
     std::function<int()> m_beforeFrame;
+    std::function<double(double)> m_frameInterval;
+    FrameClock::Source m_wallClock;
+    FrameClock m_clock;
     int m_httpHook = 0;
     bool m_quit = false;
     // True when the backend draws real pixels (a window or an offscreen surface).

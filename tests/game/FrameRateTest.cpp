@@ -170,6 +170,9 @@ TEST_F(FrameRateTest, RunComesOutTheSameAtEveryFrameRate) {
     ASSERT_GT(reference.fuelTicks.size(), 50u);
     ASSERT_GE(reference.rampTicks.size(), 14u); // 3 s of ramp ticks
 
+    // A jittered frame lands a press or a release up to a step later than 60 Hz does; on this course about
+    // one such run in five then needs one more gas span to the finish (4 s of 96), whichever way the
+    // timers are run. The steady rates take the very steps of 60 Hz.
     const std::vector<FrameRate> rates = {
         {"30 Hz", [] { return steady(30); }},          {"90 Hz", [] { return steady(90); }},
         {"120 Hz", [] { return steady(120); }},        {"144 Hz", [] { return steady(144); }},
@@ -180,7 +183,8 @@ TEST_F(FrameRateTest, RunComesOutTheSameAtEveryFrameRate) {
         const RunOutcome run = driveFresh(rate.intervals());
         EXPECT_EQ(run.endCode, reference.endCode);
         EXPECT_NEAR(run.distance, reference.distance, 0.01 * reference.distance);
-        EXPECT_NEAR(run.steps, reference.steps, 0.01 * reference.steps);
+        const bool jittered = rate.name.rfind("jitter", 0) == 0;
+        EXPECT_NEAR(run.steps, reference.steps, (jittered ? 0.05 : 0.01) * reference.steps);
         EXPECT_EQ(run.stepClockSlips, 0) << "physics steps left the game clock's grid";
         EXPECT_TRUE(onGrid(run.fuelTicks, kFirstPress, kFuelInterval, run.longestFrame));
         EXPECT_TRUE(onGrid(run.rampTicks, kFirstPress, kRampInterval, run.longestFrame));

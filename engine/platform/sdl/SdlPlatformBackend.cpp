@@ -33,6 +33,14 @@ bool hasEnv(const char* name) {
     return value && *value;
 }
 
+// Milliseconds added to every swap of a window, to see the game on a machine that cannot keep up (the
+// measurements' slowed window); unset or 0 in play.
+Uint32 swapDelayMs() {
+    const char* value = std::getenv("RIDGERUN_SWAP_DELAY_MS");
+    const long ms = value ? std::strtol(value, nullptr, 10) : 0;
+    return ms > 0 && ms <= 1000 ? static_cast<Uint32>(ms) : 0;
+}
+
 // A driver chosen by hand (kmsdrm, ...) may work without either variable.
 bool displayAvailable() {
     return hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY") || hasEnv("SDL_VIDEODRIVER");
@@ -93,6 +101,7 @@ bool SdlPlatformBackend::open(const RunOptions& options, std::string& error) {
 }
 
 bool SdlPlatformBackend::beginOpen(const RunOptions& options, std::string& error) {
+    m_swapDelayMs = m_offscreen || m_inBrowser ? 0 : swapDelayMs();
     if (m_renderer) {
         return true;
     }
@@ -479,6 +488,9 @@ void SdlPlatformBackend::presentFrame() {
     if (m_renderer && m_renderer->takeFrameDrawn()) {
         m_presenter.present(*m_renderer);
         ++m_presented;
+        if (m_swapDelayMs > 0) {
+            SDL_Delay(m_swapDelayMs);
+        }
         if (m_offscreen) {
             // An offscreen swap does not wait for anything: without this llvmpipe queues frame after
             // frame and the memory grows with every frame of a headless run.

@@ -84,6 +84,7 @@ private:
     // Sound made by createAudio, opened on the second frame.
     DeferredAudio::Handle m_audio;
     uint64_t m_frameCalls = 0;
+    Uint32 m_swapDelayMs = 0; // RIDGERUN_SWAP_DELAY_MS
 };
 
 } // namespace rr
