@@ -85,8 +85,12 @@ async function tap(page, widgetPath) {
 }
 
 // Straight into a run on map 1 with car 1, the processor slowed `rate` times (DevTools protocol); the gas
-// key held for 10 s of wall time; the distance shown then, and the frame rate meanwhile.
-const throttleRates = [1, 4, 6];
+// key held for 10 s of wall time; the distance shown then, and the frame rate meanwhile. The physics is
+// chaotic (a press a frame later can bounce the car another way), so each rate is driven three times and
+// the median distance kept.
+const throttleRuns = 3;
+// 4x and 6x are the goal's; 20x is a page that cannot keep up even on a fast machine.
+const throttleRates = [1, 4, 6, 20];
 async function distanceOnTheGas(rate) {
   const profile = mkdtempSync(path.join(work, 'profile.'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -102,7 +106,7 @@ async function distanceOnTheGas(rate) {
     { timeout: 60000 });
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate });
-    await page.waitForTimeout(1000); // the car settles on the ground
+    await page.waitForTimeout(2000); // the car settles on the ground
     await page.evaluate(() => Module.ccall('ridgerun_frame_stats_reset', null, [], []));
     await page.keyboard.down('ArrowRight');
     await page.waitForTimeout(drivingSeconds * 1000);
@@ -146,8 +150,13 @@ try {
     await context.close();
   }
   for (const rate of throttleRates) {
-    log(`chromium, processor slowed ${rate}x: ${drivingSeconds} s of gas`);
-    throttled.push(await distanceOnTheGas(rate));
+    const drives = [];
+    for (let i = 0; i < throttleRuns; ++i) {
+      log(`chromium, processor slowed ${rate}x: ${drivingSeconds} s of gas (${i + 1} of ${throttleRuns})`);
+      drives.push(await distanceOnTheGas(rate));
+    }
+    drives.sort((a, b) => a.distance - b.distance);
+    throttled.push({ ...drives[Math.floor(drives.length / 2)], all: drives.map((d) => d.distance) });
   }
 } finally {
   server.kill();
@@ -173,6 +182,7 @@ console.log(`| Frame interval while driving | ${frameStats.intervalMeanMs.toFixe
 const [full, ...slowed] = throttled;
 for (const run of slowed) {
   console.log(`| Distance after ${drivingSeconds} s of gas, processor slowed ${run.rate}x / not slowed ` +
-    `(--run 1 1) | ${run.distance} m / ${full.distance} m = ${(100 * run.distance / full.distance).toFixed(1)} % ` +
-    `(goal >= 95 %), ${run.framesPerSecond.toFixed(1)} frames/s against ${full.framesPerSecond.toFixed(1)} | |`);
+    `(--run 1 1, median of ${throttleRuns}) | ${run.distance} m / ${full.distance} m = ` +
+    `${(100 * run.distance / full.distance).toFixed(1)} % (goal >= 95 %; drives ${run.all.join(', ')} m against ` +
+    `${full.all.join(', ')} m), ${run.framesPerSecond.toFixed(1)} frames/s against ${full.framesPerSecond.toFixed(1)} | |`);
 }
