@@ -60,6 +60,7 @@ ReplayCommand::~ReplayCommand() {
 void ReplayCommand::attach(rr::AppRunner& runner) {
     runner.setAfterLaunch([this] { m_replay.start(); });
     runner.setBeforeFrame([this] { return beforeFrame(); });
+    runner.setFrameInterval([this](double clockInterval) { return m_replay.frameInterval(clockInterval); });
 }
 
 int ReplayCommand::beforeFrame() {

@@ -162,6 +162,7 @@ void GameScene::gameOver(int code) {
         m_pRewardText->setVisible(false);
     }
     unscheduleAllCallbacks();
+    m_runTimers.stopAll();
     runAction(rr::Sequence::create({rr::DelayTime::create(kOverlayDelay), rr::CallFunc::create([this, code] {
                                         if (rr::RefPtr<rr::Node> overlay =
                                                 ScreenTable::make(OverlayId::Over, code)) {

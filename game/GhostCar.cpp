@@ -10,18 +10,6 @@ constexpr float kDegreesPerRadian = 57.29578f;
 // Drawn back to front as the car is: head, driver's body, then the car and its wheels.
 constexpr int kDrawOrder[kPosePartCount] = {4, 3, 0, 1, 2};
 
-// The tick of the first pedal press: where the recorded run started.
-uint32_t firstPressTick(const RunRecording& run) {
-    uint32_t tick = 0;
-    for (const InputRun& input : run.inputs) {
-        if (input.event == RunEvent::GasDown || input.event == RunEvent::BrakeDown) {
-            return tick;
-        }
-        tick += input.length;
-    }
-    return tick;
-}
-
 } // namespace
 
 rr::RefPtr<GhostCar> GhostCar::create(const RunRecording& best, rr::Sprite* const (&parts)[kPosePartCount]) {
@@ -34,7 +22,7 @@ bool GhostCar::initWithRun(const RunRecording& best, rr::Sprite* const (&parts)[
         return false;
     }
     m_vecPoses = best.poses;
-    m_nStartStep = firstPressTick(best);
+    m_nStartStep = best.startStep();
     for (int part : kDrawOrder) {
         if (!parts[part] || !parts[part]->getSpriteFrame()) {
             continue;

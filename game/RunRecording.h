@@ -28,6 +28,12 @@ struct StateCheckpoint {
     uint64_t digest = 0;
 };
 
+// Ticks in a row that ran for the same frame interval.
+struct TickIntervalRun {
+    double interval = 0; // seconds of game time
+    uint32_t length = 0; // ticks
+};
+
 // The drawn parts of the car, in this order: body, rear wheel, front wheel, driver's body, driver's head.
 constexpr int kPosePartCount = 5;
 
@@ -41,14 +47,20 @@ struct CarPose {
 // Everything a run needs to be simulated again, and what it came to. The file layout is in
 // docs/run-recording.md.
 struct RunRecording {
-    static constexpr uint32_t kFormatVersion = 1;
+    // Written by this build; version 1 (a fixed frame interval, no clock section) is still read.
+    static constexpr uint32_t kFormatVersion = 2;
+    static constexpr uint32_t kOldestFormatVersion = 1;
+    // The longest frame interval the clock section takes, seconds (real frames are clamped at 0.25 s).
+    static constexpr double kMaxTickInterval = 1.0;
     // A digest of the world every this many physics steps, and a pose every kPoseInterval.
     static constexpr uint32_t kCheckpointInterval = 60;
     static constexpr uint32_t kPoseInterval = 4;
     // Flags of a recording the game cannot play again exactly.
-    static constexpr uint32_t kFlagTickChanged = 1;   // a frame had another length than `frameInterval`
+    static constexpr uint32_t kFlagTickChanged =
+        1; // version 1: a frame had another length than `frameInterval`
     static constexpr uint32_t kFlagScreenChanged = 2; // the visible area changed during the run
 
+    uint32_t formatVersion = kFormatVersion; // as read; encode writes this version's layout
     std::string buildKind;
     int mapId = 1;
     int carId = 1;
@@ -57,7 +69,7 @@ struct RunRecording {
     int carBest = 0;
     uint64_t randomSeed = 0;
     double accumulator = 0;
-    double frameInterval = 0; // seconds
+    double frameInterval = 0; // seconds: the fixed frame length (version 1: every tick's)
     int frameWidth = 0;
     int frameHeight = 0;
     float visibleWidth = 0;
@@ -78,6 +90,18 @@ struct RunRecording {
     int coins = 0;
     uint64_t endDigest = 0;
     uint32_t flags = 0;
+
+    // The clock section (version 2): what the clock did to the run. Every tick's frame interval in
+    // order, run-length coded (the lengths add up to `ticks`), and the physics step of the first pedal
+    // press (-1 when there was none), which the ghost starts from.
+    std::vector<TickIntervalRun> tickIntervals;
+    int64_t firstPressStep = -1;
+
+    // Appends one tick's interval to the clock section.
+    void addTickInterval(double interval);
+    // The physics step the recorded run's first pedal press came before: recorded in version 2; in
+    // version 1, where every tick took one step, its tick.
+    uint32_t startStep() const;
 
     std::vector<unsigned char> encode() const;
     // Reads a recording; false with a message naming what is wrong (not a recording, a newer format, a

@@ -101,6 +101,23 @@ RunReplay::Status RunReplay::beforeFrame() {
     return m_status;
 }
 
+double RunReplay::frameInterval(double clockInterval) {
+    if (m_status != Status::Running || !m_pScene || !m_pScene->isRunning()) {
+        return clockInterval;
+    }
+    const RunRecording& rec = m_recording;
+    if (rec.formatVersion < 2) {
+        return rec.frameInterval;
+    }
+    const uint32_t tick = m_pScene->getRunRecorder()->ticks();
+    const std::vector<TickIntervalRun>& runs = rec.tickIntervals;
+    while (m_nIntervalRun < runs.size() && tick >= m_nIntervalRunStart + runs[m_nIntervalRun].length) {
+        m_nIntervalRunStart += runs[m_nIntervalRun].length;
+        ++m_nIntervalRun;
+    }
+    return m_nIntervalRun < runs.size() ? runs[m_nIntervalRun].interval : clockInterval;
+}
+
 void RunReplay::check() {
     RunRecorder* recorder = m_pScene->getRunRecorder();
     m_nTicksSeen = recorder->ticks();

@@ -24,6 +24,10 @@ public:
     // Before every frame: checks what the last frame recorded, then feeds the events due before the next
     // tick. Returns the status; `message()` says what matched or where it diverged.
     Status beforeFrame();
+    // The interval the coming frame runs for, after beforeFrame: while the run goes on, the one its tick
+    // was recorded with (version 1: the fixed frame interval), so its steps, timers and animations fall
+    // as they did; otherwise `clockInterval`, the runner's own.
+    double frameInterval(double clockInterval);
 
     Status status() const { return m_status; }
     const std::string& message() const { return m_message; }
@@ -51,6 +55,9 @@ private:
     // only before frames, while it is surely alive.
     GameScene* m_pScene = nullptr;
     uint32_t m_nTicksSeen = 0;
+    // Where frameInterval is in the recording's clock: the run of intervals and its first tick.
+    size_t m_nIntervalRun = 0;
+    uint32_t m_nIntervalRunStart = 0;
     Status m_status = Status::Running;
     std::string m_message;
 };

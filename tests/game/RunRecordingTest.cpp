@@ -40,7 +40,17 @@ RunRecording sampleRecording(int distance = 321) {
     rec.distance = distance;
     rec.coins = 1220;
     rec.endDigest = 0xfeedull;
+    // A steady headless stretch, wall-clock frames in whole microseconds, and a clamped stall.
+    rec.tickIntervals = {{1.0 / 60.0, 5000}, {0.041667, 199}, {0.008, 1}, {0.25, 30}};
+    rec.firstPressStep = 31;
     return rec;
+}
+
+// The bytes of a recording with its clock section changed by `change`.
+template <class Change> std::vector<unsigned char> withClock(Change change) {
+    RunRecording rec = sampleRecording();
+    change(rec);
+    return rec.encode();
 }
 
 std::string readError(const std::vector<unsigned char>& bytes) {
@@ -67,12 +77,52 @@ TEST(RunRecordingTest, EncodesAndDecodesEveryField) {
     EXPECT_EQ(back.checkpoints[1].digest, ~0ull);
     EXPECT_EQ(back.poses[1].angle[1], -123.25f);
     EXPECT_EQ(back.endCode, 2);
+    EXPECT_EQ(back.formatVersion, 2u);
+    ASSERT_EQ(back.tickIntervals.size(), 4u);
+    EXPECT_EQ(back.tickIntervals[0].interval, 1.0 / 60.0);
+    EXPECT_EQ(back.tickIntervals[1].interval, 0.041667);
+    EXPECT_EQ(back.tickIntervals[1].length, 199u);
+    EXPECT_EQ(back.tickIntervals[3].interval, 0.25);
+    EXPECT_EQ(back.startStep(), 31u);
+}
+
+TEST(RunRecordingTest, TickIntervalsAreRunLengthCodedInWholeMicrosecondsWherePossible) {
+    RunRecording rec;
+    for (double interval : {0.016667, 0.016667, 0.016667, 0.033, 1.0 / 90.0, 1.0 / 90.0}) {
+        rec.addTickInterval(interval);
+    }
+    ASSERT_EQ(rec.tickIntervals.size(), 3u);
+    EXPECT_EQ(rec.tickIntervals[0].length, 3u);
+    EXPECT_EQ(rec.tickIntervals[2].length, 2u);
+    rec.mapId = rec.carId = 1;
+    rec.ticks = 6;
+    RunRecording micros = rec;
+    micros.tickIntervals.pop_back();
+    micros.ticks = 4;
+    // Two whole-microsecond runs take two bytes each beside their length; 1/90 s takes its eight bytes.
+    EXPECT_EQ(rec.encode().size(), micros.encode().size() + 10);
+}
+
+TEST(RunRecordingTest, VersionOneFilesAreReadWithTheirFixedFrame) {
+    RunRecording old = sampleRecording();
+    old.formatVersion = 1;
+    const std::vector<unsigned char> bytes = old.encode();
+    EXPECT_EQ(bytes[8], 1);
+    RunRecording back;
+    std::string error;
+    ASSERT_TRUE(RunRecording::decode(bytes.data(), bytes.size(), back, error)) << error;
+    EXPECT_EQ(back.formatVersion, 1u);
+    EXPECT_TRUE(back.tickIntervals.empty());
+    EXPECT_EQ(back.frameInterval, 1.0 / 60.0);
+    // One step a tick: the ghost starts from the tick of the first press.
+    EXPECT_EQ(back.startStep(), 30u);
+    EXPECT_EQ(back.encode(), bytes);
 }
 
 TEST(RunRecordingTest, BrokenOrForeignBytesAreRefusedWithAReason) {
     const std::vector<unsigned char> good = sampleRecording().encode();
     std::vector<unsigned char> newer = good;
-    newer[8] = 2;
+    newer[8] = 3;
     std::vector<unsigned char> trailing = good;
     trailing.push_back(0);
     std::vector<unsigned char> badEvent = good;
@@ -84,7 +134,24 @@ TEST(RunRecordingTest, BrokenOrForeignBytesAreRefusedWithAReason) {
     } cases[] = {
         {"empty", {}, "not a run recording"},
         {"foreign", text, "not a run recording"},
-        {"newer format", newer, "format 2"},
+        {"newer format", newer, "format 3"},
+        {"clock shorter than the run", withClock([](RunRecording& r) { r.tickIntervals.back().length -= 1; }),
+         "clock covers 5229 ticks"},
+        {"clock longer than the run", withClock([](RunRecording& r) {
+             r.tickIntervals.push_back({0.01, 1});
+         }),
+         "clock covers 5231 ticks"},
+        {"empty clock run", withClock([](RunRecording& r) {
+             r.tickIntervals.push_back({0.01, 0});
+         }),
+         "out of range"},
+        {"frame of two seconds", withClock([](RunRecording& r) { r.tickIntervals[0].interval = 2.0; }),
+         "out of range"},
+        {"negative frame", withClock([](RunRecording& r) { r.tickIntervals[0].interval = -1.0 / 60; }),
+         "out of range"},
+        {"first press after the end", withClock([](RunRecording& r) { r.firstPressStep = 5201; }),
+         "truncated or damaged"},
+        {"cut in the clock", {good.begin(), good.end() - 3}, "truncated"},
         {"bytes after the end", trailing, "after its end"},
         {"cut in the header", {good.begin(), good.begin() + 20}, "truncated"},
         {"cut in the inputs", {good.begin(), good.begin() + 110}, "truncated"},

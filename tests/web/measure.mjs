@@ -1,5 +1,6 @@
 // The web version's figures beside the native ones, from one run (scripts/measure-web calls this):
-// download size, time to the first frame, and the driving frame's time.
+// download size, time to the first frame, the driving frame's time, and the distance 10 s of gas cover with
+// the page's processor slowed 4 and 6 times (the game clock follows the wall clock).
 //   node measure.mjs SITE_DIR NATIVE_GAME CONFIG_DIR [RUNS]
 import { chromium } from 'playwright-core';
 import { spawn, spawnSync } from 'node:child_process';
@@ -83,7 +84,43 @@ async function tap(page, widgetPath) {
   await page.touchscreen.tap(x, y);
 }
 
+// Straight into a run on map 1 with car 1, the processor slowed `rate` times (DevTools protocol); the gas
+// key held for 10 s of wall time; the distance shown then, and the frame rate meanwhile. The physics is
+// chaotic (a press a frame later can bounce the car another way), so each rate is driven three times and
+// the median distance kept.
+const throttleRuns = 3;
+// 4x and 6x are the goal's; 20x is a page that cannot keep up even on a fast machine.
+const throttleRates = [1, 4, 6, 20];
+async function distanceOnTheGas(rate) {
+  const profile = mkdtempSync(path.join(work, 'profile.'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: onPath('chromium'), headless: true, args, viewport: { width: 960, height: 540 }, hasTouch: true,
+  });
+  try {
+    const page = context.pages()[0] || (await context.newPage());
+    await page.goto(`${address}?config-url=&run=1%201`);
+    await page.waitForSelector('#tap', { state: 'visible', timeout: 60000 });
+    await page.touchscreen.tap(480, 270); // "Tap to play"
+    await page.waitForFunction(() => window.Module && Module.calledRun &&
+      Module.ccall('ridgerun_widget_position', 'string', ['string'], ['Panel_Menu/Button_Gas']), null,
+    { timeout: 60000 });
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+    await page.waitForTimeout(2000); // the car settles on the ground
+    await page.evaluate(() => Module.ccall('ridgerun_frame_stats_reset', null, [], []));
+    await page.keyboard.down('ArrowRight');
+    await page.waitForTimeout(drivingSeconds * 1000);
+    const distance = Number.parseInt((await probe(page, 'ridgerun_widget_text', 'Text_Distance')).match(/-?\d+/)[0], 10);
+    const stats = JSON.parse(await probe(page, 'ridgerun_frame_stats'));
+    await page.keyboard.up('ArrowRight');
+    return { rate, distance, framesPerSecond: stats.intervalMeanMs > 0 ? 1000 / stats.intervalMeanMs : 0 };
+  } finally {
+    await context.close();
+  }
+}
+
 const firstFrames = [];
+const throttled = [];
 let frameStats;
 try {
   for (let i = 0; i < runs; ++i) {
@@ -112,6 +149,15 @@ try {
     }
     await context.close();
   }
+  for (const rate of throttleRates) {
+    const drives = [];
+    for (let i = 0; i < throttleRuns; ++i) {
+      log(`chromium, processor slowed ${rate}x: ${drivingSeconds} s of gas (${i + 1} of ${throttleRuns})`);
+      drives.push(await distanceOnTheGas(rate));
+    }
+    drives.sort((a, b) => a.distance - b.distance);
+    throttled.push({ ...drives[Math.floor(drives.length / 2)], all: drives.map((d) => d.distance) });
+  }
 } finally {
   server.kill();
   rmSync(work, { recursive: true, force: true });
@@ -133,3 +179,10 @@ console.log(`| Driving frame, work per frame (${frameStats.frames} frames on the
   `${frameStats.workP95Ms.toFixed(2)} ms | ${nativeFrameMs.toFixed(2)} ms (${drivingSeconds * 60} frames, rasterising included) |`);
 console.log(`| Frame interval while driving | ${frameStats.intervalMeanMs.toFixed(2)} ms ` +
   `(${(1000 / frameStats.intervalMeanMs).toFixed(1)} frames/s) | virtual clock |`);
+const [full, ...slowed] = throttled;
+for (const run of slowed) {
+  console.log(`| Distance after ${drivingSeconds} s of gas, processor slowed ${run.rate}x / not slowed ` +
+    `(--run 1 1, median of ${throttleRuns}) | ${run.distance} m / ${full.distance} m = ` +
+    `${(100 * run.distance / full.distance).toFixed(1)} % (goal >= 95 %; drives ${run.all.join(', ')} m against ` +
+    `${full.all.join(', ')} m), ${run.framesPerSecond.toFixed(1)} frames/s against ${full.framesPerSecond.toFixed(1)} | |`);
+}
