@@ -3,6 +3,7 @@
 #include "game/MapLayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -22,6 +23,16 @@ uint32_t firstPressTick(const RunRecording& run) {
     return tick;
 }
 
+bool isFinite(const CarPose& pose) {
+    for (int part = 0; part < kPosePartCount; ++part) {
+        if (!std::isfinite(pose.x[part]) || !std::isfinite(pose.y[part]) ||
+            !std::isfinite(pose.angle[part])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 rr::RefPtr<GhostCar> GhostCar::create(const RunRecording& best, rr::Sprite* const (&parts)[kPosePartCount]) {
@@ -30,7 +41,9 @@ rr::RefPtr<GhostCar> GhostCar::create(const RunRecording& best, rr::Sprite* cons
 }
 
 bool GhostCar::initWithRun(const RunRecording& best, rr::Sprite* const (&parts)[kPosePartCount]) {
-    if (!rr::Node::init() || best.poses.empty()) {
+    // The file was checked when it was read; a ghost still never draws a pose that is not a number.
+    if (!rr::Node::init() || best.poses.empty() ||
+        !std::all_of(best.poses.begin(), best.poses.end(), isFinite)) {
         return false;
     }
     m_vecPoses = best.poses;

@@ -66,7 +66,8 @@ TEST_F(ReplayTest, ARecordedRunReplaysWithTheSameDigestsDrawnOrNot) {
 TEST_F(ReplayTest, ATamperedRecordingFailsNamingTheStep) {
     ASSERT_GT(load().checkpoints.size(), 4u);
     RunRecording longerPress = load();
-    longerPress.inputs[0].length += 1; // the first press comes a tick later
+    longerPress.inputs[0].length += 1; // the first press comes a tick later, the run as long as it was
+    longerPress.inputs[1].length -= 1;
     RunRecording wrongDigest = load();
     wrongDigest.checkpoints[4].digest ^= 1;
     RunRecording otherEnd = load();

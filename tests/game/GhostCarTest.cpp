@@ -48,10 +48,13 @@ protected:
         release("Panel_Menu/Button_Gas");
         return most;
     }
-    // A first run, left after 5 s of gas: the best of map 1 with car 1.
+    // A first run, out of fuel after 5 s of gas: the best of map 1 with car 1 (a run left through the
+    // pause menu counts for nothing, so it would not be one).
     void recordBest() {
-        ASSERT_NE(start(), nullptr);
+        GameScene* game = start();
+        ASSERT_NE(game, nullptr);
         drive(30, 300);
+        game->gameOver(1);
         Director::getInstance()->replaceScene(Scene::create());
         frames(1);
         RunRecording best;

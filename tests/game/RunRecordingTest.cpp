@@ -16,7 +16,7 @@ RunRecording sampleRecording(int distance = 321) {
     rec.mapId = 2;
     rec.carId = 3;
     rec.levels[0] = 28;
-    rec.levels[3] = -4; // a damaged record's value survives the trip
+    rec.levels[3] = 4;
     rec.mapBest = 1499;
     rec.randomSeed = 0x0123456789abcdefull;
     rec.accumulator = 0.004;
@@ -29,7 +29,10 @@ RunRecording sampleRecording(int distance = 321) {
     rec.shapesDigest = 22;
     rec.inputs = {
         {RunEvent::None, 30}, {RunEvent::GasDown, 0}, {RunEvent::BrakeDown, 200}, {RunEvent::Pause, 5000}};
-    rec.checkpoints = {{60, 1}, {120, ~0ull}};
+    // A digest every 60 steps up to the end, as a recorder takes them.
+    for (uint32_t step = 60; step <= 5200; step += 60) {
+        rec.checkpoints.push_back({step, step == 120 ? ~0ull : step});
+    }
     CarPose pose;
     pose.x[4] = 1.5f;
     pose.angle[1] = -123.25f;
@@ -52,7 +55,8 @@ std::string readError(const std::vector<unsigned char>& bytes) {
 } // namespace
 
 TEST(RunRecordingTest, EncodesAndDecodesEveryField) {
-    const RunRecording rec = sampleRecording();
+    RunRecording rec = sampleRecording();
+    rec.levels[3] = -4; // a damaged record's value survives the trip
     const std::vector<unsigned char> bytes = rec.encode();
     RunRecording back;
     std::string error;
