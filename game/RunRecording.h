@@ -44,8 +44,9 @@ struct RecordingLimits {
     static constexpr double kMaxGameSeconds = 30 * 60;
     // A 30-minute run holds about 1.7 MB of poses; room to spare for every field.
     static constexpr size_t kMaxFileBytes = 8u << 20;
-    // Frame lengths from 1000 frames a second down to 10.
-    static constexpr double kMinFrameInterval = 1.0 / 1000;
+    // Frame lengths from 500 frames a second down to 10: a verify of the longest run paused at the
+    // fastest rate takes well under a minute.
+    static constexpr double kMinFrameInterval = 1.0 / 500;
     static constexpr double kMaxFrameInterval = 1.0 / 10;
     // The sizes --screen takes.
     static constexpr int kMinFrameSide = 16;
