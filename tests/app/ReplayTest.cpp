@@ -165,7 +165,8 @@ TEST_F(ReplayTest, ABugReportDoesNotGoWithAReplay) {
 TEST(RunEndDistanceTest, ACrashEndedRunIsRecordedWithTheDistanceItsResultShows) {
     const std::string dir = makeTempDir("crash-distance");
     std::filesystem::create_directories(dir + "/data");
-    RunResult run = runHeadless(dir + "/data", "press Panel_Menu/Button_Gas\nwait 17\n",
+    // A run whose crash frame carries the car into the next metre.
+    RunResult run = runHeadless(dir + "/data", "wait 0.3\npress Panel_Menu/Button_Gas\nwait 25\n",
                                 {"--config-url", "", "--run", "6", "1", "--no-ghost"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const size_t ended = run.output.find("run ended: driver down, distance ");
