@@ -71,6 +71,12 @@ int main(int argc, char** argv) {
     if (options.findExtra("no-ghost")) {
         RunArchive::setGhostAllowed(false);
     }
+    if (options.findExtra("replay") && options.findExtra("bug-report")) {
+        // A replay keeps nothing of its own: its recording is the file given, and its data directory a
+        // scratch one removed at the end.
+        std::fprintf(stderr, "ridgerun: --bug-report does not go with --replay\n");
+        return 2;
+    }
     std::string error;
     std::unique_ptr<ReplayCommand> replay;
     if (const auto* file = options.findExtra("replay")) {

@@ -154,6 +154,9 @@ void GameScene::gameOver(int code) {
     if (code == 3) {
         celebrateFinish();
     }
+    // A crash is seen before this frame's distance is counted: count it now, so the recording ends on
+    // the distance the result card and the stored best take from this frame.
+    updateDistance();
     finishRecording(code);
     if (m_pTaskText) {
         m_pTaskText->setVisible(false);

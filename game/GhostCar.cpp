@@ -3,12 +3,23 @@
 #include "game/MapLayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr float kDegreesPerRadian = 57.29578f;
 // Drawn back to front as the car is: head, driver's body, then the car and its wheels.
 constexpr int kDrawOrder[kPosePartCount] = {4, 3, 0, 1, 2};
+
+bool isFinite(const CarPose& pose) {
+    for (int part = 0; part < kPosePartCount; ++part) {
+        if (!std::isfinite(pose.x[part]) || !std::isfinite(pose.y[part]) ||
+            !std::isfinite(pose.angle[part])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -18,7 +29,9 @@ rr::RefPtr<GhostCar> GhostCar::create(const RunRecording& best, rr::Sprite* cons
 }
 
 bool GhostCar::initWithRun(const RunRecording& best, rr::Sprite* const (&parts)[kPosePartCount]) {
-    if (!rr::Node::init() || best.poses.empty()) {
+    // The file was checked when it was read; a ghost still never draws a pose that is not a number.
+    if (!rr::Node::init() || best.poses.empty() ||
+        !std::all_of(best.poses.begin(), best.poses.end(), isFinite)) {
         return false;
     }
     m_vecPoses = best.poses;

@@ -1,11 +1,16 @@
 #include "game/RunRecording.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -194,6 +199,70 @@ bool readClockSection(Reader& r, RunRecording& rec, std::string& error) {
     return true;
 }
 
+// Closes the descriptor on every way out.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The whole of a regular file of at most RecordingLimits::kMaxFileBytes. Opened without blocking, so a
+// FIFO (no writer) or a device under a recording's name is refused at once rather than waited on or read
+// for ever; a file that grows past the limit while it is read is refused too.
+bool readBounded(const std::string& path, std::vector<unsigned char>& data, std::string& error) {
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info = {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = path + ": not a regular file";
+        return false;
+    }
+    constexpr size_t limit = RecordingLimits::kMaxFileBytes;
+    if (static_cast<uint64_t>(info.st_size) > limit) {
+        error = path + ": " + std::to_string(info.st_size) + " bytes, more than a recording holds (" +
+                std::to_string(limit) + ")";
+        return false;
+    }
+    data.resize(static_cast<size_t>(info.st_size) + 1);
+    size_t got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd.get(), data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            error = "cannot read " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<size_t>(n);
+        if (got == data.size() && data.size() <= limit) {
+            data.resize(std::min(limit + 1, data.size() * 2));
+        }
+    }
+    if (got > limit) {
+        error = path + ": more than " + std::to_string(limit) + " bytes, more than a recording holds";
+        return false;
+    }
+    data.resize(got);
+    return true;
+}
+
 } // namespace
 
 std::vector<unsigned char> RunRecording::encode() const {
@@ -365,14 +434,11 @@ uint32_t RunRecording::startStep() const {
 }
 
 bool RunRecording::readFile(const std::string& path, RunRecording& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
+    std::vector<unsigned char> data;
+    if (!readBounded(path, data, error)) {
         return false;
     }
-    const std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    if (!decode(data.data(), data.size(), out, error)) {
+    if (!decode(data.data(), data.size(), out, error) || !out.validate(error)) {
         error = path + ": " + error;
         return false;
     }

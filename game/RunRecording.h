@@ -44,6 +44,27 @@ struct CarPose {
     float angle[kPosePartCount] = {};
 };
 
+// The bounds a recording read from outside must keep. A run is at most kMaxGameSeconds of game time long,
+// so every count and length is bounded by that, and the file by what such a run holds.
+struct RecordingLimits {
+    static constexpr double kMaxGameSeconds = 30 * 60;
+    // A 30-minute run holds about 1.7 MB of poses; room to spare for every field.
+    static constexpr size_t kMaxFileBytes = 8u << 20;
+    // Frame lengths from 500 frames a second down to 10: a verify of the longest run paused at the
+    // fastest rate takes well under a minute.
+    static constexpr double kMinFrameInterval = 1.0 / 500;
+    static constexpr double kMaxFrameInterval = 1.0 / 10;
+    // The sizes --screen takes.
+    static constexpr int kMinFrameSide = 16;
+    static constexpr int kMaxFrameSide = 16384;
+    static constexpr float kMaxVisibleSide = 100000;
+    // The physics clock's remainder between frames, with its rounding tolerance.
+    static constexpr double kMinAccumulator = -1e-3;
+    static constexpr double kMaxAccumulator = 0.1;
+    // Metres and radians of a drawn part: far beyond any map, and wheels turning for 30 minutes.
+    static constexpr float kMaxPoseValue = 1e7f;
+};
+
 // Everything a run needs to be simulated again, and what it came to. The file layout is in
 // docs/run-recording.md.
 struct RunRecording {
@@ -104,9 +125,14 @@ struct RunRecording {
     uint32_t startStep() const;
 
     std::vector<unsigned char> encode() const;
-    // Reads a recording; false with a message naming what is wrong (not a recording, a newer format, a
-    // truncated or inconsistent file).
+    // Reads a recording's fields; false with a message naming what is wrong (not a recording, a newer
+    // format, a truncated file). The values are not checked against each other here: see validate().
     static bool decode(const unsigned char* data, size_t size, RunRecording& out, std::string& error);
+    // Checks every decoded value against RecordingLimits and the others it must agree with; false with a
+    // message naming the first value out of bounds. Anything outside these limits cannot come from a run.
+    bool validate(std::string& error) const;
+    // Reads a regular file of at most RecordingLimits::kMaxFileBytes (never blocking on a FIFO or a
+    // device), decodes and validates it.
     static bool readFile(const std::string& path, RunRecording& out, std::string& error);
     // Writes beside the target and renames over it, so a reader never sees half a file.
     bool writeFile(const std::string& path, std::string& error) const;

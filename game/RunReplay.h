@@ -42,6 +42,10 @@ private:
     };
 
     void check();
+    // Each false after saying where the replay left the recording.
+    bool checkCheckpoints(const RunRecording& now);
+    // The replay's poses up to the given step, against the recorded ones.
+    bool checkPoses(const std::vector<CarPose>& poses, uint32_t upToStep);
     void checkEnd(const RunRecording& now);
     void diverge(uint32_t step, const std::string& what);
     void apply(RunEvent event);
@@ -50,6 +54,7 @@ private:
     std::vector<TimedEvent> m_events;
     size_t m_nextEvent = 0;
     size_t m_checkedCheckpoints = 0;
+    size_t m_checkedPoses = 0;
     rr::RefPtr<rr::Scene> m_scene;
     // The scene is held only until it runs; from then on the director owns it, and the replay asks about it
     // only before frames, while it is surely alive.
