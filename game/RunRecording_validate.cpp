@@ -95,6 +95,19 @@ std::string checkLength(const RunRecording& rec) {
         double(rec.steps) * PhysicsClock::kStepSeconds > Limits::kMaxGameSeconds + 1) {
         return std::to_string(rec.steps) + " steps in " + std::to_string(rec.ticks) + " ticks";
     }
+    if (rec.formatVersion >= 2) {
+        uint64_t clockTicks = 0;
+        for (const TickIntervalRun& run : rec.tickIntervals) {
+            if (run.length == 0 || !inRange(run.interval, 0, RunRecording::kMaxTickInterval)) {
+                return "the clock holds an empty run or a frame interval out of range";
+            }
+            clockTicks += run.length;
+        }
+        if (clockTicks != rec.ticks) {
+            return "the clock covers " + std::to_string(clockTicks) + " ticks, the run " +
+                   std::to_string(rec.ticks);
+        }
+    }
     if (rec.inputs.empty() || rec.inputs.front().event != RunEvent::None) {
         return "the inputs do not start with the run's start";
     }

@@ -211,9 +211,21 @@ TEST(RunRecordingTest, EveryValueOutsideItsLimitsIsRefusedByName) {
         {"31 minutes",
          [](RunRecording& r) {
              r.inputs.back().length += 31 * 3600;
+             r.tickIntervals.push_back({1.0 / 60, 31 * 3600});
              r.ticks += 31 * 3600;
          },
          "longer than 30 minutes"},
+        {"2^32 - 1 ticks of no time",
+         [](RunRecording& r) {
+             r.inputs = {{RunEvent::None, 0}, {RunEvent::Pause, UINT32_MAX}};
+             r.tickIntervals = {{0.0, UINT32_MAX}};
+             r.ticks = UINT32_MAX;
+         },
+         "longer than 30 minutes"},
+        {"a clock shorter than the run", [](RunRecording& r) { r.tickIntervals.back().length -= 1; },
+         "the clock covers"},
+        {"a tick interval NaN", [](RunRecording& r) { r.tickIntervals[0].interval = std::nan(""); },
+         "frame interval out of range"},
         {"more steps than ticks take", [](RunRecording& r) { r.steps = r.ticks * 5 + 1; }, "steps in"},
         {"no digests", [](RunRecording& r) { r.checkpoints.clear(); }, "no world digest after step 0"},
         {"a digest missing", [](RunRecording& r) { r.checkpoints.erase(r.checkpoints.begin() + 10); },
