@@ -50,6 +50,7 @@ constexpr float kStep = 1.0f / 60.0f;
 
 class SilentAudio : public rr::AudioEngine {
 public:
+    void preloadEffect(const std::string&) override {}
     int playEffect(const std::string&) override { return 1; }
     void setEffectVolume(int, float) override {}
     void stopAllEffects() override {}
@@ -58,6 +59,12 @@ public:
     void pauseBackgroundMusic() override {}
     void resumeBackgroundMusic() override {}
     void stopBackgroundMusic() override {}
+    void playLoop(const std::string&) override {}
+    void setLoopPitch(float) override {}
+    void setLoopVolume(float) override {}
+    void pauseLoop() override {}
+    void resumeLoop() override {}
+    void stopLoop() override {}
 };
 
 // A run of map 1 with car 1 at level 1, headless on the virtual clock, with its own settings file.

@@ -77,6 +77,10 @@ float forwardRampStep(float s, int l1, int l3, int l4) {
     return static_cast<float>(next);
 }
 
+float fullRampSpeed(int l1, int l3, int l4) {
+    return static_cast<float>(80 + l1 + l4 + l3);
+}
+
 float brakeRampStep(float s, int l1, int l3, int l4) {
     double next = s < 0 ? 0.0 : s;
     const int threshold = l1 + 60 + l4 + l3;

@@ -22,6 +22,8 @@ double fuelUse(int tankLevel);
 // One step of the forward ramp from motor speed command s (negative drives forward): big steps down to
 // a threshold set by the levels, small ones beyond it.
 float forwardRampStep(float s, int engineLevel, int tankLevel, int suspensionLevel);
+// The forward motor speed (as a magnitude) where the ramp's big steps end: the car at full throttle.
+float fullRampSpeed(int engineLevel, int tankLevel, int suspensionLevel);
 // One step of the backward ramp; a negative command starts from 0.
 float brakeRampStep(float s, int engineLevel, int tankLevel, int suspensionLevel);
 

@@ -5,6 +5,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
+#include "game/EngineSound.h"
 #include "game/RunTimers.h"
 #include "menus/BaseScene.h"
 
@@ -211,6 +212,7 @@ private:
     int m_iPhysicsSteps = 0;
     // The pedal ramps, the fuel use and the engine sound: run between the physics steps (stepPhysics).
     RunTimers m_runTimers;
+    EngineSound m_engineSound;
     std::unique_ptr<RunRecorder> m_pRunRecorder;
     GhostCar* m_pGhostCar = nullptr;
 };

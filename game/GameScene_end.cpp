@@ -1,5 +1,6 @@
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/IntervalActions.h"
+#include "game/Fanfares.h"
 #include "game/GameScene.h"
 #include "platform/HostCodes.h"
 #include "platform/PlatfromUtil.h"
@@ -133,12 +134,14 @@ void GameScene::checkTask() {
             std::snprintf(key, sizeof key, kKeyMapFormat, DataUtil::iCurrentMapId + 1);
             ReadFileUtil::setOneValueForKey(key, rr::Value(1), 0);
             showUnlockReward();
+            AudioUtil::playSound(Fanfares::unlock(), false);
         }
         return;
     }
     if (distance >= target) {
         DataUtil::iCurrentCoins += m_iTaskIndex * kCoinsPerTask;
         ++m_iTaskIndex;
+        AudioUtil::playSound(Fanfares::task(), false);
         if (m_pRewardText) {
             // The label still names the reward just earned; the next task shows when the blink ends.
             m_pRewardText->setOpacity(255);
@@ -153,6 +156,7 @@ void GameScene::gameOver(int code) {
     m_iRunEndCode = code;
     if (code == 3) {
         celebrateFinish();
+        AudioUtil::playSound(Fanfares::finish(), false);
     }
     // A crash is seen before this frame's distance is counted: count it now, so the recording ends on
     // the distance the result card and the stored best take from this frame.
@@ -166,6 +170,7 @@ void GameScene::gameOver(int code) {
     }
     unscheduleAllCallbacks();
     m_runTimers.stopAll();
+    m_engineSound.stop();
     runAction(rr::Sequence::create({rr::DelayTime::create(kOverlayDelay), rr::CallFunc::create([this, code] {
                                         if (rr::RefPtr<rr::Node> overlay =
                                                 ScreenTable::make(OverlayId::Over, code)) {

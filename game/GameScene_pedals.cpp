@@ -58,7 +58,7 @@ void GameScene::setWheelEnableMotor(bool on) {
         DataUtil::bIsGameStart = true;
         m_runTimers.start("consumFuel", kFuelInterval, [this] { consumFuel(0); });
         m_runTimers.start("playEnginSound", kEngineSoundInterval, [this] { playEnginSound(0); });
-        AudioUtil::playSound("sound/engine.mp3", false);
+        m_engineSound.start();
     }
     if (m_pRearWheelJoint && m_pFrontWheelJoint) {
         m_pRearWheelJoint->EnableMotor(on);

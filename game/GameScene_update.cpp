@@ -31,7 +31,6 @@ constexpr float kPickUpTime = 0.5f;
 const std::string kPickFuelSound = "sound/pick_fuel.mp3";
 const std::string kCoinSound = "sound/coin.mp3";
 const std::string kWarningSound = "sound/warning.mp3";
-const std::string kEngineSound = "sound/engine.mp3";
 
 rr::Sprite* spriteOf(b2Body* body) {
     return reinterpret_cast<rr::Sprite*>(body->GetUserData().pointer);
@@ -96,6 +95,11 @@ void GameScene::update(float dt) {
     updateEffects(dt);      // reads what the frame left; changes nothing of it
     recordTickEnd();        // after every stage: its digests and poses see the frame's outcome
     m_runTimers.endFrame(); // the ticks due after the last step: where a 60 Hz frame has always run them
+    // Last, and it only reads: the engine's pitch and loudness follow the frame's motor and pedal.
+    m_engineSound.update({m_fMotorSpeed,
+                          CarUpgrades::fullRampSpeed(m_iEngineLevel, m_iTankLevel, m_iSuspensionLevel),
+                          m_fMotorSpeed != 0},
+                         dt);
 }
 
 void GameScene::raiseBests() {
@@ -366,6 +370,6 @@ void GameScene::consumFuel(float) {
 
 void GameScene::playEnginSound(float) {
     if (!DataUtil::bIsPaused) {
-        AudioUtil::playSound(kEngineSound, false);
+        m_engineSound.keepAlive();
     }
 }

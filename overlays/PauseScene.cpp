@@ -38,7 +38,10 @@ void PauseScene::resumeCallBack(rr::Ref*, TouchType type) {
     AudioUtil::playSound("sound/button.mp3", false);
     removeFromParent();
     DataUtil::bIsPaused = false;
-    AudioUtil::playSound("sound/engine.mp3", true);
+    // The engine goes on where the run does; before the first press there is none to resume.
+    if (DataUtil::bIsGameStart) {
+        AudioUtil::playLoop("sound/engine.mp3");
+    }
 }
 
 void PauseScene::restartCallBack(rr::Ref*, TouchType type) {

@@ -33,8 +33,15 @@ void AudioUtil::playSound(const std::string& path, bool loop) {
     audio->setEffectVolume(id, kVolume);
 }
 
+void AudioUtil::preloadSound(const std::string& path) {
+    if (!isSoundOff()) {
+        rr::Audio::get()->preloadEffect(path);
+    }
+}
+
 void AudioUtil::stopAllSound() {
     rr::AudioEngine* audio = rr::Audio::get();
+    audio->stopLoop();
     audio->stopAllEffects();
     audio->stopBackgroundMusic();
 }
@@ -42,11 +49,29 @@ void AudioUtil::stopAllSound() {
 void AudioUtil::pauseSound() {
     if (isMusicPausable()) {
         rr::Audio::get()->pauseBackgroundMusic();
+        rr::Audio::get()->pauseLoop();
     }
 }
 
 void AudioUtil::resumeSound() {
     if (isMusicPausable()) {
         rr::Audio::get()->resumeBackgroundMusic();
+        rr::Audio::get()->resumeLoop();
     }
+}
+
+void AudioUtil::playLoop(const std::string& path) {
+    if (!isSoundOff()) {
+        rr::Audio::get()->playLoop(path);
+    }
+}
+
+void AudioUtil::setLoopSound(float pitch, float volume) {
+    rr::AudioEngine* audio = rr::Audio::get();
+    audio->setLoopPitch(pitch);
+    audio->setLoopVolume(volume);
+}
+
+void AudioUtil::stopLoop() {
+    rr::Audio::get()->stopLoop();
 }

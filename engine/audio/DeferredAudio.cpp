@@ -16,6 +16,11 @@ struct DeferredAudio::Handle::State {
     bool loop = false;
     bool hasMusicVolume = false;
     float musicVolume = 1.0f;
+    // The loop voice likewise.
+    Music loopState = Music::Stopped;
+    std::string loopPath;
+    float loopPitch = 1.0f;
+    float loopVolume = 1.0f;
 
     void open() {
         if (opened) {
@@ -33,6 +38,14 @@ struct DeferredAudio::Handle::State {
             engine->playBackgroundMusic(musicPath, loop);
             if (music == Music::Paused) {
                 engine->pauseBackgroundMusic();
+            }
+        }
+        engine->setLoopPitch(loopPitch);
+        engine->setLoopVolume(loopVolume);
+        if (loopState != Music::Stopped) {
+            engine->playLoop(loopPath);
+            if (loopState == Music::Paused) {
+                engine->pauseLoop();
             }
         }
     }
@@ -63,6 +76,12 @@ DeferredAudio::Handle DeferredAudio::handle() const {
 
 AudioEngine* DeferredAudio::engine() const {
     return m_state->engine.get();
+}
+
+void DeferredAudio::preloadEffect(const std::string& path) {
+    if (m_state->engine) {
+        m_state->engine->preloadEffect(path);
+    }
 }
 
 int DeferredAudio::playEffect(const std::string& path) {
@@ -121,6 +140,55 @@ void DeferredAudio::stopBackgroundMusic() {
         m_state->engine->stopBackgroundMusic();
     } else {
         m_state->music = Handle::State::Music::Stopped;
+    }
+}
+
+void DeferredAudio::playLoop(const std::string& path) {
+    if (m_state->engine) {
+        m_state->engine->playLoop(path);
+    } else if (m_state->loopState == Handle::State::Music::Stopped || m_state->loopPath != path) {
+        m_state->loopState = Handle::State::Music::Playing;
+        m_state->loopPath = path;
+    }
+}
+
+void DeferredAudio::setLoopPitch(float pitch) {
+    if (m_state->engine) {
+        m_state->engine->setLoopPitch(pitch);
+    } else {
+        m_state->loopPitch = pitch;
+    }
+}
+
+void DeferredAudio::setLoopVolume(float volume) {
+    if (m_state->engine) {
+        m_state->engine->setLoopVolume(volume);
+    } else {
+        m_state->loopVolume = volume;
+    }
+}
+
+void DeferredAudio::pauseLoop() {
+    if (m_state->engine) {
+        m_state->engine->pauseLoop();
+    } else if (m_state->loopState == Handle::State::Music::Playing) {
+        m_state->loopState = Handle::State::Music::Paused;
+    }
+}
+
+void DeferredAudio::resumeLoop() {
+    if (m_state->engine) {
+        m_state->engine->resumeLoop();
+    } else if (m_state->loopState == Handle::State::Music::Paused) {
+        m_state->loopState = Handle::State::Music::Playing;
+    }
+}
+
+void DeferredAudio::stopLoop() {
+    if (m_state->engine) {
+        m_state->engine->stopLoop();
+    } else {
+        m_state->loopState = Handle::State::Music::Stopped;
     }
 }
 

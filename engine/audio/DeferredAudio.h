@@ -9,7 +9,8 @@
 namespace rr {
 
 // Sound that starts after the first frame is on the screen: opening a sound device (and loading the
-// mixer's libraries) is no reason to show the game later. Until then the music channel's state is kept
+// mixer's libraries) is no reason to show the game later. Until then the music channel's and the loop's
+// state are kept
 // and handed to the real engine when it opens; effects asked for before that are not played (nothing
 // the player did can have asked for them yet). Where the engine cannot be opened the game stays silent.
 class DeferredAudio : public AudioEngine {
@@ -35,6 +36,7 @@ public:
     // The real engine once open; null before, or where it could not be opened.
     AudioEngine* engine() const;
 
+    void preloadEffect(const std::string& path) override;
     int playEffect(const std::string& path) override;
     void setEffectVolume(int id, float volume) override;
     void stopAllEffects() override;
@@ -43,6 +45,12 @@ public:
     void pauseBackgroundMusic() override;
     void resumeBackgroundMusic() override;
     void stopBackgroundMusic() override;
+    void playLoop(const std::string& path) override;
+    void setLoopPitch(float pitch) override;
+    void setLoopVolume(float volume) override;
+    void pauseLoop() override;
+    void resumeLoop() override;
+    void stopLoop() override;
 
 private:
     std::shared_ptr<Handle::State> m_state;

@@ -14,7 +14,9 @@
 #include "state/GameLanguage.h"
 #include "state/ReadFileUtil.h"
 
+#include "tools/soundcheck/SoundFigures.h"
 #include <box2d/box2d.h>
+
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
@@ -144,7 +146,8 @@ std::vector<Frame> frames() {
 }
 
 const char* const kSounds[] = {"sound/button.mp3", "sound/engine.mp3",    "sound/warning.mp3",
-                               "sound/crack.mp3",  "sound/pick_fuel.mp3", "sound/coin.mp3"};
+                               "sound/crack.mp3",  "sound/pick_fuel.mp3", "sound/coin.mp3",
+                               "sound/task.mp3",   "sound/unlock.mp3",    "sound/finish.mp3"};
 
 std::vector<std::string> languageKeys() {
     std::vector<std::string> keys{"select_map",
@@ -277,6 +280,27 @@ TEST_F(ContentTest, EverySoundIsAnMp3) {
         bool id3 = b[0] == 'I' && b[1] == 'D' && b[2] == '3';
         bool frameSync = b[0] == 0xFF && (b[1] & 0xE0) == 0xE0;
         EXPECT_TRUE(id3 || frameSync) << sound;
+    }
+}
+
+// Every sound as the game decodes it (SDL_mixer, libmpg123 behind it): it starts at once and ends without
+// a click; the engine loop is exactly its 4.8 s, with neither silence nor a step where it joins itself.
+TEST_F(ContentTest, EverySoundDecodesCleanAsTheGameHearsIt) {
+    for (const char* sound : kSounds) {
+        const toolsound::Decoded decoded = toolsound::decodeWithMixer(std::string(kContent) + "/" + sound);
+        ASSERT_TRUE(decoded.ok) << sound << ": " << decoded.error;
+        const toolsound::SoundFigures f = toolsound::measure(decoded);
+        EXPECT_LE(f.leadMs, 5.0) << sound;
+        if (std::string(sound) != "sound/engine.mp3") {
+            EXPECT_LE(f.endPeakDb, -40.0) << sound << ": ends with a click";
+        } else {
+            // A loop does not end: its tail runs on into its head.
+            EXPECT_EQ(f.frames, static_cast<size_t>(4.8 * decoded.rate)) << "the loop is sample-exact";
+            EXPECT_EQ(f.leadMs, 0.0);
+            EXPECT_EQ(f.trailMs, 0.0);
+            EXPECT_LT(f.seamStep, 0.5) << "the seam is no sharper than half the sound's sharpest edge";
+            EXPECT_GT(f.highShare, 0.5) << "most of the engine above 500 Hz, where a phone plays it";
+        }
     }
 }
 

@@ -165,12 +165,22 @@ TEST_F(DrivingTest, FirstPressStartsFuelAndEngineSoundOnce) {
     EXPECT_TRUE(DataUtil::bIsGameStart);
     EXPECT_TRUE(game->isScheduled("consumFuel"));
     EXPECT_TRUE(game->isScheduled("playEnginSound"));
-    EXPECT_EQ(m_audio->effectCount("sound/engine.mp3"), 1);
+    // The engine is one loop from the first press on, never a one-shot effect; the tick keeps it going.
+    auto loopStarts = [this] {
+        return std::count_if(m_audio->calls().begin(), m_audio->calls().end(),
+                             [](const rr::RecordingAudio::Call& c) { return c.what == "loop"; });
+    };
+    EXPECT_EQ(m_audio->loopState(), rr::RecordingAudio::MusicState::Playing);
+    EXPECT_EQ(m_audio->loopPath(), "sound/engine.mp3");
+    EXPECT_EQ(loopStarts(), 1);
     press("Panel_Menu/Button_Brake");
     release("Panel_Menu/Button_Brake");
-    EXPECT_EQ(m_audio->effectCount("sound/engine.mp3"), 1);
+    EXPECT_EQ(loopStarts(), 1);
     seconds(4.9);
-    EXPECT_EQ(m_audio->effectCount("sound/engine.mp3"), 2);
+    EXPECT_EQ(loopStarts(), 1);
+    EXPECT_EQ(m_audio->loopState(), rr::RecordingAudio::MusicState::Playing);
+    EXPECT_EQ(m_audio->effectCount("sound/engine.mp3"), 0);
+    EXPECT_EQ(m_audio->musicState(), rr::RecordingAudio::MusicState::Stopped);
 }
 
 TEST_F(DrivingTest, EndOfMapCreepsOnAtTenRadiansPerSecond) {

@@ -248,14 +248,30 @@ TEST_F(OverlayTest, LeavingAPausedRunByRestartOrMenuKeepsCoinsAndGameCount) {
               nullptr);
 }
 
-TEST_F(OverlayTest, ResumeClearsThePauseAndLoopsTheEngineSound) {
-    startRun(1, 1);
-    frames(2);
-    ASSERT_TRUE(tap("Panel_Menu/Button_Pause"));
-    ASSERT_TRUE(tap("Panel_Menu/Button_Resume"));
-    EXPECT_FALSE(DataUtil::bIsPaused);
-    EXPECT_EQ(m_audio->musicPath(), "sound/engine.mp3");
-    EXPECT_TRUE(m_audio->musicLooping());
+// The engine loop stops in the pause and resumes with the run: one copy, never on the music channel.
+TEST_F(OverlayTest, ResumeClearsThePauseAndResumesTheEngineLoop) {
+    for (const bool started : {false, true}) {
+        startRun(1, 1);
+        frames(2);
+        if (started) {
+            auto* game = dynamic_cast<GameScene*>(
+                Director::getInstance()->getRunningScene()->getChildren().front().get());
+            ASSERT_NE(game, nullptr);
+            game->gasCallBack(nullptr, ui::Widget::TouchEventType::BEGAN);
+            game->gasCallBack(nullptr, ui::Widget::TouchEventType::ENDED);
+            frames(2);
+            ASSERT_EQ(m_audio->loopState(), RecordingAudio::MusicState::Playing);
+        }
+        ASSERT_TRUE(tap("Panel_Menu/Button_Pause"));
+        EXPECT_EQ(m_audio->loopState(), RecordingAudio::MusicState::Stopped) << started;
+        ASSERT_TRUE(tap("Panel_Menu/Button_Resume"));
+        EXPECT_FALSE(DataUtil::bIsPaused);
+        EXPECT_EQ(m_audio->loopState(),
+                  started ? RecordingAudio::MusicState::Playing : RecordingAudio::MusicState::Stopped)
+            << started;
+        EXPECT_EQ(m_audio->musicState(), RecordingAudio::MusicState::Stopped) << started;
+        EXPECT_EQ(m_audio->effectCount("sound/engine.mp3"), 0) << started;
+    }
 }
 
 TEST_F(OverlayTest, ThePromotionRowOfTheCoveredScreenIsHiddenWhileADialogIsOpen) {

@@ -102,6 +102,24 @@ TEST_F(AudioUtilTest, StopAllSoundStopsMusicEvenWithSoundOff) {
     EXPECT_EQ(tail[1].what, "stop");
 }
 
+// The loop voice: one copy however often it is started, nothing with sound off, stopped with all sound.
+TEST_F(AudioFixture, TheLoopPlaysOnceHonoursTheSwitchAndStopsWithAllSound) {
+    setSoundOff(true);
+    AudioUtil::playLoop("sound/engine.mp3");
+    EXPECT_EQ(m_audio->loopState(), MusicState::Stopped);
+    setSoundOff(false);
+    AudioUtil::playLoop("sound/engine.mp3");
+    AudioUtil::playLoop("sound/engine.mp3");
+    AudioUtil::setLoopSound(1.5f, 0.3f);
+    EXPECT_EQ(m_audio->loopState(), MusicState::Playing);
+    EXPECT_EQ(countCalls("loop"), 1);
+    EXPECT_FLOAT_EQ(m_audio->loopPitch(), 1.5f);
+    EXPECT_FLOAT_EQ(m_audio->loopVolume(), 0.3f);
+    AudioUtil::stopAllSound();
+    EXPECT_EQ(m_audio->loopState(), MusicState::Stopped);
+    EXPECT_EQ(m_audio->calls().back().what, "stop") << "the music's stop is still the last call";
+}
+
 struct PauseCase {
     const char* name;
     bool soundOff;
@@ -117,12 +135,15 @@ class PauseSoundTest : public AudioFixture, public testing::WithParamInterface<P
 
 TEST_P(PauseSoundTest, PausesTheMusicOnlyDuringARunWithSoundOn) {
     AudioUtil::playSound("sound/engine.mp3", true);
+    AudioUtil::playLoop("sound/engine.mp3");
     setSoundOff(GetParam().soundOff);
     DataUtil::bIsInGame = GetParam().inGame;
     AudioUtil::pauseSound();
     EXPECT_EQ(m_audio->musicState(), GetParam().whilePaused);
+    EXPECT_EQ(m_audio->loopState(), GetParam().whilePaused) << "the engine loop pauses with the music";
     AudioUtil::resumeSound();
     EXPECT_EQ(m_audio->musicState(), MusicState::Playing);
+    EXPECT_EQ(m_audio->loopState(), MusicState::Playing);
     EXPECT_EQ(m_audio->effectCount("sound/engine.mp3"), 0);
     const bool pausable = GetParam().whilePaused == MusicState::Paused;
     EXPECT_EQ(countCalls("pause"), pausable ? 1 : 0);

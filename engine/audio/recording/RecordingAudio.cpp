@@ -16,6 +16,11 @@ void RecordingAudio::record(const char* what, const std::string& path, float val
     m_calls.push_back({what, kept, value});
 }
 
+// Not logged: nothing is heard. The path is kept, so its first play allocates nothing.
+void RecordingAudio::preloadEffect(const std::string& path) {
+    m_paths.insert(path);
+}
+
 int RecordingAudio::playEffect(const std::string& path) {
     record("effect", path, 0);
     return m_nextId++;
@@ -57,6 +62,48 @@ void RecordingAudio::resumeBackgroundMusic() {
 void RecordingAudio::stopBackgroundMusic() {
     record("stop", {}, 0);
     m_state = MusicState::Stopped;
+}
+
+void RecordingAudio::playLoop(const std::string& path) {
+    if (m_loopState != MusicState::Stopped && m_loopPath == path) {
+        return;
+    }
+    record("loop", path, 0);
+    m_loopState = MusicState::Playing;
+    m_loopPath = path;
+}
+
+void RecordingAudio::setLoopPitch(float pitch) {
+    m_loopPitch = pitch;
+    ++m_loopUpdates;
+}
+
+void RecordingAudio::setLoopVolume(float volume) {
+    m_loopVolume = volume;
+    ++m_loopUpdates;
+}
+
+// The loop's pause, resume and stop are logged only when they change something: every stop of all sound
+// stops the loop too, and the log of a menu's sound switch stays what it was.
+void RecordingAudio::pauseLoop() {
+    if (m_loopState == MusicState::Playing) {
+        record("loopPause", {}, 0);
+        m_loopState = MusicState::Paused;
+    }
+}
+
+void RecordingAudio::resumeLoop() {
+    if (m_loopState == MusicState::Paused) {
+        record("loopResume", {}, 0);
+        m_loopState = MusicState::Playing;
+    }
+}
+
+void RecordingAudio::stopLoop() {
+    if (m_loopState != MusicState::Stopped) {
+        record("loopStop", {}, 0);
+        m_loopState = MusicState::Stopped;
+    }
 }
 
 int RecordingAudio::effectCount(const std::string& path) const {

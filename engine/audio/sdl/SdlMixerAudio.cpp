@@ -20,6 +20,18 @@ namespace {
 
 constexpr const char* kTag = "audio";
 constexpr int kInitialChannels = 16;
+// The loop voice's channel, kept out of the effects' choice of a free channel.
+constexpr int kLoopChannel = 0;
+// The silent chunk the loop channel plays forever: long enough that SDL_mixer rarely restarts it.
+int16_t g_silence[8192] = {};
+
+// SDL_mixer's effect callback on the loop channel: the channel's own data is silence; the voice replaces it.
+void renderLoop(int, void* stream, int bytes, void* voice) {
+    auto* resampler = static_cast<LoopResampler*>(voice);
+    const size_t frames =
+        static_cast<size_t>(bytes) / sizeof(int16_t) / static_cast<size_t>(resampler->channels());
+    resampler->render(static_cast<int16_t*>(stream), frames);
+}
 
 // The mixer's functions, reached through one table: on the desktop SDL_mixer and the codec libraries
 // behind it (MIDI, MOD, Opus, a sound server's client, ...) are opened when sound starts, not when the
@@ -44,7 +56,14 @@ constexpr int kInitialChannels = 16;
     X(PauseMusic)                                                                                            \
     X(ResumeMusic)                                                                                           \
     X(PlayingMusic)                                                                                          \
-    X(PausedMusic)
+    X(PausedMusic)                                                                                           \
+    X(ReserveChannels)                                                                                       \
+    X(RegisterEffect)                                                                                        \
+    X(QuerySpec)                                                                                             \
+    X(QuickLoad_RAW)                                                                                         \
+    X(Pause)                                                                                                 \
+    X(Resume)                                                                                                \
+    X(Paused)
 
 struct MixerApi {
 #define RR_MIXER_MEMBER(name) decltype(&Mix_##name) name = nullptr;
@@ -144,6 +163,18 @@ std::unique_ptr<SdlMixerAudio> SdlMixerAudio::open() {
     g_mix.Init(MIX_INIT_MP3);
     std::unique_ptr<SdlMixerAudio> audio(new SdlMixerAudio);
     audio->m_channelEffect.assign(static_cast<size_t>(g_mix.AllocateChannels(kInitialChannels)), 0);
+    g_mix.ReserveChannels(kLoopChannel + 1);
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    g_mix.QuerySpec(&rate, &format, &channels);
+    // Mix_OpenAudio may change the rate and the channel count, never the sample format it was given.
+    audio->m_outputChannels = channels > 0 ? channels : 2;
+    if (format == AUDIO_S16SYS) {
+        audio->m_silence = g_mix.QuickLoad_RAW(reinterpret_cast<Uint8*>(g_silence), sizeof g_silence);
+    } else {
+        Log::warning(kTag, "the mixer's output is not 16-bit (format 0x%x): the loop voice stays silent",
+                     format);
+    }
     return audio;
 }
 
@@ -155,6 +186,9 @@ SdlMixerAudio::~SdlMixerAudio() {
     }
     for (auto& [path, music] : m_music) {
         g_mix.FreeMusic(music);
+    }
+    if (m_silence) {
+        g_mix.FreeChunk(m_silence);
     }
     g_mix.CloseAudio();
     g_mix.Quit();
@@ -207,6 +241,10 @@ Mix_Music* SdlMixerAudio::musicFor(const std::string& path) {
     return music;
 }
 
+void SdlMixerAudio::preloadEffect(const std::string& path) {
+    chunkFor(path);
+}
+
 int SdlMixerAudio::playEffect(const std::string& path) {
     Mix_Chunk* chunk = chunkFor(path);
     if (!chunk) {
@@ -241,7 +279,9 @@ void SdlMixerAudio::setEffectVolume(int id, float volume) {
 }
 
 void SdlMixerAudio::stopAllEffects() {
-    g_mix.HaltChannel(-1);
+    for (int channel = kLoopChannel + 1; channel < static_cast<int>(m_channelEffect.size()); ++channel) {
+        g_mix.HaltChannel(channel);
+    }
 }
 
 void SdlMixerAudio::playBackgroundMusic(const std::string& path, bool loop) {
@@ -266,6 +306,55 @@ void SdlMixerAudio::resumeBackgroundMusic() {
 
 void SdlMixerAudio::stopBackgroundMusic() {
     g_mix.HaltMusic();
+}
+
+void SdlMixerAudio::playLoop(const std::string& path) {
+    Mix_Chunk* chunk = chunkFor(path);
+    if (!chunk || !m_silence) {
+        return;
+    }
+    if (chunk == m_loopChunk && g_mix.Playing(kLoopChannel)) {
+        return;
+    }
+    // Halting takes the mixer's lock, so the effect is not running when the source changes; it also drops
+    // the channel's effects, so the voice is registered afresh.
+    g_mix.HaltChannel(kLoopChannel);
+    m_loopChunk = chunk;
+    m_loopVoice.setSource(reinterpret_cast<const int16_t*>(chunk->abuf),
+                          chunk->alen / sizeof(int16_t) / static_cast<size_t>(m_outputChannels),
+                          m_outputChannels);
+    g_mix.Volume(kLoopChannel, MIX_MAX_VOLUME);
+    if (g_mix.PlayChannel(kLoopChannel, m_silence, -1) < 0 ||
+        !g_mix.RegisterEffect(kLoopChannel, renderLoop, nullptr, &m_loopVoice)) {
+        Log::warning(kTag, "cannot play the loop [%s]: %s", path.c_str(), Mix_GetError());
+        g_mix.HaltChannel(kLoopChannel);
+        m_loopChunk = nullptr;
+    }
+}
+
+void SdlMixerAudio::setLoopPitch(float pitch) {
+    m_loopVoice.setPitch(pitch);
+}
+
+void SdlMixerAudio::setLoopVolume(float volume) {
+    m_loopVoice.setVolume(volume);
+}
+
+void SdlMixerAudio::pauseLoop() {
+    g_mix.Pause(kLoopChannel);
+}
+
+void SdlMixerAudio::resumeLoop() {
+    g_mix.Resume(kLoopChannel);
+}
+
+void SdlMixerAudio::stopLoop() {
+    g_mix.HaltChannel(kLoopChannel);
+    m_loopChunk = nullptr;
+}
+
+bool SdlMixerAudio::isLoopPlaying() const {
+    return m_loopChunk && g_mix.Playing(kLoopChannel) && !g_mix.Paused(kLoopChannel);
 }
 
 std::string SdlMixerAudio::driverName() const {

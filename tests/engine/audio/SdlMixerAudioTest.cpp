@@ -122,6 +122,37 @@ TEST_F(SdlMixerAudioTest, MusicLoopsPausesResumesAndStops) {
     EXPECT_TRUE(audio->isMusicPlaying()) << "stopped music stays loaded and plays again";
 }
 
+// The loop voice on its own channel: one copy however often it is started, untouched by the effects'
+// stop, its read position moving on through the mixer at its pitch.
+TEST_F(SdlMixerAudioTest, LoopVoicePlaysOneCopyBesideTheEffects) {
+    if (!haveSounds()) {
+        GTEST_SKIP() << "no sounds in " << m_contentDir << "/sound yet (the content build makes them)";
+    }
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    auto audio = SdlMixerAudio::open();
+    ASSERT_NE(audio, nullptr);
+    audio->setLoopPitch(2.0f);
+    audio->setLoopVolume(0.4f);
+    audio->playLoop("sound/engine.mp3");
+    EXPECT_TRUE(audio->isLoopPlaying());
+    audio->playLoop("sound/engine.mp3");
+    EXPECT_EQ(audio->playingEffects(), 1) << "a second start is the same copy";
+    audio->playEffect("sound/coin.mp3");
+    audio->stopAllEffects();
+    EXPECT_TRUE(audio->isLoopPlaying()) << "stopping the effects leaves the loop";
+    for (int wait = 0; wait < 200 && audio->loopPosition() < 4096; ++wait) {
+        SDL_Delay(5);
+    }
+    EXPECT_GE(audio->loopPosition(), 4096) << "the mixer reads the loop";
+    audio->pauseLoop();
+    EXPECT_FALSE(audio->isLoopPlaying());
+    audio->resumeLoop();
+    EXPECT_TRUE(audio->isLoopPlaying());
+    audio->stopLoop();
+    EXPECT_FALSE(audio->isLoopPlaying());
+    EXPECT_EQ(audio->playingEffects(), 0);
+}
+
 TEST_F(SdlMixerAudioTest, MissingOrBrokenSoundIsLoggedAndNotPlayed) {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     auto audio = SdlMixerAudio::open();
