@@ -169,7 +169,8 @@ void GameScene::initMap() {
     m_pMapLayer = layer.get();
     (m_pRootNode ? m_pRootNode : static_cast<rr::Node*>(this))->addChild(layer, 1);
 
-    // The strips repeat their textures along x and stretch them across the band in y.
+    // The surface strip repeats its picture along x and stretches it across the band in y; the ground
+    // picture's repetition is the map layer's.
     const rr::TexParams params{rr::TextureFilter::Linear, rr::TextureFilter::Linear, rr::TextureWrap::Repeat,
                                rr::TextureWrap::ClampToEdge};
     const int map = DataUtil::iCurrentMapId;
@@ -178,7 +179,6 @@ void GameScene::initMap() {
         m_pMapLayer->setSurface(surface);
     }
     if (rr::RefPtr<rr::Sprite> ground = rr::Sprite::create(textWithNumber("scence/terrain%d.png", map))) {
-        ground->getTexture()->setTexParameters(params);
         m_pMapLayer->setGround(ground);
     }
     // The gates stand on their bottom edges, 50 px under the ground line (y = 100), behind the terrain.

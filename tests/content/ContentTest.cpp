@@ -6,21 +6,28 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/PictureDecodes.h"
 #include "engine/render/gl/TextRasterizer.h"
 #include "engine/render/null/NullRenderer.h"
 #include "engine/scene/Director.h"
 #include "game/BodyShapeCache.h"
+#include "game/GroundPicture.h"
 #include "state/DesignTables.h"
 #include "state/GameLanguage.h"
 #include "state/ReadFileUtil.h"
 
+#include <SDL.h>
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -564,6 +571,52 @@ TEST_F(ContentTest, TerrainRunsFromLeftOfZeroBeyondTheRightWall) {
         EXPECT_LE(slope, limits.maxSlopeDegrees) << "map " << limits.map;
         EXPECT_GE(slope, previousSlope) << "map " << limits.map << " must not be gentler than the one before";
         previousSlope = slope;
+    }
+}
+
+// A texture coordinate as the texture's wrap mode resolves it, in [0, 1].
+float wrapped(float t, rr::TextureWrap wrap) {
+    return wrap == rr::TextureWrap::Repeat ? t - std::floor(t) : std::clamp(t, 0.0f, 1.0f);
+}
+
+// The ground picture's texel at a layer point, laid out and wrapped as the ground draws it (nearest texel).
+uint32_t groundTexel(const SDL_Surface* picture, const rr::Vec2& layerPoint) {
+    const rr::Vec2 uv = GroundPicture::texCoord(layerPoint);
+    const rr::TexParams params = GroundPicture::texParams();
+    const int x = std::min(picture->w - 1, static_cast<int>(wrapped(uv.x, params.wrapS) * picture->w));
+    const int y = std::min(picture->h - 1, static_cast<int>(wrapped(uv.y, params.wrapT) * picture->h));
+    const auto* row = static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch;
+    uint32_t texel;
+    std::memcpy(&texel, row + x * 4, 4);
+    return texel;
+}
+
+// At each map's highest key point the ground under the curve shows the picture's grain and stones: down a
+// column and along a row, many colours, not one stretched edge row.
+TEST_F(ContentTest, GroundShowsItsDetailAtTheHighestKeyPointOfEachMap) {
+    constexpr float kGroundBelowCurve = 16.0f;
+    for (int map = 1; map <= 6; ++map) {
+        std::ifstream in(kContent + numbered("/scence/terrain%d.png", map), std::ios::binary);
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+        const rr::DecodedPicture picture = rr::decodePicture(bytes.data(), bytes.size());
+        ASSERT_NE(picture.surface, nullptr) << "map " << map;
+        ASSERT_EQ(picture.surface->format->format, SDL_PIXELFORMAT_RGBA32) << "map " << map;
+        const std::vector<std::pair<int, int>> points = ReadFileUtil::readMapPointsData(map);
+        ASSERT_FALSE(points.empty()) << "map " << map;
+        auto highest = std::max_element(points.begin(), points.end(),
+                                        [](const auto& a, const auto& b) { return a.second < b.second; });
+        const float x = static_cast<float>(highest->first);
+        const float top = static_cast<float>(highest->second) - kGroundBelowCurve;
+        std::set<uint32_t> column, row;
+        for (float depth = 0; depth < 160; depth += 2) {
+            column.insert(groundTexel(picture.surface, {x, top - depth}));
+        }
+        for (float dx = -160; dx < 160; dx += 2) {
+            row.insert(groundTexel(picture.surface, {x + dx, top - 40}));
+        }
+        EXPECT_GE(column.size(), 12u) << "map " << map << ": the column under x " << x << ", y " << top;
+        EXPECT_GE(row.size(), 12u) << "map " << map << ": the row at y " << top - 40;
+        SDL_FreeSurface(picture.surface);
     }
 }
 
