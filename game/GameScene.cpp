@@ -81,6 +81,8 @@ bool GameScene::init() {
     DataUtil::iCurrentMapBest = Progress::clampBest(ReadFileUtil::intAt(mapRecord, 1));
     DataUtil::iCurrentCarBest = Progress::clampBest(ReadFileUtil::intAt(carRecord, 1));
     m_strMetre = DataUtil::getInstance()->getStringByKey("m");
+    m_strBestLabel =
+        DataUtil::getInstance()->getStringByKey("best") + DataUtil::getInstance()->getStringByKey("colon");
     showBackground();
     wireMenuPanel();
     prepareBlinks();

@@ -196,6 +196,8 @@ private:
     int m_iShownDistance = -1;
     int m_iShownTarget = -1;
     std::string m_strMetre;
+    // "Best: " in the game's language, before the HUD's best distance.
+    std::string m_strBestLabel;
     std::string m_strReach;
     std::string m_strReward;
     std::string m_strCoin;

@@ -154,7 +154,9 @@ const char* const kSounds[] = {"sound/button.mp3", "sound/engine.mp3",    "sound
                                "sound/crack.mp3",  "sound/pick_fuel.mp3", "sound/coin.mp3"};
 
 std::vector<std::string> languageKeys() {
-    std::vector<std::string> keys{"select_map",
+    std::vector<std::string> keys{"go",
+                                  "colon",
+                                  "select_map",
                                   "select_car",
                                   "upgrade_car",
                                   "paused",
@@ -363,6 +365,20 @@ TEST_F(ContentTest, EveryLanguageHasEveryKey) {
         }
         for (const auto& [key, value] : dict) {
             EXPECT_EQ(english.count(key), 1u) << key << " in " << file << " is not in lg/en.plist";
+        }
+    }
+}
+
+// A half-width colon in a text is always followed by a space (or ends a line), so a label and the number
+// after it never run together; the full-width colon of Chinese and Japanese carries its own room.
+TEST_F(ContentTest, EveryColonInALanguageFileHasASpaceAfterIt) {
+    for (const GameLanguage* language = gameLanguagesBegin(); language != gameLanguagesEnd(); ++language) {
+        for (const auto& [key, value] : rr::FileUtils::getInstance()->getValueMapFromFile(language->file)) {
+            const std::string text = value.asString();
+            for (size_t at = text.find(':'); at != std::string::npos; at = text.find(':', at + 1)) {
+                EXPECT_TRUE(at + 1 < text.size() && (text[at + 1] == ' ' || text[at + 1] == '\n'))
+                    << key << " in " << language->file << ": \"" << text << "\"";
+            }
         }
     }
 }

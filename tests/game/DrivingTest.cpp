@@ -293,16 +293,18 @@ TEST_F(DrivingTest, HudShowsDistanceTargetAndBest) {
     GameScene* game = settled();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(textOf("Panel_Menu/Text_Distance"), "0 m/500 m");
-    EXPECT_EQ(textOf("Panel_Menu/Text_Best"), "120 m");
+    EXPECT_EQ(textOf("Panel_Menu/Text_Best"), "Best: 120 m");
+    moveCarTo(game, 100.5f, 8);
+    frames(1);
+    EXPECT_EQ(textOf("Panel_Menu/Text_Distance"), "92 m/500 m");
+    EXPECT_EQ(textOf("Panel_Menu/Text_Best"), "Best: 120 m");
     moveCarTo(game, 328.5f, 8);
     frames(1);
     EXPECT_EQ(textOf("Panel_Menu/Text_Distance"), "320 m/500 m");
-    // The best shown is the one before the frame raised it.
-    EXPECT_EQ(textOf("Panel_Menu/Text_Best"), "120 m");
+    // In the frame that beats it the best shown is already this frame's distance, not a metre behind.
+    EXPECT_EQ(textOf("Panel_Menu/Text_Best"), "Best: 320 m");
     EXPECT_EQ(DataUtil::iCurrentMapBest, 320);
     EXPECT_EQ(DataUtil::iCurrentCarBest, 320);
-    frames(1);
-    EXPECT_EQ(textOf("Panel_Menu/Text_Best"), "320 m");
 }
 
 struct ContactCase {

@@ -248,6 +248,17 @@ TEST_F(OverlayTest, LeavingAPausedRunByRestartOrMenuKeepsCoinsAndGameCount) {
               nullptr);
 }
 
+TEST_F(OverlayTest, PauseCardShowsTheRunsDistanceAndCoins) {
+    DataUtil::iCurrentDistance = 123;
+    DataUtil::iCurrentCoins = 45;
+    RefPtr<PauseScene> pause(new PauseScene);
+    ASSERT_TRUE(pause->init());
+    m_screen->addChild(pause, 1);
+    const std::string m = DataUtil::getInstance()->getStringByKey("m");
+    EXPECT_EQ(textAt("Text_Distance"), DataUtil::getInstance()->getStringByKey("distance") + "123" + m);
+    EXPECT_EQ(textAt("Text_Coin"), "+45" + DataUtil::getInstance()->getStringByKey("coin"));
+}
+
 TEST_F(OverlayTest, ResumeClearsThePauseAndLoopsTheEngineSound) {
     startRun(1, 1);
     frames(2);
