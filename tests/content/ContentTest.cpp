@@ -109,28 +109,30 @@ struct Frame {
 };
 
 std::vector<Frame> frames() {
-    const std::string ui = "res/ui.plist", game = "res/game.plist", cars = "physics/car_images.plist";
+    const std::string ui = "res/ui.plist", game = "res/game.plist", cars = "physics/car_images.plist",
+                      carEffects = "physics/car_effects.plist";
     std::vector<Frame> out{
-        {ui, "btn_green.png", 220, 80},       {ui, "btn_orange.png", 220, 80},
-        {ui, "btn_blue.png", 220, 80},        {ui, "btn_red.png", 220, 80},
-        {ui, "btn_grey.png", 220, 80},        {ui, "btn_reward.png", 220, 80},
-        {ui, "btn_round.png", 84, 84},        {ui, "btn_back.png", 84, 84},
-        {game, "btn_pause.png", 84, 84},      {ui, "sound_on.png", 84, 84},
-        {ui, "sound_off.png", 84, 84},        {ui, "btn_rate.png", 84, 84},
-        {ui, "panel_coin.png", 220, 60},      {ui, "coin_icon.png", 48, 48},
-        {ui, "panel_dialog.png", 620, 380},   {ui, "panel_page.png", 420, 280},
-        {ui, "lock_cover.png", 420, 280},     {ui, "title_bar.png", 520, 84},
-        {ui, "upgrade_engine.png", 130, 130}, {ui, "upgrade_tires.png", 130, 130},
-        {ui, "upgrade_tank.png", 130, 130},   {ui, "upgrade_suspension.png", 130, 130},
-        {ui, "level_on.png", 24, 24},         {ui, "level_off.png", 24, 24},
-        {ui, "panel_upgrade.png", 300, 360},  {ui, "panel_result.png", 640, 420},
-        {game, "fuel_canister.png", 48, 56},  {cars, "station_start.png", 0, 0},
-        {cars, "station_end.png", 0, 0},      {game, "btn_gas.png", 150, 190},
-        {game, "btn_brake.png", 150, 190},    {game, "fuel_bar_bg.png", 300, 34},
-        {game, "fuel_bar.png", 292, 26},      {game, "fuel_warning.png", 64, 64},
-        {game, "fuel_icon.png", 0, 0},        {game, "hud_panel.png", 260, 56},
-        {game, "fx_puff.png", 32, 32},        {game, "fx_spark.png", 24, 24},
-        {game, "fx_confetti.png", 14, 9},     {cars, "driver_body.png", 0, 0},
+        {ui, "btn_green.png", 220, 80},        {ui, "btn_orange.png", 220, 80},
+        {ui, "btn_blue.png", 220, 80},         {ui, "btn_red.png", 220, 80},
+        {ui, "btn_grey.png", 220, 80},         {ui, "btn_reward.png", 220, 80},
+        {ui, "btn_round.png", 84, 84},         {ui, "btn_back.png", 84, 84},
+        {game, "btn_pause.png", 84, 84},       {ui, "sound_on.png", 84, 84},
+        {ui, "sound_off.png", 84, 84},         {ui, "btn_rate.png", 84, 84},
+        {ui, "panel_coin.png", 220, 60},       {ui, "coin_icon.png", 48, 48},
+        {ui, "panel_dialog.png", 620, 380},    {ui, "panel_page.png", 420, 280},
+        {ui, "lock_cover.png", 420, 280},      {ui, "title_bar.png", 520, 84},
+        {ui, "upgrade_engine.png", 130, 130},  {ui, "upgrade_tires.png", 130, 130},
+        {ui, "upgrade_tank.png", 130, 130},    {ui, "upgrade_suspension.png", 130, 130},
+        {ui, "level_on.png", 24, 24},          {ui, "level_off.png", 24, 24},
+        {ui, "panel_upgrade.png", 300, 360},   {ui, "panel_result.png", 640, 420},
+        {game, "fuel_canister.png", 48, 56},   {cars, "station_start.png", 0, 0},
+        {cars, "station_end.png", 0, 0},       {carEffects, "car_puff.png", 32, 32},
+        {carEffects, "car_spark.png", 24, 24}, {game, "btn_gas.png", 150, 190},
+        {game, "btn_brake.png", 150, 190},     {game, "fuel_bar_bg.png", 300, 34},
+        {game, "fuel_bar.png", 292, 26},       {game, "fuel_warning.png", 64, 64},
+        {game, "fuel_icon.png", 0, 0},         {game, "hud_panel.png", 260, 56},
+        {game, "fx_puff.png", 32, 32},         {game, "fx_spark.png", 24, 24},
+        {game, "fx_confetti.png", 14, 9},      {cars, "driver_body.png", 0, 0},
         {cars, "driver_head.png", 0, 0},
     };
     for (int n = 1; n <= 4; ++n) {
@@ -249,7 +251,8 @@ TEST_F(ContentTest, EveryNamedFrameIsInItsSheetWithItsSize) {
 }
 
 TEST_F(ContentTest, FramesLieInsideTheirAtlasWithoutOverlapping) {
-    for (const char* sheet : {"res/ui.plist", "res/game.plist", "physics/car_images.plist"}) {
+    for (const char* sheet :
+         {"res/ui.plist", "res/game.plist", "physics/car_images.plist", "physics/car_effects.plist"}) {
         rr::ValueMap plist = rr::FileUtils::getInstance()->getValueMapFromFile(sheet);
         const std::string folder = std::string(sheet).substr(0, std::string(sheet).rfind('/') + 1);
         const std::string texture = plist["metadata"].asValueMap().count("texture")
