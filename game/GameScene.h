@@ -16,6 +16,7 @@ class b2Body;
 class b2WheelJoint;
 class b2World;
 class ContactListener;
+class CrashShow;
 class MapLayer;
 namespace rr {
 class ParticleSystem;
@@ -175,6 +176,8 @@ private:
     rr::ParticleSystem* m_pDust = nullptr;
     rr::ParticleSystem* m_pSparkles = nullptr;
     rr::ParticleSystem* m_pConfetti = nullptr;
+    // The shake, burst and faded pedals of a crash (drawing only).
+    CrashShow* m_pCrashShow = nullptr;
     rr::Node* m_pFuelFrame = nullptr;
     float m_fEffectTime = 0;
     float m_fDustCarry[2] = {0, 0};

@@ -3,6 +3,7 @@
 // pseudo-random source, so a run plays out the same with them as without.
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/ParticleSystem.h"
+#include "game/CrashShow.h"
 #include "game/GameScene.h"
 #include "game/MapLayer.h"
 #include "state/DataUtil.h"
@@ -76,6 +77,10 @@ void GameScene::setUpEffects() {
     }
     if (confetti) {
         m_pMapLayer->addChild(confetti, 0);
+    }
+    if (rr::RefPtr<CrashShow> crash = CrashShow::create()) {
+        m_pMapLayer->addChild(crash, 0);
+        m_pCrashShow = crash.get();
     }
     m_pDust = dust.get();
     m_pSparkles = sparkles.get();

@@ -3,6 +3,7 @@
 #include "engine/scene/Director.h"
 #include "game/CarUpgrades.h"
 #include "game/ContactListener.h"
+#include "game/CrashShow.h"
 #include "game/GameScene.h"
 #include "game/MapLayer.h"
 #include "game/PhysicsClock.h"
@@ -182,6 +183,11 @@ void GameScene::checkCrash() {
         if (sprite->getTag() == kTagDriverHead && other->GetMass() == 0.0f && !m_bRunOver) {
             m_bRunOver = true;
             AudioUtil::playSound("sound/crack.mp3", false);
+            if (m_pCrashShow && m_pMenuPanel) {
+                m_pCrashShow->play(m_pMapLayer, sprite->getPosition(),
+                                   {m_pMenuPanel->getChildByName("Button_Gas"),
+                                    m_pMenuPanel->getChildByName("Button_Brake")});
+            }
             gameOver(2);
         }
     }
