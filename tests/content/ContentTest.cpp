@@ -158,6 +158,10 @@ const char* const kSounds[] = {"sound/button.mp3", "sound/engine.mp3",    "sound
 std::vector<std::string> languageKeys() {
     std::vector<std::string> keys{"go",
                                   "colon",
+                                  "replay",
+                                  "replay_matches",
+                                  "replay_differs",
+                                  "tap_to_leave",
                                   "select_map",
                                   "select_car",
                                   "upgrade_car",
