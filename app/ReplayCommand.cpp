@@ -1,5 +1,7 @@
 #include "app/ReplayCommand.h"
 
+#include "engine/input/KeyCode.h"
+#include "engine/scene/Scene.h"
 #include "game/RunArchive.h"
 
 #include "platform/HttpClientUtil.h"
@@ -12,6 +14,8 @@ namespace {
 
 // A watched replay stays on its last picture for a moment (the result card comes up after 1.5 s).
 constexpr int kLingerFrames = 150;
+// Over the run and its result card.
+constexpr int kBadgeZOrder = 100;
 
 } // namespace
 
@@ -40,6 +44,7 @@ std::unique_ptr<ReplayCommand> ReplayCommand::create(const std::string& path, bo
     if (verify) {
         options.headless = true;
     }
+    command->m_bWaitsForTap = !verify && !options.headless;
     HttpClientUtil::setBaseUrl("");
     // The replay records to check itself; it keeps nothing and draws no ghost.
     RunArchive::setStoring(false);
@@ -48,7 +53,8 @@ std::unique_ptr<ReplayCommand> ReplayCommand::create(const std::string& path, bo
 }
 
 ReplayCommand::ReplayCommand(const std::string& path, RunRecording recording, bool verify)
-    : m_path(path), m_replay(std::move(recording)), m_nLingerFrames(verify ? 0 : kLingerFrames) {}
+    : m_path(path), m_replay(std::move(recording)), m_nLingerFrames(verify ? 0 : kLingerFrames),
+      m_bWatched(!verify) {}
 
 ReplayCommand::~ReplayCommand() {
     if (!m_scratchDir.empty()) {
@@ -58,19 +64,72 @@ ReplayCommand::~ReplayCommand() {
 }
 
 void ReplayCommand::attach(rr::AppRunner& runner) {
-    runner.setAfterLaunch([this] { m_replay.start(); });
+    runner.setAfterLaunch([this] {
+        m_replay.start();
+        showBadge();
+    });
     runner.setBeforeFrame([this] { return beforeFrame(); });
     runner.setFrameInterval([this](double clockInterval) { return m_replay.frameInterval(clockInterval); });
+    runner.setTicksPerFrame([this] { return ticksForFrame(); });
+    if (!m_bWatched) {
+        return;
+    }
+    for (rr::KeyCode leave : {rr::KeyCode::Escape, rr::KeyCode::Backspace}) {
+        runner.bindKeyToAction(leave, [this] { m_bLeaving = true; });
+    }
+    for (rr::KeyCode pause : {rr::KeyCode::Space, rr::KeyCode::P}) {
+        runner.bindKeyToAction(pause, [this] {
+            m_bPaused = !m_bPaused;
+            showState();
+        });
+    }
+    runner.bindKeyToAction(rr::KeyCode::F, [this] {
+        m_bFast = !m_bFast;
+        showState();
+    });
+}
+
+void ReplayCommand::showBadge() {
+    rr::Scene* scene = m_replay.startedScene();
+    if (!m_bWatched || !scene) {
+        return;
+    }
+    m_pBadge = ReplayBadge::create();
+    if (m_pBadge) {
+        scene->addChild(m_pBadge, kBadgeZOrder);
+    }
+}
+
+void ReplayCommand::showState() {
+    if (m_pBadge) {
+        m_pBadge->showState(m_bPaused, m_bFast);
+    }
+}
+
+int ReplayCommand::ticksForFrame() const {
+    if (m_replay.status() != RunReplay::Status::Running) {
+        return 1;
+    }
+    return m_bPaused ? 0 : m_bFast ? 2 : 1;
 }
 
 int ReplayCommand::beforeFrame() {
-    switch (m_replay.beforeFrame()) {
-    case RunReplay::Status::Running:
+    const RunReplay::Status status = m_replay.beforeFrame();
+    const int code = status == RunReplay::Status::Diverged ? kExitDiverged : 0;
+    if (m_bLeaving) {
+        return code;
+    }
+    if (status == RunReplay::Status::Running) {
         return -1;
-    case RunReplay::Status::Diverged:
+    }
+    if (m_pBadge && !m_pBadge->isVerdictShown()) {
+        m_pBadge->showVerdict(status == RunReplay::Status::Matched);
+    }
+    if (m_bWaitsForTap && m_pBadge) {
+        return m_pBadge->wasTapped() ? code : -1;
+    }
+    if (status == RunReplay::Status::Diverged) {
         return kExitDiverged;
-    case RunReplay::Status::Matched:
-        break;
     }
     return m_nLingerFrames-- > 0 ? -1 : 0;
 }

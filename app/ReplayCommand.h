@@ -2,6 +2,7 @@
 
 #include "engine/platform/AppRunner.h"
 #include "engine/platform/RunOptions.h"
+#include "game/ReplayBadge.h"
 #include "game/RunReplay.h"
 
 #include <memory>
@@ -10,7 +11,9 @@
 // `--replay FILE [--verify]`: plays a recorded run in the window or headless (--verify: headless and
 // undrawn, as fast as the physics allows) in a scratch data directory, so the player's progress is not
 // touched. Exit code 3 when the re-simulation leaves the recording, with a message naming the step; 4
-// when the replay was stopped before the recording's end.
+// when the replay was stopped before the recording's end. Watched, it wears a "Replay" badge; Escape or
+// Back leaves, Space or P pauses, F doubles the speed (two recorded ticks a frame, so the replay stays
+// exact), and in a window the verdict stays until a tap.
 class ReplayCommand {
 public:
     static constexpr int kExitDiverged = 3;
@@ -23,15 +26,27 @@ public:
     ~ReplayCommand();
 
     void attach(rr::AppRunner& runner);
+    RunReplay::Status status() const { return m_replay.status(); }
     // The exit code of the whole replay, after saying how it went.
     int finish(int runnerCode);
 
 private:
     ReplayCommand(const std::string& path, RunRecording recording, bool verify);
     int beforeFrame();
+    // Ticks the coming frame runs: none while paused, two at double speed, one once the run has ended.
+    int ticksForFrame() const;
+    void showBadge();
+    void showState();
 
     std::string m_path;
     RunReplay m_replay;
     std::string m_scratchDir;
     int m_nLingerFrames;
+    bool m_bWatched;
+    // In a window the verdict waits for a tap; headless it goes after the linger.
+    bool m_bWaitsForTap = false;
+    bool m_bPaused = false;
+    bool m_bFast = false;
+    bool m_bLeaving = false;
+    rr::RefPtr<ReplayBadge> m_pBadge;
 };

@@ -81,6 +81,8 @@ bool GameScene::init() {
     DataUtil::iCurrentMapBest = Progress::clampBest(ReadFileUtil::intAt(mapRecord, 1));
     DataUtil::iCurrentCarBest = Progress::clampBest(ReadFileUtil::intAt(carRecord, 1));
     m_strMetre = DataUtil::getInstance()->getStringByKey("m");
+    m_strBestLabel =
+        DataUtil::getInstance()->getStringByKey("best") + DataUtil::getInstance()->getStringByKey("colon");
     showBackground();
     wireMenuPanel();
     prepareBlinks();
@@ -169,7 +171,8 @@ void GameScene::initMap() {
     m_pMapLayer = layer.get();
     (m_pRootNode ? m_pRootNode : static_cast<rr::Node*>(this))->addChild(layer, 1);
 
-    // The strips repeat their textures along x and stretch them across the band in y.
+    // The surface strip repeats its picture along x and stretches it across the band in y; the ground
+    // picture's repetition is the map layer's.
     const rr::TexParams params{rr::TextureFilter::Linear, rr::TextureFilter::Linear, rr::TextureWrap::Repeat,
                                rr::TextureWrap::ClampToEdge};
     const int map = DataUtil::iCurrentMapId;
@@ -178,7 +181,6 @@ void GameScene::initMap() {
         m_pMapLayer->setSurface(surface);
     }
     if (rr::RefPtr<rr::Sprite> ground = rr::Sprite::create(textWithNumber("scence/terrain%d.png", map))) {
-        ground->getTexture()->setTexParameters(params);
         m_pMapLayer->setGround(ground);
     }
     // The gates stand on their bottom edges, 50 px under the ground line (y = 100), behind the terrain.

@@ -17,6 +17,7 @@ class b2Body;
 class b2WheelJoint;
 class b2World;
 class ContactListener;
+class CrashShow;
 class MapLayer;
 namespace rr {
 class ParticleSystem;
@@ -176,6 +177,8 @@ private:
     rr::ParticleSystem* m_pDust = nullptr;
     rr::ParticleSystem* m_pSparkles = nullptr;
     rr::ParticleSystem* m_pConfetti = nullptr;
+    // The shake, burst and faded pedals of a crash (drawing only).
+    CrashShow* m_pCrashShow = nullptr;
     rr::Node* m_pFuelFrame = nullptr;
     float m_fEffectTime = 0;
     float m_fDustCarry[2] = {0, 0};
@@ -197,6 +200,8 @@ private:
     int m_iShownDistance = -1;
     int m_iShownTarget = -1;
     std::string m_strMetre;
+    // "Best: " in the game's language, before the HUD's best distance.
+    std::string m_strBestLabel;
     std::string m_strReach;
     std::string m_strReward;
     std::string m_strCoin;

@@ -3,6 +3,7 @@
 // pseudo-random source, so a run plays out the same with them as without.
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/ParticleSystem.h"
+#include "game/CrashShow.h"
 #include "game/GameScene.h"
 #include "game/MapLayer.h"
 #include "state/DataUtil.h"
@@ -15,7 +16,12 @@
 
 namespace {
 
+// The dust's and sparkles' frames: in the car's atlas, so they go out in the car's draw call, but in a
+// frame list of their own, so the car's list (which recordings digest) is the same without them.
+constexpr const char* kCarEffectsSheet = "physics/car_effects.plist";
 constexpr int kDustCapacity = 160;
+// Behind the gates and the ghost (z -3), the driver (-3, -2) and the car (-1).
+constexpr int kEffectsZOrder = -4;
 constexpr int kSparkleCapacity = 96;
 constexpr int kConfettiCapacity = 200;
 // Above this many metres per second of difference between the tyre's surface and the ground the dust
@@ -54,14 +60,27 @@ void GameScene::setUpEffects() {
     if (!m_pMapLayer) {
         return;
     }
-    // In the world layer, with the coins (same sheet, same z): the effects join their draw call.
-    rr::RefPtr<rr::ParticleSystem> dust = makeSystem("fx_puff.png", kDustCapacity, 0x5eed1);
-    rr::RefPtr<rr::ParticleSystem> sparkles = makeSystem("fx_spark.png", kSparkleCapacity, 0x5eed2);
+    rr::SpriteFrameCache* frames = rr::SpriteFrameCache::getInstance();
+    if (!frames->isSheetLoaded(kCarEffectsSheet)) {
+        frames->addSpriteFramesWithFile(kCarEffectsSheet);
+    }
+    // The wheels' dust, the exhaust and coin sparkles in the car's picture, behind the gates, the car and
+    // its driver, so that they join the car's draw call and never cover the driver; the confetti with the
+    // coins (same sheet, same z), in front.
+    rr::RefPtr<rr::ParticleSystem> dust = makeSystem("car_puff.png", kDustCapacity, 0x5eed1);
+    rr::RefPtr<rr::ParticleSystem> sparkles = makeSystem("car_spark.png", kSparkleCapacity, 0x5eed2);
     rr::RefPtr<rr::ParticleSystem> confetti = makeSystem("fx_confetti.png", kConfettiCapacity, 0x5eed3);
-    for (rr::ParticleSystem* system : {dust.get(), sparkles.get(), confetti.get()}) {
-        if (system) {
-            m_pMapLayer->addChild(system, 0);
+    for (rr::ParticleSystem* behindTheCar : {dust.get(), sparkles.get()}) {
+        if (behindTheCar) {
+            m_pMapLayer->addChild(behindTheCar, kEffectsZOrder);
         }
+    }
+    if (confetti) {
+        m_pMapLayer->addChild(confetti, 0);
+    }
+    if (rr::RefPtr<CrashShow> crash = CrashShow::create()) {
+        m_pMapLayer->addChild(crash, 0);
+        m_pCrashShow = crash.get();
     }
     m_pDust = dust.get();
     m_pSparkles = sparkles.get();
@@ -131,19 +150,20 @@ void GameScene::updateEffects(float dt) {
         rr::ParticleSystem::Emission e;
         e.position = {(at.x + pipe.x * std::cos(angle) - pipe.y * std::sin(angle)) * kPixelsPerMetre,
                       (at.y + pipe.x * std::sin(angle) + pipe.y * std::cos(angle)) * kPixelsPerMetre};
-        e.positionSpread = {2, 2};
-        e.velocity = {-60 * std::cos(angle), -60 * std::sin(angle) + 25};
-        e.velocitySpread = {15, 15};
-        e.acceleration = {0, 40};
-        e.life = 0.7f;
-        e.lifeSpread = 0.15f;
-        e.startSize = 10;
-        e.endSize = 30;
-        e.sizeSpread = 0.2f;
-        e.spin = 120;
-        e.startColor = {96, 100, 112, 210};
-        e.endColor = {200, 204, 212, 0};
-        m_pDust->emitOverTime(e, 6 + 0.6f * std::min(-m_fMotorSpeed, 30.0f), dt, m_fExhaustCarry);
+        e.positionSpread = {3, 3};
+        e.velocity = {-35 * std::cos(angle), -35 * std::sin(angle) + 20};
+        e.velocitySpread = {12, 12};
+        e.acceleration = {0, 30};
+        e.life = 0.9f;
+        e.lifeSpread = 0.2f;
+        e.startSize = 16;
+        e.endSize = 46;
+        e.sizeSpread = 0.25f;
+        e.spin = 90;
+        e.startColor = {110, 114, 124, 190};
+        e.endColor = {210, 212, 220, 0};
+        // A few big soft puffs, spaced out, rather than a stream of small dots.
+        m_pDust->emitOverTime(e, 4 + 0.2f * std::min(-m_fMotorSpeed, 30.0f), dt, m_fExhaustCarry);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/scene/Director.h"
 #include "game/CarUpgrades.h"
 #include "game/ContactListener.h"
+#include "game/CrashShow.h"
 #include "game/GameScene.h"
 #include "game/MapLayer.h"
 #include "game/PhysicsClock.h"
@@ -13,6 +14,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -86,7 +88,7 @@ void GameScene::update(float dt) {
     stepPhysics(step);      // first: every later stage reads the bodies where this frame leaves them
     checkCrash();           // on this frame's contacts, before the distance can end the run as a finished map
     updateDistance();       // from the car body just stepped
-    updateHud();            // shows the best before raiseBests lifts it, the target before checkTask moves it
+    updateHud();            // the target before checkTask moves it
     raiseBests();           // after the HUD, which shows the best as it stood before this frame
     checkMapEnd();          // after checkCrash: a crash in the same frame ends the run first
     checkTask();            // after the HUD, whose target text reads the task index before it advances
@@ -185,6 +187,11 @@ void GameScene::checkCrash() {
         if (sprite->getTag() == kTagDriverHead && other->GetMass() == 0.0f && !m_bRunOver) {
             m_bRunOver = true;
             AudioUtil::playSound("sound/crack.mp3", false);
+            if (m_pCrashShow && m_pMenuPanel) {
+                m_pCrashShow->play(m_pMapLayer, sprite->getPosition(),
+                                   {m_pMenuPanel->getChildByName("Button_Gas"),
+                                    m_pMenuPanel->getChildByName("Button_Brake")});
+            }
             gameOver(2);
         }
     }
@@ -204,10 +211,12 @@ void GameScene::updateHud() {
         m_iShownCoins = DataUtil::iCurrentCoins;
         m_pCoinText->setString(std::to_string(m_iShownCoins));
     }
-    // The best shown is the one before this frame raises it.
-    if (m_pBestText && DataUtil::iCurrentMapBest != m_iShownBest) {
-        m_iShownBest = DataUtil::iCurrentMapBest;
-        m_pBestText->setString(std::to_string(m_iShownBest) + m_strMetre);
+    // The best shown is the one this frame's distance makes it, so that the two texts never disagree
+    // (raiseBests stores it after the HUD).
+    const int best = std::max(DataUtil::iCurrentMapBest, DataUtil::iCurrentDistance);
+    if (m_pBestText && best != m_iShownBest) {
+        m_iShownBest = best;
+        m_pBestText->setString(m_strBestLabel + std::to_string(m_iShownBest) + m_strMetre);
     }
     // The distance with the next task's target while there is one; the target is read before this
     // frame's task check may advance it.

@@ -1,5 +1,7 @@
 #include "game/MapLayer.h"
 
+#include "game/GroundPicture.h"
+
 #include "engine/base/Random.h"
 #include "engine/scene/Director.h"
 #include "state/DataUtil.h"
@@ -14,11 +16,9 @@
 
 namespace {
 
-// The ground strip reaches down to this y; its texture's top edge lies at kGroundTextureTop.
+// The ground strip reaches down to this y.
 constexpr float kGroundFloorY = -262.0f;
-constexpr float kGroundTextureTop = 250.0f;
-constexpr float kGroundTextureScale = 0.001953125f; // 1 / 512
-constexpr float kSurfaceTextureScale = 0.0078125f;  // 1 / 128
+constexpr float kSurfaceTextureScale = 0.0078125f; // 1 / 128
 constexpr float kSurfaceDepth = 32.0f;
 constexpr float kGroundBelowCurve = 16.0f;
 // The physical ground lies this far below the drawn curve.
@@ -26,7 +26,7 @@ constexpr float kEdgeBelowCurve = 8.0f;
 
 // Every ground vertex samples the ground picture laid out in layer space.
 rr::Vec2 groundTexCoord(const rr::Vec2& p) {
-    return rr::Vec2(p.x * kGroundTextureScale, (kGroundTextureTop - p.y) * kGroundTextureScale);
+    return GroundPicture::texCoord(p);
 }
 
 // Truncation toward zero that stays defined for NaN and out-of-range positions (a car flung far away).
@@ -96,8 +96,12 @@ void MapLayer::setSurface(rr::Sprite* sprite) {
 }
 
 void MapLayer::setGround(rr::Sprite* sprite) {
-    if (m_pGround.get() != sprite) {
-        m_pGround = sprite;
+    if (m_pGround.get() == sprite) {
+        return;
+    }
+    m_pGround = sprite;
+    if (rr::Texture* texture = sprite ? sprite->getTexture() : nullptr) {
+        texture->setTexParameters(GroundPicture::texParams());
     }
 }
 
@@ -137,7 +141,7 @@ void MapLayer::fitGroundFloor() {
     m_fGroundFloorY = floorY;
     for (int i = 0; i < m_nHillVertices; i += 2) {
         m_hillVertices[i].y = floorY;
-        m_hillTexCoords[i].y = (kGroundTextureTop - floorY) * kGroundTextureScale;
+        m_hillTexCoords[i] = groundTexCoord(m_hillVertices[i]);
     }
     rr::FrameDirty::mark();
 }

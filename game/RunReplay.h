@@ -32,6 +32,8 @@ public:
     Status status() const { return m_status; }
     const std::string& message() const { return m_message; }
     const RunRecording& recording() const { return m_recording; }
+    // The scene start() made, until its first frame runs (then the director owns it); null otherwise.
+    rr::Scene* startedScene() const { return m_scene.get(); }
     // Ticks the replayed run had taken at the last check.
     uint32_t ticksSeen() const { return m_nTicksSeen; }
 

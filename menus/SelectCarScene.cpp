@@ -44,6 +44,7 @@ bool SelectCarScene::init() {
     listenForKeyReleases([this](rr::KeyCode code, rr::Event* event) { onKeyReleased(code, event); });
 
     if (auto* go = findWidget<rr::ui::Button>(m_pMenuPanel, "Button_Go")) {
+        go->setTitleText(localized("go"));
         go->addTouchEventListener(
             [this](rr::Ref* sender, rr::ui::Widget::TouchEventType type) { goCallBack(sender, type); });
     }
@@ -107,12 +108,12 @@ void SelectCarScene::addPages() {
                 lock->setVisible(false);
             }
             if (desc) {
-                desc->setString(localized("best") + ":" + std::to_string(ReadFileUtil::intAt(record, 1)) +
-                                localized("m"));
+                desc->setString(localized("best") + localized("colon") +
+                                std::to_string(ReadFileUtil::intAt(record, 1)) + localized("m"));
             }
         } else if (desc) {
-            desc->setString(localized("cost") + ":" + std::to_string(ReadFileUtil::intAt(record, 6)) +
-                            localized("coin"));
+            desc->setString(localized("cost") + localized("colon") +
+                            std::to_string(ReadFileUtil::intAt(record, 6)) + localized("coin"));
         }
     }
     m_pIndicator = addSelectorIndicator(m_pMenuPanel, kCarCount, m_visibleSize);

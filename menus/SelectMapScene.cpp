@@ -43,6 +43,7 @@ bool SelectMapScene::init() {
     listenForKeyReleases([this](rr::KeyCode code, rr::Event* event) { onKeyReleased(code, event); });
 
     if (auto* go = findWidget<rr::ui::Button>(m_pMenuPanel, "Button_Go")) {
+        go->setTitleText(localized("go"));
         go->addTouchEventListener(
             [this](rr::Ref* sender, rr::ui::Widget::TouchEventType type) { goCallBack(sender, type); });
     }
@@ -107,8 +108,8 @@ void SelectMapScene::addPages() {
         auto* unlock = findWidget<rr::ui::Text>(page, "Text_Unlock");
         if (ReadFileUtil::intAt(record, 0) == 1) {
             if (desc) {
-                desc->setString(localized("best") + ":" + std::to_string(ReadFileUtil::intAt(record, 1)) +
-                                localized("m"));
+                desc->setString(localized("best") + localized("colon") +
+                                std::to_string(ReadFileUtil::intAt(record, 1)) + localized("m"));
             }
             if (rr::Node* lock = findWidget<rr::Node>(page, "Panel_Lock")) {
                 lock->setVisible(false);
@@ -118,8 +119,8 @@ void SelectMapScene::addPages() {
             }
         } else {
             if (desc) {
-                desc->setString(localized("cost") + ":" + std::to_string(ReadFileUtil::intAt(record, 2)) +
-                                localized("coin"));
+                desc->setString(localized("cost") + localized("colon") +
+                                std::to_string(ReadFileUtil::intAt(record, 2)) + localized("coin"));
             }
             if (unlock) {
                 unlock->setString(localized("unlock_map"));

@@ -67,6 +67,7 @@ bool UpgradeCarScene::init() {
 
     using TouchEventType = rr::ui::Widget::TouchEventType;
     if (auto* go = findWidget<rr::ui::Button>(m_pMenuPanel, "Button_Go")) {
+        go->setTitleText(localized("go"));
         go->addTouchEventListener([this](rr::Ref* sender, TouchEventType type) { goCallBack(sender, type); });
     }
     if (auto* back = findWidget<rr::ui::Button>(m_pMenuPanel, "Button_Back")) {

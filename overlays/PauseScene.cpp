@@ -11,6 +11,8 @@
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
 
+#include <string>
+
 using rr::ui::Button;
 using rr::ui::Text;
 using TouchType = rr::ui::Widget::TouchEventType;
@@ -24,11 +26,22 @@ bool PauseScene::init() {
     if (auto* title = findWidget<Text>(m_pMenuPanel, "Text_Title")) {
         title->setString(localized("paused"));
     }
+    showRunSoFar();
     bindHandler(findWidget<Button>(m_pMenuPanel, "Button_Menu"), this, &PauseScene::menuCallBack);
     bindHandler(findWidget<Button>(m_pMenuPanel, "Button_Restart"), this, &PauseScene::restartCallBack);
     bindHandler(findWidget<Button>(m_pMenuPanel, "Button_Resume"), this, &PauseScene::resumeCallBack);
     addOwnAds();
     return true;
+}
+
+void PauseScene::showRunSoFar() {
+    if (auto* distance = findWidget<Text>(m_pMenuPanel, "Text_Distance")) {
+        distance->setString(localized("distance") + std::to_string(DataUtil::iCurrentDistance) +
+                            localized("m"));
+    }
+    if (auto* coins = findWidget<Text>(m_pMenuPanel, "Text_Coin")) {
+        coins->setString("+" + std::to_string(DataUtil::iCurrentCoins) + localized("coin"));
+    }
 }
 
 void PauseScene::resumeCallBack(rr::Ref*, TouchType type) {

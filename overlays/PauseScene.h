@@ -3,7 +3,8 @@
 #include "engine/ui/Widget.h"
 #include "menus/BaseScene.h"
 
-// The pause menu over a run: resume it, restart it, or leave for the upgrade screen.
+// The pause menu over a run, showing the distance and coins so far: resume it, restart it, or leave for
+// the upgrade screen.
 class PauseScene : public BaseScene {
 public:
     PauseScene() = default;
@@ -12,4 +13,7 @@ public:
     void resumeCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
     void restartCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
     void menuCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
+
+private:
+    void showRunSoFar();
 };

@@ -16,6 +16,8 @@ enum class KeyCode {
     DownArrow = 63,
     A = 124,
     D = 127,
+    F = 129,
+    P = 139,
     F9 = 55,
     F11 = 57,
     Other = 1000,

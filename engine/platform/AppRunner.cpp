@@ -247,6 +247,18 @@ int AppRunner::finish(int code) {
     return code;
 }
 
+void AppRunner::showFrameAgain() {
+    Director* director = Director::getInstance();
+    if (director->drawsFrames()) {
+        if (Renderer* renderer = director->getRenderer()) {
+            renderer->invalidate();
+        }
+        director->drawScene();
+    }
+    m_backend->presentFrame();
+    ++m_frames;
+}
+
 bool AppRunner::step(int& code) {
     code = 0;
     Director* director = Director::getInstance();
@@ -270,16 +282,25 @@ bool AppRunner::step(int& code) {
     } else if (m_finishing) {
         return false;
     }
-    if (m_beforeFrame) {
-        if (int stop = m_beforeFrame(); stop >= 0) {
-            code = stop;
-            return false;
+    const int ticks = m_ticksPerFrame ? m_ticksPerFrame() : 1;
+    if (ticks <= 0) {
+        showFrameAgain();
+        return true;
+    }
+    const bool draws = director->drawsFrames();
+    for (int tick = 1; tick <= ticks; ++tick) {
+        if (m_beforeFrame) {
+            if (int stop = m_beforeFrame(); stop >= 0) {
+                code = stop;
+                director->setDrawsFrames(draws);
+                return false;
+            }
         }
+        const double tickInterval = m_frameInterval ? m_frameInterval(interval) : interval;
+        director->setDrawsFrames(draws && tick == ticks);
+        director->mainLoop(m_clockHeld ? 0.0 : tickInterval);
     }
-    if (m_frameInterval) {
-        interval = m_frameInterval(interval);
-    }
-    director->mainLoop(m_clockHeld ? 0.0 : interval);
+    director->setDrawsFrames(draws);
     if (m_host) {
         m_host->tick(director->getGameTime());
     }

@@ -58,6 +58,10 @@ public:
     void setFrameInterval(std::function<double(double clockInterval)> hook) {
         m_frameInterval = std::move(hook);
     }
+    // How many ticks of game time each shown frame runs: 1 by default; 0 shows the last picture again with
+    // the game's time standing still and no tick run at all; 2 runs two ticks, each with its own
+    // before-frame hook and interval, and draws only the second (a replay watched at double speed).
+    void setTicksPerFrame(std::function<int()> hook) { m_ticksPerFrame = std::move(hook); }
     // Frames follow this wall clock (microseconds) even headless, instead of the backend's choice: the
     // seam through which tests feed the runner real-looking frame times without waiting for them.
     void setWallClock(FrameClock::Source source) { m_wallClock = std::move(source); }
@@ -92,6 +96,8 @@ private:
     bool screenshot(const std::string& path, std::string& error) override;
 
     bool setUp(std::string& error);
+    // A frame that runs no tick: the last picture drawn again and shown.
+    void showFrameAgain();
     void fail(const std::string& message) const;
     // Starts opening the backend; finishOpeningBackend waits for it (after the first scene is built).
     bool openBackend(std::string& error);
@@ -118,6 +124,7 @@ private:
     std::vector<std::string> m_firstFramePictures;
     std::function<int()> m_beforeFrame;
     std::function<double(double)> m_frameInterval;
+    std::function<int()> m_ticksPerFrame;
     FrameClock::Source m_wallClock;
     FrameClock m_clock;
     int m_httpHook = 0;

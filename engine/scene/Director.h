@@ -42,6 +42,7 @@ public:
     // for a few screenshots; the bot); drawScene then draws the current state on demand. Nothing the
     // game reads is worked out while drawing, so a run ends the same either way.
     void setDrawsFrames(bool draws) { m_drawsFrames = draws; }
+    bool drawsFrames() const { return m_drawsFrames; }
     // Draws the running scene as it stands, without advancing anything.
     void drawScene();
     void stopAnimation() { m_animating = false; }

@@ -217,3 +217,38 @@ TEST_F(WallClockRunTest, ItsGhostDrivesExactlyWhereTheRunWent) {
     EXPECT_GT(compared, 50);
     EXPECT_EQ(apart, 0);
 }
+
+// Watched at double speed (F), the replay takes two recorded ticks a frame, each with the interval it was
+// recorded with, and still matches digest for digest; paused (Space), frames go by and no tick runs.
+TEST_F(WallClockRunTest, ItsReplayAtDoubleSpeedStaysExactAndPausedRunsNoTick) {
+    struct Case {
+        rr::KeyCode key;
+        int frameLimit; // -1: to the end
+        RunReplay::Status status;
+    };
+    for (const Case& c : {Case{rr::KeyCode::F, -1, RunReplay::Status::Matched},
+                          Case{rr::KeyCode::Space, 30, RunReplay::Status::Running}}) {
+        rr::RunOptions options;
+        options.contentDir = RIDGERUN_CONTENT_DIR;
+        options.headless = true;
+        options.frames = c.frameLimit;
+        std::string error;
+        std::unique_ptr<ReplayCommand> replay = ReplayCommand::create(s_file, false, options, error);
+        ASSERT_NE(replay, nullptr) << error;
+        rr::AppRunner runner(*ridgerunEntry(), options);
+        replay->attach(runner);
+        static_cast<rr::InputSink&>(runner).keyPressed(c.key);
+        int ticks = 0;
+        const int hook = rr::Director::getInstance()->addFrameHook([&] { ++ticks; });
+        const int code = replay->finish(runner.run());
+        rr::Director::getInstance()->removeFrameHook(hook);
+        RunArchive::setStoring(true);
+        RunArchive::setGhostAllowed(true);
+        DataUtil::resetStateForTesting();
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(replay->status(), c.status) << static_cast<int>(c.key);
+        if (c.key == rr::KeyCode::Space) {
+            EXPECT_EQ(ticks, 0) << "a paused replay runs no tick";
+        }
+    }
+}

@@ -6,23 +6,31 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/PictureDecodes.h"
 #include "engine/render/gl/TextRasterizer.h"
 #include "engine/render/null/NullRenderer.h"
 #include "engine/scene/Director.h"
 #include "game/BodyShapeCache.h"
+#include "game/GroundPicture.h"
 #include "state/DesignTables.h"
 #include "state/GameLanguage.h"
 #include "state/ReadFileUtil.h"
 
 #include "tools/soundcheck/SoundFigures.h"
+
+#include <SDL.h>
 #include <box2d/box2d.h>
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,28 +112,30 @@ struct Frame {
 };
 
 std::vector<Frame> frames() {
-    const std::string ui = "res/ui.plist", game = "res/game.plist", cars = "physics/car_images.plist";
+    const std::string ui = "res/ui.plist", game = "res/game.plist", cars = "physics/car_images.plist",
+                      carEffects = "physics/car_effects.plist";
     std::vector<Frame> out{
-        {ui, "btn_green.png", 220, 80},       {ui, "btn_orange.png", 220, 80},
-        {ui, "btn_blue.png", 220, 80},        {ui, "btn_red.png", 220, 80},
-        {ui, "btn_grey.png", 220, 80},        {ui, "btn_reward.png", 220, 80},
-        {ui, "btn_round.png", 84, 84},        {ui, "btn_back.png", 84, 84},
-        {game, "btn_pause.png", 84, 84},      {ui, "sound_on.png", 84, 84},
-        {ui, "sound_off.png", 84, 84},        {ui, "btn_rate.png", 84, 84},
-        {ui, "panel_coin.png", 220, 60},      {ui, "coin_icon.png", 48, 48},
-        {ui, "panel_dialog.png", 620, 380},   {ui, "panel_page.png", 420, 280},
-        {ui, "lock_cover.png", 420, 280},     {ui, "title_bar.png", 520, 84},
-        {ui, "upgrade_engine.png", 130, 130}, {ui, "upgrade_tires.png", 130, 130},
-        {ui, "upgrade_tank.png", 130, 130},   {ui, "upgrade_suspension.png", 130, 130},
-        {ui, "level_on.png", 24, 24},         {ui, "level_off.png", 24, 24},
-        {ui, "panel_upgrade.png", 300, 360},  {ui, "panel_result.png", 640, 420},
-        {game, "fuel_canister.png", 48, 56},  {cars, "station_start.png", 0, 0},
-        {cars, "station_end.png", 0, 0},      {game, "btn_gas.png", 150, 190},
-        {game, "btn_brake.png", 150, 190},    {game, "fuel_bar_bg.png", 300, 34},
-        {game, "fuel_bar.png", 292, 26},      {game, "fuel_warning.png", 64, 64},
-        {game, "fuel_icon.png", 0, 0},        {game, "hud_panel.png", 260, 56},
-        {game, "fx_puff.png", 32, 32},        {game, "fx_spark.png", 24, 24},
-        {game, "fx_confetti.png", 14, 9},     {cars, "driver_body.png", 0, 0},
+        {ui, "btn_green.png", 220, 80},        {ui, "btn_orange.png", 220, 80},
+        {ui, "btn_blue.png", 220, 80},         {ui, "btn_red.png", 220, 80},
+        {ui, "btn_grey.png", 220, 80},         {ui, "btn_reward.png", 220, 80},
+        {ui, "btn_round.png", 84, 84},         {ui, "btn_back.png", 84, 84},
+        {game, "btn_pause.png", 84, 84},       {ui, "sound_on.png", 84, 84},
+        {ui, "sound_off.png", 84, 84},         {ui, "btn_rate.png", 84, 84},
+        {ui, "panel_coin.png", 220, 60},       {ui, "coin_icon.png", 48, 48},
+        {ui, "panel_dialog.png", 620, 380},    {ui, "panel_page.png", 420, 280},
+        {ui, "lock_cover.png", 420, 280},      {ui, "title_bar.png", 520, 84},
+        {ui, "upgrade_engine.png", 130, 130},  {ui, "upgrade_tires.png", 130, 130},
+        {ui, "upgrade_tank.png", 130, 130},    {ui, "upgrade_suspension.png", 130, 130},
+        {ui, "level_on.png", 24, 24},          {ui, "level_off.png", 24, 24},
+        {ui, "panel_upgrade.png", 300, 360},   {ui, "panel_result.png", 640, 420},
+        {game, "fuel_canister.png", 48, 56},   {cars, "station_start.png", 0, 0},
+        {cars, "station_end.png", 0, 0},       {carEffects, "car_puff.png", 32, 32},
+        {carEffects, "car_spark.png", 24, 24}, {game, "btn_gas.png", 150, 190},
+        {game, "btn_brake.png", 150, 190},     {game, "fuel_bar_bg.png", 300, 34},
+        {game, "fuel_bar.png", 292, 26},       {game, "fuel_warning.png", 64, 64},
+        {game, "fuel_icon.png", 0, 0},         {game, "hud_panel.png", 260, 56},
+        {game, "fx_puff.png", 32, 32},         {game, "fx_spark.png", 24, 24},
+        {game, "fx_confetti.png", 14, 9},      {cars, "driver_body.png", 0, 0},
         {cars, "driver_head.png", 0, 0},
     };
     for (int n = 1; n <= 4; ++n) {
@@ -150,7 +160,13 @@ const char* const kSounds[] = {"sound/button.mp3", "sound/engine.mp3",    "sound
                                "sound/task.mp3",   "sound/unlock.mp3",    "sound/finish.mp3"};
 
 std::vector<std::string> languageKeys() {
-    std::vector<std::string> keys{"select_map",
+    std::vector<std::string> keys{"go",
+                                  "colon",
+                                  "replay",
+                                  "replay_matches",
+                                  "replay_differs",
+                                  "tap_to_leave",
+                                  "select_map",
                                   "select_car",
                                   "upgrade_car",
                                   "paused",
@@ -243,7 +259,8 @@ TEST_F(ContentTest, EveryNamedFrameIsInItsSheetWithItsSize) {
 }
 
 TEST_F(ContentTest, FramesLieInsideTheirAtlasWithoutOverlapping) {
-    for (const char* sheet : {"res/ui.plist", "res/game.plist", "physics/car_images.plist"}) {
+    for (const char* sheet :
+         {"res/ui.plist", "res/game.plist", "physics/car_images.plist", "physics/car_effects.plist"}) {
         rr::ValueMap plist = rr::FileUtils::getInstance()->getValueMapFromFile(sheet);
         const std::string folder = std::string(sheet).substr(0, std::string(sheet).rfind('/') + 1);
         const std::string texture = plist["metadata"].asValueMap().count("texture")
@@ -380,6 +397,20 @@ TEST_F(ContentTest, EveryLanguageHasEveryKey) {
         }
         for (const auto& [key, value] : dict) {
             EXPECT_EQ(english.count(key), 1u) << key << " in " << file << " is not in lg/en.plist";
+        }
+    }
+}
+
+// A half-width colon in a text is always followed by a space (or ends a line), so a label and the number
+// after it never run together; the full-width colon of Chinese and Japanese carries its own room.
+TEST_F(ContentTest, EveryColonInALanguageFileHasASpaceAfterIt) {
+    for (const GameLanguage* language = gameLanguagesBegin(); language != gameLanguagesEnd(); ++language) {
+        for (const auto& [key, value] : rr::FileUtils::getInstance()->getValueMapFromFile(language->file)) {
+            const std::string text = value.asString();
+            for (size_t at = text.find(':'); at != std::string::npos; at = text.find(':', at + 1)) {
+                EXPECT_TRUE(at + 1 < text.size() && (text[at + 1] == ' ' || text[at + 1] == '\n'))
+                    << key << " in " << language->file << ": \"" << text << "\"";
+            }
         }
     }
 }
@@ -588,6 +619,52 @@ TEST_F(ContentTest, TerrainRunsFromLeftOfZeroBeyondTheRightWall) {
         EXPECT_LE(slope, limits.maxSlopeDegrees) << "map " << limits.map;
         EXPECT_GE(slope, previousSlope) << "map " << limits.map << " must not be gentler than the one before";
         previousSlope = slope;
+    }
+}
+
+// A texture coordinate as the texture's wrap mode resolves it, in [0, 1].
+float wrapped(float t, rr::TextureWrap wrap) {
+    return wrap == rr::TextureWrap::Repeat ? t - std::floor(t) : std::clamp(t, 0.0f, 1.0f);
+}
+
+// The ground picture's texel at a layer point, laid out and wrapped as the ground draws it (nearest texel).
+uint32_t groundTexel(const SDL_Surface* picture, const rr::Vec2& layerPoint) {
+    const rr::Vec2 uv = GroundPicture::texCoord(layerPoint);
+    const rr::TexParams params = GroundPicture::texParams();
+    const int x = std::min(picture->w - 1, static_cast<int>(wrapped(uv.x, params.wrapS) * picture->w));
+    const int y = std::min(picture->h - 1, static_cast<int>(wrapped(uv.y, params.wrapT) * picture->h));
+    const auto* row = static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch;
+    uint32_t texel;
+    std::memcpy(&texel, row + x * 4, 4);
+    return texel;
+}
+
+// At each map's highest key point the ground under the curve shows the picture's grain and stones: down a
+// column and along a row, many colours, not one stretched edge row.
+TEST_F(ContentTest, GroundShowsItsDetailAtTheHighestKeyPointOfEachMap) {
+    constexpr float kGroundBelowCurve = 16.0f;
+    for (int map = 1; map <= 6; ++map) {
+        std::ifstream in(kContent + numbered("/scence/terrain%d.png", map), std::ios::binary);
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+        const rr::DecodedPicture picture = rr::decodePicture(bytes.data(), bytes.size());
+        ASSERT_NE(picture.surface, nullptr) << "map " << map;
+        ASSERT_EQ(picture.surface->format->format, SDL_PIXELFORMAT_RGBA32) << "map " << map;
+        const std::vector<std::pair<int, int>> points = ReadFileUtil::readMapPointsData(map);
+        ASSERT_FALSE(points.empty()) << "map " << map;
+        auto highest = std::max_element(points.begin(), points.end(),
+                                        [](const auto& a, const auto& b) { return a.second < b.second; });
+        const float x = static_cast<float>(highest->first);
+        const float top = static_cast<float>(highest->second) - kGroundBelowCurve;
+        std::set<uint32_t> column, row;
+        for (float depth = 0; depth < 160; depth += 2) {
+            column.insert(groundTexel(picture.surface, {x, top - depth}));
+        }
+        for (float dx = -160; dx < 160; dx += 2) {
+            row.insert(groundTexel(picture.surface, {x + dx, top - 40}));
+        }
+        EXPECT_GE(column.size(), 12u) << "map " << map << ": the column under x " << x << ", y " << top;
+        EXPECT_GE(row.size(), 12u) << "map " << map << ": the row at y " << top - 40;
+        SDL_FreeSurface(picture.surface);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "AllocCount.h"
 #include "GameSceneFixture.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
 #include "game/ContactListener.h"
@@ -9,6 +10,7 @@
 #include <box2d/box2d.h>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -222,6 +224,36 @@ TEST_F(DrivingTest, FuelTicksWarnAt59AndEndAt65ForTankOne) {
     EXPECT_FALSE(game->isScheduled("consumFuel"));
 }
 
+// The wheels' dust, the exhaust and a coin's sparkles are drawn behind the car and its driver (they were
+// drawn over both, specks over the driver's face).
+TEST_F(DrivingTest, EffectsAreDrawnBehindTheCarAndItsDriver) {
+    GameScene* game = settled();
+    ASSERT_NE(game, nullptr);
+    MapLayer* layer = game->getMapLayer();
+    rr::RefPtr<rr::Sprite> coin = rr::Sprite::createWithSpriteFrameName("coin_1.png");
+    ASSERT_NE(coin, nullptr);
+    press("Panel_Menu/Button_Gas");
+    seconds(1);
+    coin->setPosition(game->getCarSprite()->getPosition());
+    layer->placePickUp(layer->getCoin1Array(), coin.get());
+    frames(2);
+    int carPartZ = std::numeric_limits<int>::max(), liveSystems = 0;
+    for (const auto& child : layer->getChildren()) {
+        if (dynamic_cast<rr::Sprite*>(child.get()) && child->getTag() != rr::Node::kInvalidTag) {
+            carPartZ = std::min(carPartZ, child->getLocalZOrder()); // the tagged car parts and driver
+        }
+    }
+    for (const auto& child : layer->getChildren()) {
+        if (auto* system = dynamic_cast<rr::ParticleSystem*>(child.get());
+            system && system->liveCount() > 0) {
+            ++liveSystems;
+            EXPECT_LT(system->getLocalZOrder(), carPartZ);
+        }
+    }
+    EXPECT_EQ(liveSystems, 2) << "dust and exhaust, and the coin's sparkles";
+    release("Panel_Menu/Button_Gas");
+}
+
 TEST_F(DrivingTest, CanisterRefillsWhenItsAnimationEndsAndNotWhenEmpty) {
     GameScene* game = settled();
     ASSERT_NE(game, nullptr);
@@ -303,16 +335,18 @@ TEST_F(DrivingTest, HudShowsDistanceTargetAndBest) {
     GameScene* game = settled();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(textOf("Panel_Menu/Text_Distance"), "0 m/500 m");
-    EXPECT_EQ(textOf("Panel_Menu/Text_Best"), "120 m");
+    EXPECT_EQ(textOf("Panel_Menu/Text_Best"), "Best: 120 m");
+    moveCarTo(game, 100.5f, 8);
+    frames(1);
+    EXPECT_EQ(textOf("Panel_Menu/Text_Distance"), "92 m/500 m");
+    EXPECT_EQ(textOf("Panel_Menu/Text_Best"), "Best: 120 m");
     moveCarTo(game, 328.5f, 8);
     frames(1);
     EXPECT_EQ(textOf("Panel_Menu/Text_Distance"), "320 m/500 m");
-    // The best shown is the one before the frame raised it.
-    EXPECT_EQ(textOf("Panel_Menu/Text_Best"), "120 m");
+    // In the frame that beats it the best shown is already this frame's distance, not a metre behind.
+    EXPECT_EQ(textOf("Panel_Menu/Text_Best"), "Best: 320 m");
     EXPECT_EQ(DataUtil::iCurrentMapBest, 320);
     EXPECT_EQ(DataUtil::iCurrentCarBest, 320);
-    frames(1);
-    EXPECT_EQ(textOf("Panel_Menu/Text_Best"), "320 m");
 }
 
 struct ContactCase {

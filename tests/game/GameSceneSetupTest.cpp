@@ -140,14 +140,19 @@ TEST_F(GameSceneSetupTest, CarFallsFasterUnderStrongerGravity) {
     EXPECT_GT(dropAfter(4), dropAfter(6));
 }
 
+// Both strips repeat along the road; the surface band is stretched across its depth, while the ground
+// repeats downward and upward too, so high ground shows the picture's grain instead of a stretched row.
 TEST_F(GameSceneSetupTest, TerrainTexturesRepeatAlongTheRoad) {
     GameScene* game = start(3, 1);
     ASSERT_NE(game, nullptr);
-    for (rr::Sprite* sprite : {game->getMapLayer()->getSurface(), game->getMapLayer()->getGround()}) {
+    const std::pair<rr::Sprite*, rr::TextureWrap> strips[] = {
+        {game->getMapLayer()->getSurface(), rr::TextureWrap::ClampToEdge},
+        {game->getMapLayer()->getGround(), rr::TextureWrap::Repeat}};
+    for (const auto& [sprite, wrapT] : strips) {
         ASSERT_NE(sprite, nullptr);
         const rr::TexParams& params = sprite->getTexture()->getTexParameters();
         EXPECT_EQ(params.wrapS, rr::TextureWrap::Repeat);
-        EXPECT_EQ(params.wrapT, rr::TextureWrap::ClampToEdge);
+        EXPECT_EQ(params.wrapT, wrapT);
         EXPECT_EQ(params.minFilter, rr::TextureFilter::Linear);
     }
     EXPECT_NE(game->getMapLayer()->getSurface()->getTexture()->getPath().find("surface3.png"),

@@ -1,4 +1,5 @@
 #include "GameSceneFixture.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
 #include "game/ContactListener.h"
@@ -182,6 +183,36 @@ TEST_F(RunEndTest, GameOverSendsFourEventsAndOpensTheResultLater) {
     touchGroundWithHead(game);
     seconds(1);
     EXPECT_EQ(m_bridge->events().size(), before + 4);
+}
+
+// A crash shows: the world shakes and comes back where it stood, sparks burst from the head, and the
+// pedals fade so the upturned car is not hidden behind them; the frozen world stays frozen.
+TEST_F(RunEndTest, CrashShakesTheWorldBurstsAtTheHeadAndFadesThePedals) {
+    GameScene* game = begin(1, 1);
+    ASSERT_NE(game, nullptr);
+    seconds(1);
+    MapLayer* layer = game->getMapLayer();
+    touchGroundWithHead(game);
+    frames(1);
+    ASSERT_EQ(game->getRunEndCode(), 2);
+    const rr::Vec2 resting = layer->getPosition();
+    const b2Vec2 frozen = game->getCarBody()->GetPosition();
+    frames(4);
+    EXPECT_NE(layer->getPosition(), resting) << "the world shakes";
+    int bursting = 0;
+    for (const auto& child : layer->getChildren()) {
+        for (const auto& grandchild : child->getChildren()) {
+            if (auto* system = dynamic_cast<rr::ParticleSystem*>(grandchild.get())) {
+                bursting += system->liveCount() > 0;
+            }
+        }
+    }
+    EXPECT_EQ(bursting, 2) << "sparks and dust at the head";
+    seconds(1.2);
+    EXPECT_EQ(layer->getPosition(), resting);
+    EXPECT_EQ(widget("Panel_Menu/Button_Gas")->getOpacity(), 0);
+    EXPECT_EQ(widget("Panel_Menu/Button_Brake")->getOpacity(), 0);
+    EXPECT_EQ(game->getCarBody()->GetPosition(), frozen);
 }
 
 TEST_F(RunEndTest, MissingTerrainStillLetsThePlayerLeave) {

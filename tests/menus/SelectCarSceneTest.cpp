@@ -41,11 +41,11 @@ protected:
 TEST_F(SelectCarSceneTest, FreshInstallShowsCarOneOpenAndPricesUnderTheLock) {
     ASSERT_NE(startCarSelection(), nullptr);
     EXPECT_FALSE(pageWidget(0, "Panel_Lock")->isVisible());
-    EXPECT_EQ(pageText(0, "Text_Desc"), text("best") + ":0" + text("m"));
+    EXPECT_EQ(pageText(0, "Text_Desc"), text("best") + text("colon") + "0" + text("m"));
     EXPECT_TRUE(pageWidget(1, "Panel_Lock")->isVisible());
-    EXPECT_EQ(pageText(1, "Text_Desc"), text("cost") + ":300000" + text("coin"));
+    EXPECT_EQ(pageText(1, "Text_Desc"), text("cost") + text("colon") + "300000" + text("coin"));
     EXPECT_TRUE(pageWidget(2, "Panel_Lock")->isVisible());
-    EXPECT_EQ(pageText(2, "Text_Desc"), text("cost") + ":500000" + text("coin"));
+    EXPECT_EQ(pageText(2, "Text_Desc"), text("cost") + text("colon") + "500000" + text("coin"));
     for (int i = 0; i < 3; ++i) {
         auto* picture = dynamic_cast<rr::ui::ImageView*>(pageWidget(i, "Image_Car"));
         ASSERT_NE(picture, nullptr);
@@ -126,9 +126,9 @@ TEST_F(SelectCarSceneTest, DamagedCarRecordLooksLockedWithoutCrashing) {
     store()->setStringForKey("car2", "1|77|");
     ASSERT_NE(startCarSelection(), nullptr);
     EXPECT_TRUE(pageWidget(0, "Panel_Lock")->isVisible());
-    EXPECT_EQ(pageText(0, "Text_Desc"), text("cost") + ":0" + text("coin"));
+    EXPECT_EQ(pageText(0, "Text_Desc"), text("cost") + text("colon") + "0" + text("coin"));
     EXPECT_FALSE(pageWidget(1, "Panel_Lock")->isVisible());
-    EXPECT_EQ(pageText(1, "Text_Desc"), text("best") + ":77" + text("m"));
+    EXPECT_EQ(pageText(1, "Text_Desc"), text("best") + text("colon") + "77" + text("m"));
 }
 
 } // namespace

@@ -147,13 +147,13 @@ TEST_F(SelectMapSceneTest, FreshInstallShowsMapOneOpenAndTheOthersLocked) {
     ASSERT_NE(startMapSelection(), nullptr);
     EXPECT_FALSE(pageWidget(0, "Panel_Lock")->isVisible());
     EXPECT_FALSE(pageWidget(0, "Text_Unlock")->isVisible());
-    EXPECT_EQ(pageText(0, "Text_Desc"), text("best") + ":0" + text("m"));
+    EXPECT_EQ(pageText(0, "Text_Desc"), text("best") + text("colon") + "0" + text("m"));
     EXPECT_EQ(pageText(0, "Text_Name"), text("map1"));
     const int prices[] = {100000, 200000, 300000, 400000, 500000};
     for (int i = 1; i < 6; ++i) {
         EXPECT_TRUE(pageWidget(i, "Panel_Lock")->isVisible()) << i;
         EXPECT_EQ(pageText(i, "Text_Desc"),
-                  text("cost") + ":" + std::to_string(prices[i - 1]) + text("coin"));
+                  text("cost") + text("colon") + std::to_string(prices[i - 1]) + text("coin"));
         EXPECT_EQ(pageText(i, "Text_Unlock"), text("unlock_map"));
         auto* picture = dynamic_cast<rr::ui::ImageView*>(pageWidget(i, "Image_Map"));
         ASSERT_NE(picture, nullptr);
@@ -169,11 +169,11 @@ TEST_F(SelectMapSceneTest, DamagedRecordsShowWhatCanBeRead) {
     store()->setStringForKey("map3", "garbage");
     ASSERT_NE(startMapSelection(), nullptr);
     EXPECT_FALSE(pageWidget(0, "Panel_Lock")->isVisible());
-    EXPECT_EQ(pageText(0, "Text_Desc"), text("best") + ":0" + text("m"));
+    EXPECT_EQ(pageText(0, "Text_Desc"), text("best") + text("colon") + "0" + text("m"));
     EXPECT_TRUE(pageWidget(1, "Panel_Lock")->isVisible()) << "an unreadable flag looks locked";
-    EXPECT_EQ(pageText(1, "Text_Desc"), text("cost") + ":100" + text("coin"));
+    EXPECT_EQ(pageText(1, "Text_Desc"), text("cost") + text("colon") + "100" + text("coin"));
     EXPECT_TRUE(pageWidget(2, "Panel_Lock")->isVisible());
-    EXPECT_EQ(pageText(2, "Text_Desc"), text("cost") + ":0" + text("coin"));
+    EXPECT_EQ(pageText(2, "Text_Desc"), text("cost") + text("colon") + "0" + text("coin"));
 }
 
 TEST_F(SelectMapSceneTest, EnteringGivesTheFirstPageItsFullLook) {

@@ -248,6 +248,17 @@ TEST_F(OverlayTest, LeavingAPausedRunByRestartOrMenuKeepsCoinsAndGameCount) {
               nullptr);
 }
 
+TEST_F(OverlayTest, PauseCardShowsTheRunsDistanceAndCoins) {
+    DataUtil::iCurrentDistance = 123;
+    DataUtil::iCurrentCoins = 45;
+    RefPtr<PauseScene> pause(new PauseScene);
+    ASSERT_TRUE(pause->init());
+    m_screen->addChild(pause, 1);
+    const std::string m = DataUtil::getInstance()->getStringByKey("m");
+    EXPECT_EQ(textAt("Text_Distance"), DataUtil::getInstance()->getStringByKey("distance") + "123" + m);
+    EXPECT_EQ(textAt("Text_Coin"), "+45" + DataUtil::getInstance()->getStringByKey("coin"));
+}
+
 // The engine loop stops in the pause and resumes with the run: one copy, never on the music channel.
 TEST_F(OverlayTest, ResumeClearsThePauseAndResumesTheEngineLoop) {
     for (const bool started : {false, true}) {

@@ -53,18 +53,26 @@ cairo_surface_t* pixels(int w, int h, const std::function<std::pair<Rgb, double>
     return s;
 }
 
-// Ground texture: even soil colour at the top (its top row is stretched above y = 250), getting darker and
-// stonier with depth. Tiles horizontally: every feature is drawn at x and x +- 512.
+// Value noise that repeats every `period` lattice steps both ways, so a picture made of it tiles in x and y.
+double tilingNoise(double x, double y, int period, uint32_t seed) {
+    return periodicNoise(x, std::fmod(y, period), period, seed) * (1 - std::fmod(y, period) / period) +
+           periodicNoise(x, std::fmod(y, period) - period, period, seed) * (std::fmod(y, period) / period);
+}
+
+// Ground texture: soil in soft strata with stones at every depth. It tiles both ways (every feature is
+// drawn at x, y and their +- 512 neighbours), because the ground repeats it downward and upward: a
+// column of high ground shows the same grain as a low one instead of a stretched edge row.
 cairo_surface_t* terrainTexture(const Theme& t, uint32_t seed) {
     cairo_surface_t* s = pixels(512, 512, [&](int x, int y) {
-        double depth = std::clamp((y - 110) / 400.0, 0.0, 1.0);
-        double n = periodicNoise(x / 32.0, y / 32.0, 16, seed);
-        double fine = periodicNoise(x / 4.0, y / 4.0, 128, seed + 7);
-        // Grain from the top row down, so the soil under the surface band is never one flat colour.
-        double grain = 0.05 + std::min(1.0, y / 100.0) * 0.04 + depth * 0.08;
-        double strata = 0.5 + 0.5 * std::sin(y / 512.0 * 2 * M_PI * 6 +
-                                             2 * periodicNoise(x / 64.0, y / 64.0, 8, seed + 3));
-        Rgb c = t.soilTop.mix(t.soilDeep, depth * 0.85 + strata * depth * 0.15);
+        // Light at the tile's top and bottom rows, darkest in its middle, so the seam between two tiles
+        // shows no step.
+        double depth = 0.5 - 0.5 * std::cos(y / 512.0 * 2 * M_PI);
+        double n = tilingNoise(x / 32.0, y / 32.0, 16, seed);
+        double fine = tilingNoise(x / 4.0, y / 4.0, 128, seed + 7);
+        double grain = 0.09 + depth * 0.08;
+        double strata =
+            0.5 + 0.5 * std::sin(y / 512.0 * 2 * M_PI * 6 + 2 * tilingNoise(x / 64.0, y / 64.0, 8, seed + 3));
+        Rgb c = t.soilTop.mix(t.soilDeep, depth * 0.6 + strata * 0.2);
         c = c.mix(c.darker(0.5), (n - 0.5) * grain * 2 + (fine - 0.5) * grain);
         return std::pair<Rgb, double>(c, 1.0);
     });
@@ -74,24 +82,25 @@ cairo_surface_t* terrainTexture(const Theme& t, uint32_t seed) {
 void decorateTerrain(cairo_surface_t* s, const Theme& t, uint32_t seed) {
     cairo_t* cr = cairo_create(s);
     Rng rng(seed);
-    // Stones all the way up to just under the top rows (which are stretched above the curve).
     for (int i = 0; i < 110; ++i) {
-        double y = i < 40 ? rng.range(26, 140) : rng.range(140, 500);
-        double x = rng.range(0, 512), rx = y < 140 ? rng.range(3, 9) : rng.range(5, 16),
-               ry = rx * rng.range(0.5, 0.8);
+        double y = rng.range(0, 512);
+        double x = rng.range(0, 512), rx = rng.range(4, 14), ry = rx * rng.range(0.5, 0.8);
         double shade = rng.range(0, 1);
         for (double dx : {-512.0, 0.0, 512.0}) {
-            cairo_save(cr);
-            cairo_translate(cr, x + dx, y);
-            cairo_scale(cr, rx, ry);
-            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-            cairo_restore(cr);
-            Rgb stone = t.decor == Decor::Volcano && shade > 0.7 ? t.soilSpeck
-                                                                 : t.soilSpeck.mix(t.soilDeep, shade * 0.6);
-            setColor(cr, stone, 0.85);
-            cairo_fill_preserve(cr);
-            strokeColor(cr, t.soilDeep.darker(0.3), 1.5, 0.6);
-            cairo_new_path(cr);
+            for (double dy : {-512.0, 0.0, 512.0}) {
+                cairo_save(cr);
+                cairo_translate(cr, x + dx, y + dy);
+                cairo_scale(cr, rx, ry);
+                cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+                cairo_restore(cr);
+                Rgb stone = t.decor == Decor::Volcano && shade > 0.7
+                                ? t.soilSpeck
+                                : t.soilSpeck.mix(t.soilDeep, shade * 0.6);
+                setColor(cr, stone, 0.85);
+                cairo_fill_preserve(cr);
+                strokeColor(cr, t.soilDeep.darker(0.3), 1.5, 0.6);
+                cairo_new_path(cr);
+            }
         }
     }
     cairo_destroy(cr);

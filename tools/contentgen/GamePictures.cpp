@@ -160,11 +160,51 @@ cairo_surface_t* mapPicture(int map) {
     });
 }
 
+// A soft white puff, white so that each effect tints it its own colour.
+cairo_surface_t* puff() {
+    return paint(32, 32, [](cairo_t* cr, int w, int) {
+        cairo_pattern_t* g = cairo_pattern_create_radial(w / 2.0, w / 2.0, 0, w / 2.0, w / 2.0, w / 2.0);
+        cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.95);
+        cairo_pattern_add_color_stop_rgba(g, 0.55, 1, 1, 1, 0.6);
+        cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
+        cairo_set_source(cr, g);
+        cairo_paint(cr);
+        cairo_pattern_destroy(g);
+    });
+}
+
+// A glint with a four-pointed star, white for the same reason.
+cairo_surface_t* spark() {
+    return paint(24, 24, [](cairo_t* cr, int w, int) {
+        const double c = w / 2.0;
+        cairo_pattern_t* g = cairo_pattern_create_radial(c, c, 0, c, c, c);
+        cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.9);
+        cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
+        cairo_set_source(cr, g);
+        cairo_arc(cr, c, c, c * 0.5, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        // A four-pointed star.
+        cairo_move_to(cr, c, 0);
+        cairo_curve_to(cr, c + 2, c - 2, c + 2, c - 2, w, c);
+        cairo_curve_to(cr, c + 2, c + 2, c + 2, c + 2, c, w);
+        cairo_curve_to(cr, c - 2, c + 2, c - 2, c + 2, 0, c);
+        cairo_curve_to(cr, c - 2, c - 2, c - 2, c - 2, c, 0);
+        setColor(cr, palette::white);
+        cairo_fill(cr);
+    });
+}
+
 } // namespace
 
 void addStationPictures(SpriteSheet& sheet) {
     sheet.add("station_start.png", station(false));
     sheet.add("station_end.png", station(true));
+}
+
+void addCarEffectPictures(SpriteSheet& sheet) {
+    sheet.addToSecondList("car_puff.png", puff());
+    sheet.addToSecondList("car_spark.png", spark());
 }
 
 void addGamePictures(SpriteSheet& sheet) {
@@ -219,34 +259,8 @@ void addGamePictures(SpriteSheet& sheet) {
                   drawFuelPump(cr, 26, palette::gold);
               }));
     // Effect particles, white so that each effect tints them its own colour.
-    sheet.add("fx_puff.png", paint(32, 32, [](cairo_t* cr, int w, int) {
-                  cairo_pattern_t* g =
-                      cairo_pattern_create_radial(w / 2.0, w / 2.0, 0, w / 2.0, w / 2.0, w / 2.0);
-                  cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.95);
-                  cairo_pattern_add_color_stop_rgba(g, 0.55, 1, 1, 1, 0.6);
-                  cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
-                  cairo_set_source(cr, g);
-                  cairo_paint(cr);
-                  cairo_pattern_destroy(g);
-              }));
-    sheet.add("fx_spark.png", paint(24, 24, [](cairo_t* cr, int w, int) {
-                  const double c = w / 2.0;
-                  cairo_pattern_t* g = cairo_pattern_create_radial(c, c, 0, c, c, c);
-                  cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.9);
-                  cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
-                  cairo_set_source(cr, g);
-                  cairo_arc(cr, c, c, c * 0.5, 0, 2 * M_PI);
-                  cairo_fill(cr);
-                  cairo_pattern_destroy(g);
-                  // A four-pointed star.
-                  cairo_move_to(cr, c, 0);
-                  cairo_curve_to(cr, c + 2, c - 2, c + 2, c - 2, w, c);
-                  cairo_curve_to(cr, c + 2, c + 2, c + 2, c + 2, c, w);
-                  cairo_curve_to(cr, c - 2, c + 2, c - 2, c + 2, 0, c);
-                  cairo_curve_to(cr, c - 2, c - 2, c - 2, c - 2, c, 0);
-                  setColor(cr, palette::white);
-                  cairo_fill(cr);
-              }));
+    sheet.add("fx_puff.png", puff());
+    sheet.add("fx_spark.png", spark());
     sheet.add("fx_confetti.png", paint(14, 9, [](cairo_t* cr, int w, int h) {
                   roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 2);
                   setColor(cr, palette::white);

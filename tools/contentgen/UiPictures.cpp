@@ -318,8 +318,9 @@ void addUiPictures(SpriteSheet& sheet) {
     sheet.add("panel_upgrade.png", paint(300, 360, [](cairo_t* cr, int w, int h) {
                   card(cr, w, h, 26, palette::sky.darker(0.35), 64, palette::sky);
               }));
+    // The result card is of the dialogs' family: the same edge and header.
     sheet.add("panel_result.png", paint(640, 420, [](cairo_t* cr, int w, int h) {
-                  card(cr, w, h, 30, palette::sky.darker(0.4), 84, palette::sky.darker(0.05));
+                  card(cr, w, h, 30, palette::brown, 84, palette::orange);
               }));
 }
 

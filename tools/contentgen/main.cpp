@@ -35,12 +35,13 @@ bool writeSheets(const std::string& root) {
     // The gates stand among the car's parts in the drawing order, so they share the car's sheet and go
     // out in its draw call.
     addStationPictures(cars);
+    addCarEffectPictures(cars);
     SpriteSheet ui;
     addUiPictures(ui);
     SpriteSheet game;
     addGamePictures(game);
     addHudPictures(game);
-    return cars.write(root + "/physics", "car_images") && ui.write(root + "/res", "ui") &&
+    return cars.write(root + "/physics", "car_images", "car_effects") && ui.write(root + "/res", "ui") &&
            game.write(root + "/res", "game");
 }
 

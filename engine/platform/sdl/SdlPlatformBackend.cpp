@@ -89,6 +89,10 @@ KeyCode toKeyCode(SDL_Keycode key) {
         return KeyCode::A;
     case SDLK_d:
         return KeyCode::D;
+    case SDLK_f:
+        return KeyCode::F;
+    case SDLK_p:
+        return KeyCode::P;
     case SDLK_F9:
         return KeyCode::F9;
     default:
