@@ -145,8 +145,12 @@ int ReplayCommand::finish(int runnerCode) {
     case RunReplay::Status::Running:
         break;
     }
-    // Stopped from outside (--frames, the window closed): nothing was proven past this tick.
+    // Stopped from outside (--frames, the window closed, the player left): nothing was proven past this
+    // tick, which fails a verify; a watched replay the player left is no failure.
     std::fprintf(stderr, "ridgerun: %s: replay stopped after %u of %u ticks, before its end\n",
                  m_path.c_str(), m_replay.ticksSeen(), m_replay.recording().ticks);
+    if (m_bWatched) {
+        return runnerCode;
+    }
     return runnerCode != 0 ? runnerCode : kExitUnfinished;
 }

@@ -190,6 +190,16 @@ bool RunReplay::checkPoses(const std::vector<CarPose>& poses, uint32_t upToStep)
     return true;
 }
 
+// Format 1 files made before a crash's frame was counted into the run's distance end on the metre before
+// it where that frame crossed one; the world and every digest are the same.
+bool RunReplay::sameEndDistance(const RunRecording& now, const RunRecording& want) {
+    constexpr int kDriverDown = 2;
+    if (now.distance == want.distance) {
+        return true;
+    }
+    return want.formatVersion == 1 && want.endCode == kDriverDown && want.distance + 1 == now.distance;
+}
+
 void RunReplay::checkEnd(const RunRecording& now) {
     const RunRecording& want = m_recording;
     if (now.ticks != want.ticks || now.steps != want.steps || now.endCode != want.endCode) {
@@ -206,7 +216,7 @@ void RunReplay::checkEnd(const RunRecording& now) {
                                std::to_string(want.poses.size()));
         return;
     }
-    if (now.distance != want.distance || now.coins != want.coins || now.endDigest != want.endDigest) {
+    if (!sameEndDistance(now, want) || now.coins != want.coins || now.endDigest != want.endDigest) {
         diverge(now.steps, std::to_string(now.distance) + " m and " + std::to_string(now.coins) +
                                " coins (digest " + hex(now.endDigest) + "), recorded " +
                                std::to_string(want.distance) + " m and " + std::to_string(want.coins) +
