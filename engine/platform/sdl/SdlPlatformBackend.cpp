@@ -219,6 +219,10 @@ bool SdlPlatformBackend::startVideo() {
 
 bool SdlPlatformBackend::createWindow(const RunOptions& options, std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL | (m_offscreen ? 0u : SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    // In a browser the canvas's pixels follow the page's pixel ratio; events stay in CSS pixels (points).
+    if (m_inBrowser) {
+        flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    }
     GLContextAttrs attrs = Application::getGLContextAttrs();
     // The renderer draws in order and cuts with the scissor: it never tests depth or stencil, so the
     // surface gets the asked-for colour bits only. Those buffers are not free even unused: on llvmpipe
