@@ -88,18 +88,18 @@ def main():
     }
     build["manifest"] = put(site, "manifest", ".webmanifest", json.dumps(manifest, indent=1).encode())
     build["icon"] = icon_names[192]
-    build["id"] = digest(json.dumps(build, sort_keys=True).encode())
-
     with open(os.path.join(templates, "index.html"), encoding="utf-8") as f:
         page = f.read()
+    with open(os.path.join(templates, "sw.js"), encoding="utf-8") as f:
+        worker = f.read()
+    # The page is kept by the worker too: a new page is a new build even with the same files.
+    build["id"] = digest((json.dumps(build, sort_keys=True) + page + worker).encode())
     page = page.replace("/*BUILD*/null", json.dumps(build, sort_keys=True))
     page = page.replace("MANIFEST_NAME", build["manifest"]).replace("ICON_NAME", build["icon"])
     with open(os.path.join(site, "index.html"), "w", encoding="utf-8") as f:
         f.write(page)
     cached = ["./", build["js"], build["wasm"], build["data"], build["later"]["name"], build["manifest"],
               icon_names[192], icon_names[512]]
-    with open(os.path.join(templates, "sw.js"), encoding="utf-8") as f:
-        worker = f.read()
     worker = worker.replace("/*BUILD_ID*/''", json.dumps(build["id"])).replace("/*FILES*/[]", json.dumps(cached))
     with open(os.path.join(site, "sw.js"), "w", encoding="utf-8") as f:
         f.write(worker)

@@ -96,6 +96,9 @@ async function open(profile, device = { viewport: { width: 960, height: 540 }, h
 }
 const firstFrame = (page) => page.waitForFunction(() => window.Module && Module.ridgerunFirstFrameMs > 0, null,
   { timeout: 120000, polling: 'raf' }).then(() => page.evaluate(() => Module.ridgerunFirstFrameMs));
+// Where a first frame's time went: the files in hand, the program's main called, the frame drawn.
+const stages = (page) => page.evaluate(() => ({ files: window.ridgerunFilesMs || NaN,
+  main: window.ridgerunMainMs || NaN, frame: Module.ridgerunFirstFrameMs }));
 const canPlay = (page) => page.waitForFunction(() => {
   const tap = document.getElementById('tap');
   return tap && !tap.hidden && tap.offsetParent !== null;
@@ -153,6 +156,9 @@ async function measureSite(serverScript, siteDir, full) {
       visit = await open();
       await visit.page.goto(address);
       local.push(await firstFrame(visit.page));
+      if (i === 0) {
+        figures.stages = await stages(visit.page);
+      }
       await visit.context.close();
       visit = await open();
       await visit.cdp.send('Network.emulateNetworkConditions', throttled);
@@ -196,7 +202,7 @@ async function measureOffline(serverScript, siteDir) {
   let visit = await open(profile);
   await visit.page.goto(first.address);
   await canPlay(visit.page);
-  await visit.page.waitForFunction(() => navigator.serviceWorker.ready.then(() => true));
+  await visit.page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   await visit.page.waitForTimeout(2000);
   await visit.context.close();
   await stop(first.server);
@@ -233,7 +239,7 @@ async function measureOffline(serverScript, siteDir) {
 
 // Text at density 3: the page's canvas (844 x 390 CSS pixels, 2532 x 1170 device pixels) against the
 // native game drawn at 2532 x 1170 pixels. Both put the 960 x 540 design on the same pixel grid, so the
-// "Best:0 m" label of the map selection lands on the same pixels. Its glyphs' edges are measured along
+// "Best:0 m" label of the map selection (Text_Desc) lands on the same pixels. Its glyphs' edges are measured along
 // every row of the label: an edge is a run of pixels climbing from the background's brightness to the
 // glyph's, and its width is the number of pixels between 10 % and 90 % of that climb. A blurred picture
 // (a canvas stretched from fewer pixels) has wider edges.
@@ -247,7 +253,7 @@ async function measureCrispness(serverScript, siteDir) {
     await canPlay(visit.page);
     await dismissCover(visit.page);
     await visit.page.waitForTimeout(1500);
-    const [cx, cy] = (await probe(visit.page, 'ridgerun_widget_position', 'Text_Best')).split(',').map(Number);
+    const [cx, cy] = (await probe(visit.page, 'ridgerun_widget_position', 'Image_DescBg/Text_Desc')).split(',').map(Number);
     const web = (await visit.page.locator('#canvas').screenshot()).toString('base64');
     const nativeShot = path.join(work, 'native-dsf3.png');
     const result = spawnSync(nativeGame, ['--headless', '--frames', '90', '--screen', '2532x1170', '--config-url', '',
@@ -348,7 +354,11 @@ console.log(`| First frame, 10 Mbit/s 40 ms link (median of ${runs}) | at most 3
 console.log(`| First frame, local server (median of ${runs}) | at most ${localGoal.toFixed(0)} ms (native ` +
   `${nativeFirstFrameMs.toFixed(0)} ms + 20 %) | ${ours.firstFrameMs.toFixed(0)} ms` +
   `${ref((f) => `${f.firstFrameMs.toFixed(0)} ms`)} |`);
-console.log(`| Driving frame, work per frame (960 x 540, density 1) | native: ${nativeFrameMs.toFixed(2)} ms | ` +
+const stageText = (f) => (f.stages && f.stages.files > 0
+  ? `files in hand ${f.stages.files.toFixed(0)} ms, main ${f.stages.main.toFixed(0)} ms, frame ${f.stages.frame.toFixed(0)} ms`
+  : 'not marked by this page');
+console.log(`| First frame, local server, one visit's stages from navigation | | ${stageText(ours)}${ref(stageText)} |`);
+console.log(`| Driving frame, work per frame (960 x 540, density 1) | native (headless, undrawn): ${nativeFrameMs.toFixed(2)} ms | ` +
   `${frameText(ours)}${ref(frameText)} |`);
 console.log(`| Frame interval while driving | | ${ours.frames.intervalMeanMs.toFixed(2)} ms` +
   `${ref((f) => `${f.frames.intervalMeanMs.toFixed(2)} ms`)} |`);

@@ -6,7 +6,7 @@
 import { chromium } from 'playwright-core';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -47,8 +47,8 @@ let port = '0';
 const problems = [];
 
 // The site's server; started again on the same port (the service worker's origin) after a stop.
-async function startServer() {
-  server = spawn('python3', [path.join(root, 'scripts/web/serve.py'), site, path.join(root, 'samples/config'), port],
+async function startServer(siteDir = site) {
+  server = spawn('python3', [path.join(root, 'scripts/web/serve.py'), siteDir, path.join(root, 'samples/config'), port],
                  { stdio: ['ignore', 'pipe', 'inherit'] });
   address = await new Promise((resolve, reject) => {
     let text = '';
@@ -165,6 +165,19 @@ const canvasPixels = (page) => page.evaluate(() => {
   return { width: canvas.width, height: canvas.height, cssWidth: canvas.clientWidth, cssHeight: canvas.clientHeight };
 });
 
+// Evaluates `check` in the page (a promise is awaited) until it gives a truthy value.
+async function until(page, check, arg, timeout = 20000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await page.evaluate(check, arg);
+    if (value) {
+      return value;
+    }
+    assert.ok(Date.now() < end, `waited ${timeout} ms for ${check}`);
+    await page.waitForTimeout(100);
+  }
+}
+
 // The first whole number in a label ("225m/500m" reads 225).
 const number = (text) => Number.parseInt((String(text).match(/-?\d+/) || ['NaN'])[0], 10);
 
@@ -240,7 +253,7 @@ test('first visit, phone sideways: sharp canvas, map selection as natively, a ru
     assert.ok(files.includes('settings.db'), `no settings.db in /data: ${files}`);
     assert.ok(files.some((f) => /ad_conf\.json$/.test(f)), `the configuration was not downloaded: ${files}`);
     // The service worker holds this build's files for the visits without a network.
-    await page.waitForFunction(() => navigator.serviceWorker.ready.then(() => true), null, { timeout: 20000 });
+    await until(page, () => navigator.serviceWorker.ready.then((registration) => registration.active.state === 'activated'));
   } finally {
     await context.close();
   }
@@ -290,6 +303,53 @@ test('third visit with the server stopped: the game plays from the kept files wi
       await startServer();
     }
   });
+
+test('a new build replaces the kept files whole: one cache, holding exactly the new build\'s files', async () => {
+  assert.ok(firstRun, 'the first visit did not finish');
+  // The same program under a page that differs by a comment: another build, published beside the first.
+  const tree = path.join(root, 'build/web-tree/web');
+  const templates = path.join(work, 'templates');
+  const newSite = path.join(work, 'site-2');
+  mkdirSync(templates);
+  writeFileSync(path.join(templates, 'index.html'),
+    readFileSync(path.join(root, 'web/index.html'), 'utf8').replace('<head>', '<head>\n<!-- build 2 -->'));
+  writeFileSync(path.join(templates, 'sw.js'), readFileSync(path.join(root, 'web/sw.js')));
+  const published = spawnSync('/usr/bin/python3', [path.join(root, 'web/publish.py'), path.join(tree, 'program'),
+    path.join(tree, 'later'), path.join(root, 'build/web-native/content/web'), templates, newSite], { encoding: 'utf8' });
+  assert.equal(published.status, 0, published.stderr);
+  const worker = readFileSync(path.join(newSite, 'sw.js'), 'utf8');
+  const newBuild = worker.match(/var BUILD = "([0-9a-f]+)"/)[1];
+  const newFiles = JSON.parse(worker.match(/var FILES = (\[.*\]);/)[1]);
+  await stopServer();
+  await startServer(newSite);
+  try {
+    // The visit that finds the new worker, then one once the old build's page is gone.
+    for (let i = 0; i < 2; ++i) {
+      const { context, page } = await visit();
+      try {
+        await widgetPosition(page, 'Panel_Menu/Button_Go', 60000);
+        await page.waitForSelector('#tap', { state: 'visible', timeout: 60000 });
+        // The new build's worker has its files (it takes over once no page of the old build is open).
+        await until(page, ([id, count]) => caches.has('ridgerun-' + id).then((has) => has &&
+          caches.open('ridgerun-' + id).then((cache) => cache.keys()).then((keys) => keys.length === count)),
+        [newBuild, newFiles.length], 30000);
+        if (i === 1) {
+          await until(page, (id) => caches.keys().then((names) => names.length === 1 &&
+            names[0] === 'ridgerun-' + id), newBuild);
+          const kept = await page.evaluate((id) => caches.open('ridgerun-' + id).then((cache) => cache.keys())
+            .then((requests) => requests.map((r) => new URL(r.url).pathname.slice(1) || './')), newBuild);
+          assert.deepEqual([...kept].sort(), [...newFiles].sort());
+          assert.equal(number(await widgetText(page, 'Text_Coin')), firstRun.coins);
+        }
+      } finally {
+        await context.close();
+      }
+    }
+  } finally {
+    await stopServer();
+    await startServer();
+  }
+});
 
 test('phone upright: "Turn your phone" in both languages over the game; a desktop window that shape plays', async () => {
   for (const [query, title] of [['', 'Turn your phone'], ['?lang=zh', '请把手机横过来']]) {
