@@ -253,7 +253,9 @@ async function measureCrispness(serverScript, siteDir) {
     await canPlay(visit.page);
     await dismissCover(visit.page);
     await visit.page.waitForTimeout(1500);
-    const [cx, cy] = (await probe(visit.page, 'ridgerun_widget_position', 'Image_DescBg/Text_Desc')).split(',').map(Number);
+    // Every map card has that label at the same height; the card on show is the one in the middle.
+    const [, cy] = (await probe(visit.page, 'ridgerun_widget_position', 'Text_Desc')).split(',').map(Number);
+    const cx = 844 / 2;
     const web = (await visit.page.locator('#canvas').screenshot()).toString('base64');
     const nativeShot = path.join(work, 'native-dsf3.png');
     const result = spawnSync(nativeGame, ['--headless', '--frames', '90', '--screen', '2532x1170', '--config-url', '',
