@@ -269,7 +269,7 @@ bool AppRunner::step(int& code) {
             return false;
         }
     }
-    director->mainLoop(director->getAnimationInterval());
+    director->mainLoop(m_clockHeld ? 0.0 : director->getAnimationInterval());
     if (m_host) {
         m_host->tick(director->getGameTime());
     }

@@ -49,6 +49,9 @@ public:
     void setFirstFramePictures(std::vector<std::string> names) { m_firstFramePictures = std::move(names); }
     // Called before every frame; a result of 0 or more ends the loop with that exit code.
     void setBeforeFrame(std::function<int()> hook) { m_beforeFrame = std::move(hook); }
+    // While held, frames go on (events, layout, drawing, showing) but the game's time stands still: what
+    // a frame shows can be compared with the same frame drawn whole (the window tests).
+    void holdClock(bool held) { m_clockHeld = held; }
 
     // Runs to the end and returns the exit code.
     int run();
@@ -112,6 +115,7 @@ private:
     long m_frames = 0;
     bool m_finishing = false; // the script's last line ran: one more frame, then the end
     bool m_inBackground = false;
+    bool m_clockHeld = false;
 };
 
 } // namespace rr

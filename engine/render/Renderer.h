@@ -97,6 +97,10 @@ public:
     // Makes the texture usable: decodes the image file's bytes (a backend without pixels only reads the
     // size). False when the bytes are not an image it can read.
     virtual bool loadTexture(Texture& texture, const std::vector<unsigned char>& fileBytes) = 0;
+    // Drawable pixels per design unit that texts are rasterised at now. A label rasterised at another (in a
+    // window since resized, or before the surface's pixel size was known) is rendered again, so that text
+    // is drawn at the screen's own resolution rather than stretched.
+    virtual float textResolution() const { return 1; }
     // A texture holding rendered text; null when text cannot be rendered.
     virtual RefPtr<Texture> renderText(const std::string& text, const std::string& fontPath,
                                        int fontSize) = 0;

@@ -87,10 +87,15 @@ void Text::markDirty() {
 }
 
 void Text::renderIfNeeded(Renderer* renderer) {
-    if (!renderer || (!m_dirty && renderer == m_renderedWith)) {
+    if (!renderer) {
+        return;
+    }
+    const float resolution = renderer->textResolution();
+    if (!m_dirty && renderer == m_renderedWith && resolution == m_renderedAt) {
         return;
     }
     m_dirty = false;
+    m_renderedAt = resolution;
     // A texture of this renderer's can be drawn over with the new text (a counter that keeps changing).
     RefPtr<Texture> previous = renderer == m_renderedWith ? std::move(m_texture) : nullptr;
     RefPtr<Texture> previousOutline = renderer == m_renderedWith ? std::move(m_outlineTexture) : nullptr;

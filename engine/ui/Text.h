@@ -8,7 +8,8 @@
 namespace rr::ui {
 
 // A one-line text label. The text is rendered into a texture by the current renderer's renderText (the
-// headless renderer estimates its size); it is rendered again only when the text, font or size change.
+// headless renderer estimates its size); it is rendered again only when the text, font or size change, or
+// the renderer's text resolution (a resized window).
 // The content size is the rendered texture's size. The text colour tints the rendering.
 class Text : public Widget {
 public:
@@ -63,6 +64,7 @@ private:
     int m_outlineSize = 0;
     RefPtr<Texture> m_outlineTexture;
     Renderer* m_renderedWith = nullptr;
+    float m_renderedAt = 0; // the renderer's text resolution then
     bool m_dirty = true;
 };
 

@@ -27,6 +27,10 @@ constexpr bool kOpensOnAThread = false;
 #endif
 
 constexpr int kMouseTouchId = 0;
+// A size change is drawn whole on the frame that sees it and on the next, after the size has held for a
+// frame: on Mesa's software GLX and EGL surfaces the back buffer takes the window's new size only after
+// the first swap, so the first frame alone may land in a buffer of the old size.
+constexpr int kWholeFramesAfterResize = 2;
 
 bool hasEnv(const char* name) {
     const char* value = std::getenv(name);
@@ -219,8 +223,9 @@ bool SdlPlatformBackend::startVideo() {
 
 bool SdlPlatformBackend::createWindow(const RunOptions& options, std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL | (m_offscreen ? 0u : SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-    // In a browser the canvas's pixels follow the page's pixel ratio; events stay in CSS pixels (points).
-    if (m_inBrowser) {
+    // In a browser too: the canvas's pixels then follow the page's pixel ratio (web/pixel-ratio.js) while
+    // events stay in CSS pixels, the game's points.
+    if (!m_offscreen && m_asksHighDensity) {
         flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     }
     GLContextAttrs attrs = Application::getGLContextAttrs();
@@ -237,6 +242,8 @@ bool SdlPlatformBackend::createWindow(const RunOptions& options, std::string& er
             attrs = GLContextAttrs{8, 8, 8, 0, 0, 0};
         }
         setContextAttributes(attrs);
+        m_askedWidth = options.screenWidth;
+        m_askedHeight = options.screenHeight;
         m_window = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
                                     SDL_WINDOWPOS_CENTERED, options.screenWidth, options.screenHeight, flags);
         m_glContext = m_window ? SDL_GL_CreateContext(m_window) : nullptr;
@@ -273,9 +280,12 @@ bool SdlPlatformBackend::readySurface(std::string& error) {
     if (!m_inBrowser && SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) {
         Log::info(kTag, "no vsync (%s); frames are paced by the clock", SDL_GetError());
     }
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(m_window, &width, &height);
-    m_renderer->setDrawableSize(width, height);
+    // Drawn at the pixels the window has; laid out for the points asked for until the first poll finds
+    // that the window got others (a window manager's choice).
+    const SdlWindowSize size = m_querySize(m_window);
+    m_size = {m_askedWidth, m_askedHeight, size.pixelWidth, size.pixelHeight};
+    m_sizeMayHaveChanged = true;
+    m_renderer->setDrawableSize(size.pixelWidth, size.pixelHeight);
     m_renderer->attach();
     if (m_decodesAhead) {
         m_renderer->setDecodesAhead(std::move(m_decodesAhead));
@@ -312,13 +322,14 @@ void SdlPlatformBackend::pollEvents(InputSink& sink) {
             setBackground(true, sink);
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            // The GL context may have been lost and restored with the app in the background.
-            pixelsLost();
+            // The GL context may have been lost and restored with the app in the background, maybe in
+            // another orientation.
+            contextRestored();
             setBackground(false, sink);
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
-            pixelsLost();
+            contextRestored();
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -352,17 +363,22 @@ void SdlPlatformBackend::pollEvents(InputSink& sink) {
             break;
         }
     }
+    followWindowSize(sink);
 }
 
 void SdlPlatformBackend::handleWindowEvent(const SDL_WindowEvent& event, InputSink& sink) {
     switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        updateDrawableSize();
-        pixelsLost();
-        sink.screenResized(event.data1, event.data2);
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        // The event's numbers are SDL's record, which may be a size asked for and never given: the size
+        // is read again from the window once the events are in.
+        sizeMayHaveChanged();
         break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
+        sizeMayHaveChanged();
         pixelsLost();
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
@@ -370,6 +386,7 @@ void SdlPlatformBackend::handleWindowEvent(const SDL_WindowEvent& event, InputSi
         setBackground(true, sink);
         break;
     case SDL_WINDOWEVENT_RESTORED:
+        sizeMayHaveChanged();
         pixelsLost();
         setBackground(false, sink);
         break;
@@ -416,9 +433,8 @@ void SdlPlatformBackend::handleKey(const SDL_KeyboardEvent& event, InputSink& si
 }
 
 void SdlPlatformBackend::handleFinger(const SDL_TouchFingerEvent& event, InputSink& sink) {
-    int width = 0, height = 0;
-    SDL_GetWindowSize(m_window, &width, &height);
-    float x = event.x * float(width), y = event.y * float(height);
+    // Fingers come as fractions of the window, mice in points: both in points.
+    float x = event.x * float(m_size.width), y = event.y * float(m_size.height);
     if (event.type == SDL_FINGERDOWN) {
         // Small ids after the mouse's, reused once a finger lifts.
         auto taken = [this](int id) {
@@ -453,14 +469,34 @@ void SdlPlatformBackend::toggleFullscreen() {
     if (SDL_SetWindowFullscreen(m_window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         Log::warning(kTag, "cannot switch full screen: %s", SDL_GetError());
     }
+    // Granted or refused, the window says so through its size; without a window manager nothing changes.
+    sizeMayHaveChanged();
 }
 
-void SdlPlatformBackend::updateDrawableSize() {
-    if (m_window && m_renderer) {
-        int width = 0, height = 0;
-        SDL_GL_GetDrawableSize(m_window, &width, &height);
-        m_renderer->setDrawableSize(width, height);
+void SdlPlatformBackend::followWindowSize(InputSink& sink) {
+    if (!m_window || !m_renderer || !m_ready || (!m_sizeMayHaveChanged && m_wholeFramesLeft == 0)) {
+        return;
     }
+    m_sizeMayHaveChanged = false;
+    const SdlWindowSize size = m_querySize(m_window);
+    if (!size.empty() && size != m_size) {
+        const bool pointsChanged = size.width != m_size.width || size.height != m_size.height;
+        m_size = size;
+        m_renderer->setDrawableSize(size.pixelWidth, size.pixelHeight);
+        if (pointsChanged) {
+            sink.screenResized(size.width, size.height);
+        }
+        m_wholeFramesLeft = kWholeFramesAfterResize;
+    }
+    if (m_wholeFramesLeft > 0) {
+        --m_wholeFramesLeft;
+        pixelsLost();
+    }
+}
+
+void SdlPlatformBackend::contextRestored() {
+    sizeMayHaveChanged();
+    m_wholeFramesLeft = kWholeFramesAfterResize;
 }
 
 // The window shows what was drawn last until something draws again.
@@ -538,6 +574,9 @@ void SdlPlatformBackend::close() {
         m_window = nullptr;
     }
     m_fingers.clear();
+    m_size = {};
+    m_sizeMayHaveChanged = false;
+    m_wholeFramesLeft = 0;
     m_mouseDown = false;
     m_inBackground = false;
     m_opened = m_ready = false;

@@ -3,6 +3,7 @@
 #include "engine/audio/DeferredAudio.h"
 #include "engine/platform/PlatformBackend.h"
 #include "engine/platform/sdl/SdlWindowPresenter.h"
+#include "engine/platform/sdl/SdlWindowSize.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/PictureDecodes.h"
 
@@ -28,6 +29,11 @@ public:
     // A window's frames follow the display's rate (vsync, else a sleep); measuring tools that time the
     // frames themselves turn that off before open.
     void setPacedToDisplay(bool paced) { m_paced = paced; }
+    // Whether a window asks for a high-density drawable (more pixels than points where the display has
+    // them); set before open. On by default; the browser's canvas keeps its CSS pixels unless asked.
+    void setAsksHighDensity(bool asks) { m_asksHighDensity = asks; }
+    // Where the window's size is read (see querySdlWindowSize); tests fake SDL's answers through it.
+    void setWindowSizeQuery(SdlWindowSizeQuery query) { m_querySize = std::move(query); }
 
     bool open(const RunOptions& options, std::string& error) override;
     // The video driver, the GL library and the context start on a thread of their own while the caller
@@ -57,13 +63,29 @@ private:
     void handleFinger(const SDL_TouchFingerEvent& event, InputSink& sink);
     void setBackground(bool background, InputSink& sink);
     void toggleFullscreen();
-    void updateDrawableSize();
+    // Takes the window's size as it now is when it may have changed: the renderer draws at its pixels, the
+    // sink lays out for its points, and frames are drawn whole until the size has held for a frame.
+    void followWindowSize(InputSink& sink);
+    void sizeMayHaveChanged() { m_sizeMayHaveChanged = true; }
+    // The GL context came back (its pixels gone, maybe at another size): drawn whole as after a resize.
+    void contextRestored();
     void pixelsLost();
     void waitForNextFrame();
 
     bool m_offscreen;
     bool m_paced = true;
     bool m_inBrowser = false;
+    bool m_asksHighDensity = true;
+    SdlWindowSizeQuery m_querySize = querySdlWindowSize;
+    // The size the renderer and the layout follow, and whether it is to be read again at the next poll.
+    SdlWindowSize m_size;
+    bool m_sizeMayHaveChanged = false;
+    // Frames still to be drawn whole after the size changed (the kept picture is of the old size, and some
+    // GL surfaces take the new one only at the swap after it).
+    int m_wholeFramesLeft = 0;
+    // The window's size asked for, in points, which the first layout was made for.
+    int m_askedWidth = 0;
+    int m_askedHeight = 0;
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_glContext = nullptr;
     std::unique_ptr<GlRenderer> m_renderer;

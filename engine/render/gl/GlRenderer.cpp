@@ -434,16 +434,19 @@ void GlRenderer::endFrame() {
     }
 }
 
-// Mesa draws a clear cut to a scissor box as a quad, with shaders it compiles the first time. The first
-// frame that changes only a box comes on the first screen after a run: compiled there, llvmpipe's LLVM
-// compile (some 5,600 allocations, 1-2 MiB of passing heap) left the resident size a step higher
-// mid-drive. Compiled instead on the second frame drawn whole, after start-up's first frame, by clearing
-// again one pixel that the whole clear has just cleared.
+// Mesa draws a clear cut to a scissor box as a quad, with shaders it compiles the first time for each
+// pixel format drawn into. The first frame that changes only a box comes on the first screen after a run:
+// compiled there, llvmpipe's LLVM compile (some 5,600 allocations, 1-2 MiB of passing heap; with the
+// driver's shader cache cold, some 30,000) left the resident size a step higher mid-drive. Compiled
+// instead, by clearing again one pixel that the whole clear has just cleared, on the second frame drawn
+// whole on the screen (after start-up's first frame) and on the first frame drawn whole into the kept
+// picture, whose format is the framebuffer's own.
 void GlRenderer::buildBoxClear() {
-    if (m_boxClearBuilt || m_drawnFrames == 0 || !m_clips.empty()) {
+    bool& built = m_drawingRetained ? m_retainedBoxClearBuilt : m_boxClearBuilt;
+    if (built || !m_clips.empty() || (!m_drawingRetained && m_drawnFrames == 0)) {
         return;
     }
-    m_boxClearBuilt = true;
+    built = true;
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -562,9 +565,6 @@ bool GlRenderer::stripTexelsMatchPixels(const Vec2* positions, const Vec2* texCo
 }
 
 bool GlRenderer::texelsMatchPixels(const RenderQueue::Batch& batch) const {
-    if (m_lastFramePartial) {
-        return false;
-    }
     const float texelsWide = float(batch.texture->getPixelsWide());
     const float texelsHigh = float(batch.texture->getPixelsHigh());
     // Along one axis, texel = a * pixel + b: one texel a pixel (|a| = 1) with whole-texel offsets (b).

@@ -91,6 +91,7 @@ public:
     // White text (labels tint it), rasterised at the drawable's resolution; the texture's size is in design
     // units. Texts share atlas pages, so labels drawn one after another take one draw call. The last few
     // texts are kept by text, font and size.
+    float textResolution() const override { return pixelsPerDesignUnit(); }
     RefPtr<Texture> renderText(const std::string& text, const std::string& fontPath, int fontSize) override;
     RefPtr<Texture> renderTextOutline(const std::string& text, const std::string& fontPath, int fontSize,
                                       int outline) override;
@@ -100,6 +101,12 @@ public:
                                       const std::string& fontPath, int fontSize, int outline) override;
     // Atlas pages still in use by texts (tests read it).
     int textPageCount() const { return m_textAtlas.livePageCount(); }
+    // The pixels a text's texture was rasterised at across (its size is in design units); 0 for a texture
+    // that is not a text (tests read it).
+    int textPixelsWide(Texture* texture) const {
+        const GlTextRegion* region = m_textAtlas.regionOf(texture);
+        return region ? region->width : 0;
+    }
     // Reads the last frame from the back buffer. Mesa's offscreen and X11 surfaces keep it after the
     // swap too, so a runner may also call this after presenting.
     bool saveScreenshot(const std::string& path) override;
@@ -220,6 +227,7 @@ private:
     uint64_t m_drawnFrames = 0;
     bool m_frameDrawn = false;
     bool m_boxClearBuilt = false;
+    bool m_retainedBoxClearBuilt = false;
 
     std::unique_ptr<PictureDecodes> m_decodesAhead;
     bool m_built = false;

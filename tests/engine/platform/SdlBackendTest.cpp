@@ -1,6 +1,7 @@
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/RunOptions.h"
+#include "engine/platform/sdl/SdlPlatformBackend.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "support/ScopedEnv.h"
 
@@ -86,6 +87,8 @@ struct EventCase {
     const char* name;
     std::vector<std::function<SDL_Event(Uint32 window)>> events;
     std::vector<std::string> expected;
+    // The size the window has when the events arrive (as the display server says), whatever they say.
+    SdlWindowSize window{960, 540, 960, 540};
 };
 
 SDL_Event mouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
@@ -137,12 +140,16 @@ class SdlBackendEventTest : public ::testing::TestWithParam<EventCase> {};
 
 TEST_P(SdlBackendEventTest, EventsReachTheSink) {
     RunOptions options; // 960 x 540
-    auto backend = createSdlBackend(true);
+    auto backend = std::make_unique<SdlPlatformBackend>(true);
+    SdlWindowSize size{960, 540, 960, 540};
+    backend->setWindowSizeQuery([&size](SDL_Window*) { return size; });
     std::string error;
     ASSERT_TRUE(backend->open(options, error)) << error;
     Uint32 window = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
     RecordingSink drain;
     backend->pollEvents(drain);
+    ASSERT_EQ(drain.calls, std::vector<std::string>{});
+    size = GetParam().window;
     for (const auto& make : GetParam().events) {
         SDL_Event event = make(window);
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
@@ -193,14 +200,27 @@ INSTANTIATE_TEST_SUITE_P(
                    [](W w) { return windowEvent(w, SDL_WINDOWEVENT_RESTORED); },
                    [](W w) { return windowEvent(w, SDL_WINDOWEVENT_FOCUS_GAINED); }},
                   {"background", "foreground"}},
-        EventCase{"ResizeAndClose",
-                  {[](W w) { return windowEvent(w, SDL_WINDOWEVENT_SIZE_CHANGED, 1024, 768); },
-                   [](W) {
-                       SDL_Event e{};
-                       e.type = SDL_QUIT;
-                       return e;
-                   }},
-                  {"resized 1024x768", "quit"}}),
+        EventCase{"ResizeToTheSizeTheWindowGot",
+                  {[](W w) { return windowEvent(w, SDL_WINDOWEVENT_RESIZED, 1024, 768); },
+                   [](W w) { return windowEvent(w, SDL_WINDOWEVENT_SIZE_CHANGED, 1024, 768); }},
+                  {"resized 1024x768"},
+                  {1024, 768, 1024, 768}},
+        // Fullscreen without a window manager: SDL reports the screen's size, the window keeps its own.
+        EventCase{"ASizeTheWindowDidNotGetIsNotFollowed",
+                  {[](W w) { return windowEvent(w, SDL_WINDOWEVENT_RESIZED, 1280, 800); },
+                   [](W w) { return windowEvent(w, SDL_WINDOWEVENT_SIZE_CHANGED, 1280, 800); }},
+                  {}},
+        EventCase{"AResizeWithoutAnEventIsFollowedAfterAnExpose",
+                  {[](W w) { return windowEvent(w, SDL_WINDOWEVENT_EXPOSED); }},
+                  {"resized 800x600"},
+                  {800, 600, 800, 600}},
+        EventCase{"Close",
+                  {[](W) {
+                      SDL_Event e{};
+                      e.type = SDL_QUIT;
+                      return e;
+                  }},
+                  {"quit"}}),
     [](const ::testing::TestParamInfo<EventCase>& info) { return std::string(info.param.name); });
 
 } // namespace

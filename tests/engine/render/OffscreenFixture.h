@@ -3,6 +3,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/platform/RunOptions.h"
 #include "engine/platform/sdl/SdlBackend.h"
+#include "engine/platform/sdl/SdlPlatformBackend.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/gl/GlRenderer.h"
@@ -121,6 +122,8 @@ protected:
     virtual Size screenSize() const { return {960, 540}; }
     // A real window on the display (Xvfb in CI) instead of the offscreen surface.
     virtual bool windowed() const { return false; }
+    // Called on the backend before it opens (to fake what SDL reports, say).
+    virtual void configureBackend(SdlPlatformBackend&) {}
 
     void SetUp() override {
         if (windowed()) {
@@ -146,7 +149,9 @@ protected:
         options.screenWidth = static_cast<int>(screenSize().width);
         options.screenHeight = static_cast<int>(screenSize().height);
         options.windowTitle = "ridgerun";
-        m_backend = createSdlBackend(!windowed());
+        auto backend = std::make_unique<SdlPlatformBackend>(!windowed());
+        configureBackend(*backend);
+        m_backend = std::move(backend);
         std::string error;
         ASSERT_TRUE(m_backend->open(options, error)) << error;
         m_renderer = dynamic_cast<GlRenderer*>(m_backend->renderer());

@@ -1,7 +1,7 @@
 // The GL backend draws and shows only frames that changed; the surface keeps the last one. A frame that
 // changes a small box redraws that box, wherever the picture is kept, and shows the same as a whole one.
 #include "OffscreenFixture.h"
-#include "WindowPixels.h"
+#include "support/WindowPixels.h"
 
 #include "AllocCount.h"
 
@@ -113,10 +113,25 @@ TEST_F(GlStillFrameTest, ASmallChangeRedrawsOnlyItsBoxAndLooksAsIfAllWereRedrawn
 }
 
 // The first frame that changes only a box clears that box under a scissor: the GL driver draws such a clear
-// as a quad, with shaders it builds the first time (on llvmpipe an LLVM compile of some 5,600 allocations,
-// which came mid-drive on the first screen after a run). They are built on the second frame drawn whole,
-// so the first box frame costs about what the next one does.
-TEST_F(GlStillFrameTest, TheFirstBoxFrameBuildsNoDriverShaders) {
+// as a quad, with shaders it builds the first time for each pixel format (on llvmpipe an LLVM compile of
+// some 5,600 allocations, 30,000 with its shader cache cold, which came mid-drive on the first screen
+// after a run). They are built on the second frame drawn whole and on the first drawn into the kept
+// picture; and a box frame samples each picture as a whole frame does, so it needs no shader variant of
+// its own. The first box frame costs about what the next one does, with the driver's cache off (as on a
+// fresh machine: run in a process of its own, where the driver starts after this is set).
+class GlStillFrameColdTest : public GlStillFrameTest {
+protected:
+    void SetUp() override {
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        GlStillFrameTest::SetUp();
+    }
+    void TearDown() override {
+        GlStillFrameTest::TearDown();
+        unsetenv("MESA_SHADER_CACHE_DISABLE");
+    }
+};
+
+TEST_F(GlStillFrameColdTest, TheFirstBoxFrameBuildsNoDriverShaders) {
     RefPtr<Sprite> icon = addPulsingScene();
     auto allocationsOfAPulse = [&](float scale) {
         const long before = alloc_count_read().all;

@@ -1,15 +1,39 @@
-#include "WindowPixels.h"
+#include "support/WindowPixels.h"
 
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 namespace rr::test {
+namespace {
+
+bool x11Info(SDL_Window* window, SDL_SysWMinfo& info) {
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+
+} // namespace
+
+bool readWindowSize(SDL_Window* window, int& width, int& height) {
+    SDL_SysWMinfo info;
+    XWindowAttributes attributes;
+    if (!x11Info(window, info) ||
+        !XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) {
+        return false;
+    }
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
+unsigned long x11WindowId(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    return x11Info(window, info) ? info.info.x11.window : 0;
+}
 
 bool readWindowPixels(SDL_Window* window, int& width, int& height, std::vector<Color4B>& pixels) {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    if (!x11Info(window, info)) {
         return false;
     }
     Display* display = info.info.x11.display;
