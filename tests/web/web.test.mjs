@@ -11,6 +11,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { glyphEdges } from './edges.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = process.env.RIDGERUN_WEB_SITE || path.join(root, 'build/web');
@@ -229,6 +230,21 @@ test('first visit, phone sideways: sharp canvas, map selection as natively, a ru
     // Layout, not bits: moving clouds and font hinting differ, misplaced or missing panels do not pass.
     assert.ok(mean < 12 && far <= columns * rows * 0.05,
               `the map selection differs from the native one: mean ${mean.toFixed(1)}, ${far} cells far off`);
+
+    // Text as sharp as a native render of the same pixels: the map card's "Best:0 m" label, whose glyph
+    // edges (10-90 % of the climb) stay within a pixel of the native ones. Text rasterised at CSS size
+    // and stretched threefold measures about 4 px against 1 px.
+    const sharp = path.join(work, 'native-dsf3.png');
+    const dense = spawnSync(nativeGame, ['--headless', '--frames', '90', '--screenshot', sharp, '--screen', '2532x1170',
+      '--data-dir', path.join(work, 'native-data-dsf3'), '--config-url', `${address}config/`], { encoding: 'utf8' });
+    assert.equal(dense.status, 0, `native screenshot failed: ${dense.stderr}`);
+    const [, labelY] = (await page.evaluate(() => Module.ccall('ridgerun_widget_position', 'string', ['string'],
+      ['Text_Desc']))).split(',').map(Number);
+    const box = { x: Math.round((422 - 45) * 3), y: Math.round((labelY - 10) * 3), width: 270, height: 60 };
+    const webEdges = await glyphEdges(page, web, box);
+    const nativeEdges = await glyphEdges(page, readFileSync(sharp).toString('base64'), box);
+    assert.ok(webEdges.edges > 50 && webEdges.median <= nativeEdges.median + 1,
+              `text edges ${JSON.stringify(webEdges)} against native ${JSON.stringify(nativeEdges)}`);
 
     await goToARun(page);
     await page.keyboard.down('ArrowRight');
