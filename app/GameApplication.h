@@ -10,6 +10,7 @@ public:
     ~GameApplication() override;
 
     std::string productName() const override { return "ridgerun"; }
+    std::string productVersion() const override { return RIDGERUN_VERSION; }
     // The generated sheets, body shapes and a sound: a content folder without them is the source tree's.
     std::vector<std::string> requiredContent() const override;
 

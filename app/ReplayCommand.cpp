@@ -60,6 +60,7 @@ ReplayCommand::~ReplayCommand() {
 void ReplayCommand::attach(rr::AppRunner& runner) {
     runner.setAfterLaunch([this] { m_replay.start(); });
     runner.setBeforeFrame([this] { return beforeFrame(); });
+    runner.setFrameInterval([this](double clockInterval) { return m_replay.frameInterval(clockInterval); });
 }
 
 int ReplayCommand::beforeFrame() {
@@ -85,7 +86,8 @@ int ReplayCommand::finish(int runnerCode) {
     case RunReplay::Status::Running:
         break;
     }
-    std::printf("%s: replay stopped after %u of %u ticks, before its end\n", m_path.c_str(),
-                m_replay.ticksSeen(), m_replay.recording().ticks);
-    return runnerCode;
+    // Stopped from outside (--frames, the window closed): nothing was proven past this tick.
+    std::fprintf(stderr, "ridgerun: %s: replay stopped after %u of %u ticks, before its end\n",
+                 m_path.c_str(), m_replay.ticksSeen(), m_replay.recording().ticks);
+    return runnerCode != 0 ? runnerCode : kExitUnfinished;
 }

@@ -9,10 +9,12 @@
 
 // `--replay FILE [--verify]`: plays a recorded run in the window or headless (--verify: headless and
 // undrawn, as fast as the physics allows) in a scratch data directory, so the player's progress is not
-// touched. Exit code 3 when the re-simulation leaves the recording, with a message naming the step.
+// touched. Exit code 3 when the re-simulation leaves the recording, with a message naming the step; 4
+// when the replay was stopped before the recording's end.
 class ReplayCommand {
 public:
     static constexpr int kExitDiverged = 3;
+    static constexpr int kExitUnfinished = 4;
 
     // Reads the recording and fits the options to it (its screen size, a scratch data directory, no
     // downloads); null with a message when the file cannot be used.

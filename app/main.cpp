@@ -49,6 +49,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     rr::RunOptions& options = launch.options;
+    if (options.verbose) {
+        rr::Log::setMinimumLevel(rr::LogLevel::Debug);
+    } else if (options.findExtra("replay") && options.findExtra("verify")) {
+        // A verify's answer is its verdict line; warnings and errors still show.
+        rr::Log::setMinimumLevel(rr::LogLevel::Warning);
+    }
     if (options.version) {
         GameApplication app;
         std::printf("%s %s\n", app.productName().c_str(), app.productVersion().c_str());
@@ -64,6 +70,12 @@ int main(int argc, char** argv) {
     }
     if (options.findExtra("no-ghost")) {
         RunArchive::setGhostAllowed(false);
+    }
+    if (options.findExtra("replay") && options.findExtra("bug-report")) {
+        // A replay keeps nothing of its own: its recording is the file given, and its data directory a
+        // scratch one removed at the end.
+        std::fprintf(stderr, "ridgerun: --bug-report does not go with --replay\n");
+        return 2;
     }
     std::string error;
     std::unique_ptr<ReplayCommand> replay;

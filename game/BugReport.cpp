@@ -46,6 +46,8 @@ std::string newFolder(const std::string& parent, std::string& error) {
 std::string versions(bool hasRecording) {
     std::string text;
     text += "game: ridgerun\n";
+    text += std::string("version: ") + RIDGERUN_VERSION + "\n";
+    text += std::string("commit: ") + RIDGERUN_COMMIT + "\n";
     text += std::string("build kind: ") + buildKind() + "\n";
     text += "recording format: " + std::to_string(RunRecording::kFormatVersion) + "\n";
     text += "Box2D: " + std::to_string(b2_version.major) + "." + std::to_string(b2_version.minor) + "." +
@@ -62,10 +64,13 @@ std::string versions(bool hasRecording) {
     return text;
 }
 
+// True only when every byte reached the file: a full disk fails at the flush, not at the write into the
+// stream's buffer.
 bool writeText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-    return static_cast<bool>(out);
+    out.close();
+    return !out.fail();
 }
 
 } // namespace
@@ -76,10 +81,15 @@ bool BugReport::write(const std::string& parent, std::string& folder, std::strin
         return false;
     }
     bool hasRecording = false;
+    std::string recordingError;
     if (const RunRecorder* recorder = RunRecorder::active()) {
-        hasRecording = recorder->snapshot().writeFile(folder + "/recording.rrrun", error);
+        hasRecording = recorder->snapshot().writeFile(folder + "/recording.rrrun", recordingError);
     } else if (const RunRecording* last = RunArchive::lastRecording()) {
-        hasRecording = last->writeFile(folder + "/recording.rrrun", error);
+        hasRecording = last->writeFile(folder + "/recording.rrrun", recordingError);
+    }
+    if (!recordingError.empty()) {
+        error = "cannot write the bug report into " + folder + ": " + recordingError;
+        return false;
     }
     std::string settings;
     for (const auto& [key, value] : rr::SettingsStore::getInstance()->allValues()) {

@@ -5,6 +5,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
+#include "game/RunTimers.h"
 #include "menus/BaseScene.h"
 
 #include <cstdint>
@@ -61,6 +62,9 @@ public:
     void setMotorSpeeds(float rear, float front);
     void consumFuel(float dt);
     void playEnginSound(float dt);
+    // The scene's schedules and its run timers (the pedal ramps, "consumFuel", "playEnginSound") alike.
+    bool isScheduled(const std::string& key) const;
+    void unschedule(const std::string& key);
     void gameOver(int code);
     void showTaskTips();
 
@@ -116,6 +120,7 @@ private:
 
     // Frame stages (in update's order).
     void stepPhysics(double dt);
+    void stepWorld();
     void syncSprites();
     void checkCrash();
     void updateDistance();
@@ -141,6 +146,7 @@ private:
     void recordEvent(RunEvent event);
     void recordTickStart();
     void recordTickEnd();
+    void recordStep();
     void finishRecording(int code);
 
     // Blinks a label three times (6 s), ending transparent.
@@ -206,6 +212,8 @@ private:
     rr::RefPtr<rr::Action> m_pFuelWarningBlink;
     int m_iRunEndCode = 0;
     int m_iPhysicsSteps = 0;
+    // The pedal ramps, the fuel use and the engine sound: run between the physics steps (stepPhysics).
+    RunTimers m_runTimers;
     std::unique_ptr<RunRecorder> m_pRunRecorder;
     GhostCar* m_pGhostCar = nullptr;
 };

@@ -154,6 +154,9 @@ void GameScene::gameOver(int code) {
     if (code == 3) {
         celebrateFinish();
     }
+    // A crash is seen before this frame's distance is counted: count it now, so the recording ends on
+    // the distance the result card and the stored best take from this frame.
+    updateDistance();
     finishRecording(code);
     if (m_pTaskText) {
         m_pTaskText->setVisible(false);
@@ -162,6 +165,7 @@ void GameScene::gameOver(int code) {
         m_pRewardText->setVisible(false);
     }
     unscheduleAllCallbacks();
+    m_runTimers.stopAll();
     runAction(rr::Sequence::create({rr::DelayTime::create(kOverlayDelay), rr::CallFunc::create([this, code] {
                                         if (rr::RefPtr<rr::Node> overlay =
                                                 ScreenTable::make(OverlayId::Over, code)) {

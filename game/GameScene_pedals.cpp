@@ -1,6 +1,7 @@
 // The pedal path, from a touch on a pedal to the wheel motors: the gas and brake buttons switch the motors
 // on and ramp their speed every 0.2 s (the ramp steps by upgrade level are CarUpgrades'); the first touch
-// of a run also starts the fuel and engine-sound clocks.
+// of a run also starts the fuel and engine-sound clocks. They are run timers (RunTimers), ticking between
+// the physics steps they fall between.
 #include "game/CarUpgrades.h"
 #include "game/GameScene.h"
 #include "game/RunRecording.h"
@@ -12,9 +13,10 @@
 
 namespace {
 
-constexpr float kPedalRampInterval = 0.2f;
-constexpr float kFuelInterval = 0.7f;
-constexpr float kEngineSoundInterval = 4.8f;
+// Seconds of game time.
+constexpr double kPedalRampInterval = 0.2;
+constexpr double kFuelInterval = 0.7;
+constexpr double kEngineSoundInterval = 4.8;
 
 int carIndex() {
     const int index = DataUtil::iCurrentCarId - 1;
@@ -29,11 +31,11 @@ void GameScene::gasCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
         recordEvent(RunEvent::GasDown);
         setWheelEnableMotor(true);
         speedUp(0.5f);
-        schedule([this](float dt) { speedUp(dt); }, kPedalRampInterval, "speedUp");
+        m_runTimers.start("speedUp", kPedalRampInterval, [this] { speedUp(0); });
     } else if (type == Type::ENDED || type == Type::CANCELED) {
         recordEvent(RunEvent::GasUp);
         setWheelEnableMotor(false);
-        unschedule("speedUp");
+        m_runTimers.stop("speedUp");
     }
 }
 
@@ -43,19 +45,19 @@ void GameScene::brakeCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
         recordEvent(RunEvent::BrakeDown);
         setWheelEnableMotor(true);
         speedDown(0.5f);
-        schedule([this](float dt) { speedDown(dt); }, kPedalRampInterval, "speedDown");
+        m_runTimers.start("speedDown", kPedalRampInterval, [this] { speedDown(0); });
     } else if (type == Type::ENDED || type == Type::CANCELED) {
         recordEvent(RunEvent::BrakeUp);
         setWheelEnableMotor(false);
-        unschedule("speedDown");
+        m_runTimers.stop("speedDown");
     }
 }
 
 void GameScene::setWheelEnableMotor(bool on) {
     if (!DataUtil::bIsGameStart) {
         DataUtil::bIsGameStart = true;
-        schedule([this](float dt) { consumFuel(dt); }, kFuelInterval, "consumFuel");
-        schedule([this](float dt) { playEnginSound(dt); }, kEngineSoundInterval, "playEnginSound");
+        m_runTimers.start("consumFuel", kFuelInterval, [this] { consumFuel(0); });
+        m_runTimers.start("playEnginSound", kEngineSoundInterval, [this] { playEnginSound(0); });
         AudioUtil::playSound("sound/engine.mp3", false);
     }
     if (m_pRearWheelJoint && m_pFrontWheelJoint) {
@@ -63,6 +65,15 @@ void GameScene::setWheelEnableMotor(bool on) {
         m_pFrontWheelJoint->EnableMotor(on);
     }
     m_fMotorSpeed = 0;
+}
+
+bool GameScene::isScheduled(const std::string& key) const {
+    return m_runTimers.isRunning(key) || BaseScene::isScheduled(key);
+}
+
+void GameScene::unschedule(const std::string& key) {
+    m_runTimers.stop(key);
+    BaseScene::unschedule(key);
 }
 
 void GameScene::setMotorSpeeds(float rear, float front) {

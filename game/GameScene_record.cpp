@@ -49,6 +49,12 @@ void GameScene::recordTickEnd() {
     }
 }
 
+void GameScene::recordStep() {
+    if (m_pRunRecorder) {
+        m_pRunRecorder->afterStep(static_cast<uint32_t>(m_iPhysicsSteps));
+    }
+}
+
 void GameScene::finishRecording(int code) {
     if (!m_pRunRecorder || m_pRunRecorder->isFinished()) {
         return;

@@ -74,24 +74,28 @@ int mapEndDistance() {
 void GameScene::update(float dt) {
     // First, before the pause test: a pause or resume since the last tick belongs before this one.
     recordTickStart();
-    if (DataUtil::bIsPaused) {
-        return;
-    }
     // The argument is the frame interval rounded to float; the clock takes the game clock's own double,
     // so steps stay on the grid of the timers at any frame rate.
     const double frame = rr::Director::getInstance()->getFrameInterval();
     const double step = static_cast<float>(frame) == dt ? frame : dt;
-    stepPhysics(step); // first: every later stage reads the bodies where this frame leaves them
-    checkCrash();      // on this frame's contacts, before the distance can end the run as a finished map
-    updateDistance();  // from the car body just stepped
-    updateHud();       // shows the best before raiseBests lifts it, the target before checkTask moves it
-    raiseBests();      // after the HUD, which shows the best as it stood before this frame
-    checkMapEnd();     // after checkCrash: a crash in the same frame ends the run first
-    checkTask();       // after the HUD, whose target text reads the task index before it advances
-    pickUpGas();       // last: against the car's box where syncSprites left it
-    pickUpCoins();     // after the gas: the order their sounds have always played in
-    updateEffects(dt); // reads what the frame left; changes nothing of it
-    recordTickEnd();   // after every stage: its digests and poses see the frame's outcome
+    // The run timers count game time, paused or not (a held pedal's ramp goes on under the pause menu).
+    m_runTimers.beginFrame(step);
+    if (DataUtil::bIsPaused) {
+        m_runTimers.endFrame();
+        return;
+    }
+    stepPhysics(step);      // first: every later stage reads the bodies where this frame leaves them
+    checkCrash();           // on this frame's contacts, before the distance can end the run as a finished map
+    updateDistance();       // from the car body just stepped
+    updateHud();            // shows the best before raiseBests lifts it, the target before checkTask moves it
+    raiseBests();           // after the HUD, which shows the best as it stood before this frame
+    checkMapEnd();          // after checkCrash: a crash in the same frame ends the run first
+    checkTask();            // after the HUD, whose target text reads the task index before it advances
+    pickUpGas();            // last: against the car's box where syncSprites left it
+    pickUpCoins();          // after the gas: the order their sounds have always played in
+    updateEffects(dt);      // reads what the frame left; changes nothing of it
+    recordTickEnd();        // after every stage: its digests and poses see the frame's outcome
+    m_runTimers.endFrame(); // the ticks due after the last step: where a 60 Hz frame has always run them
 }
 
 void GameScene::raiseBests() {
@@ -110,20 +114,34 @@ void GameScene::checkMapEnd() {
     }
 }
 
+// The frame's physics steps, each run timer's tick before the first step that falls after it is due: a
+// ramp tick changes the motors, and a fuel tick the fuel, on the same step at any frame rate.
 void GameScene::stepPhysics(double dt) {
     if (!m_pWorld || !m_pCarBody) {
         return;
     }
-    for (int steps = PhysicsClock::takeSteps(dt); steps > 0; --steps) {
-        m_pWorld->Step(PhysicsClock::kStep, kVelocityIterations, kPositionIterations);
-        m_pWorld->ClearForces();
-        ++m_iPhysicsSteps;
-        syncSprites();
-        if (m_pMapLayer) {
-            const b2Vec2 car = m_pCarBody->GetPosition();
-            m_pMapLayer->setOffsetX({car.x - kOffsetLag, car.y});
+    const PhysicsClock::FrameSteps steps = PhysicsClock::takeFrameSteps(dt);
+    const bool wasOver = m_bRunOver;
+    for (int index = 1; index <= steps.count; ++index) {
+        m_runTimers.fireBefore(steps.timeOfStep(index));
+        // A fuel tick can end the run: it ends on the step the tick came after.
+        if (m_bRunOver && !wasOver) {
+            break;
         }
+        stepWorld();
     }
+}
+
+void GameScene::stepWorld() {
+    m_pWorld->Step(PhysicsClock::kStep, kVelocityIterations, kPositionIterations);
+    m_pWorld->ClearForces();
+    ++m_iPhysicsSteps;
+    syncSprites();
+    if (m_pMapLayer) {
+        const b2Vec2 car = m_pCarBody->GetPosition();
+        m_pMapLayer->setOffsetX({car.x - kOffsetLag, car.y});
+    }
+    recordStep();
 }
 
 void GameScene::onVisibleAreaChanged() {

@@ -3,6 +3,7 @@
 #include "game/MapLayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -10,16 +11,14 @@ constexpr float kDegreesPerRadian = 57.29578f;
 // Drawn back to front as the car is: head, driver's body, then the car and its wheels.
 constexpr int kDrawOrder[kPosePartCount] = {4, 3, 0, 1, 2};
 
-// The tick of the first pedal press: where the recorded run started.
-uint32_t firstPressTick(const RunRecording& run) {
-    uint32_t tick = 0;
-    for (const InputRun& input : run.inputs) {
-        if (input.event == RunEvent::GasDown || input.event == RunEvent::BrakeDown) {
-            return tick;
+bool isFinite(const CarPose& pose) {
+    for (int part = 0; part < kPosePartCount; ++part) {
+        if (!std::isfinite(pose.x[part]) || !std::isfinite(pose.y[part]) ||
+            !std::isfinite(pose.angle[part])) {
+            return false;
         }
-        tick += input.length;
     }
-    return tick;
+    return true;
 }
 
 } // namespace
@@ -30,11 +29,13 @@ rr::RefPtr<GhostCar> GhostCar::create(const RunRecording& best, rr::Sprite* cons
 }
 
 bool GhostCar::initWithRun(const RunRecording& best, rr::Sprite* const (&parts)[kPosePartCount]) {
-    if (!rr::Node::init() || best.poses.empty()) {
+    // The file was checked when it was read; a ghost still never draws a pose that is not a number.
+    if (!rr::Node::init() || best.poses.empty() ||
+        !std::all_of(best.poses.begin(), best.poses.end(), isFinite)) {
         return false;
     }
     m_vecPoses = best.poses;
-    m_nStartStep = firstPressTick(best);
+    m_nStartStep = best.startStep();
     for (int part : kDrawOrder) {
         if (!parts[part] || !parts[part]->getSpriteFrame()) {
             continue;

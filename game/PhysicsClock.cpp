@@ -1,5 +1,7 @@
 #include "game/PhysicsClock.h"
 
+#include <algorithm>
+
 namespace {
 
 // Frame intervals are sums of doubles; the tolerance keeps a step due at exactly this frame from
@@ -11,17 +13,31 @@ double s_accumulator = 0;
 } // namespace
 
 int PhysicsClock::takeSteps(double dt) {
+    return takeFrameSteps(dt).count;
+}
+
+PhysicsClock::FrameSteps PhysicsClock::takeFrameSteps(double dt) {
     constexpr double step = kStepSeconds;
+    FrameSteps frame;
+    frame.frame = dt;
+    frame.accumulatorBefore = s_accumulator;
     s_accumulator += dt;
     if (s_accumulator > kMaxStepsPerFrame * step + kTimeEpsilon) {
         s_accumulator = step;
+        frame.droppedBacklog = true;
     }
-    int steps = 0;
     while (s_accumulator + kTimeEpsilon >= step) {
         s_accumulator -= step;
-        ++steps;
+        ++frame.count;
     }
-    return steps;
+    return frame;
+}
+
+double PhysicsClock::FrameSteps::timeOfStep(int index) const {
+    if (droppedBacklog) {
+        return frame;
+    }
+    return std::clamp(index * kStepSeconds - accumulatorBefore, 0.0, frame);
 }
 
 double PhysicsClock::accumulator() {

@@ -10,6 +10,17 @@
 // would land on another step than at 60 Hz. At a steady 60 Hz both ways take exactly one step a frame.
 class PhysicsClock {
 public:
+    // One frame's steps and where each falls in the frame.
+    struct FrameSteps {
+        int count = 0;
+        double frame = 0;             // the frame's dt
+        double accumulatorBefore = 0; // the remainder the frame began with
+        bool droppedBacklog = false;
+        // Seconds into the frame at which step `index` (1 to count) falls: when the accumulated game
+        // time reaches it. A frame that dropped its backlog takes its one step at its end.
+        double timeOfStep(int index) const;
+    };
+
     // The world is stepped by 1/60 s in single precision, as the physics library takes it.
     static constexpr float kStep = 1.0f / 60.0f;
     // One step of game time, as the accumulator counts it.
@@ -19,6 +30,8 @@ public:
     // Adds a frame's dt (seconds) and returns how many steps to run now, taking them off the
     // accumulator. A frame that would need more than five steps runs one and drops the backlog.
     static int takeSteps(double dt);
+    // The same, saying where in the frame the steps fall.
+    static FrameSteps takeFrameSteps(double dt);
     static double accumulator();
     static void setAccumulatorForTesting(double seconds);
 };

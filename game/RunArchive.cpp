@@ -19,6 +19,8 @@ namespace {
 constexpr const char* kTag = "RunArchive";
 constexpr const char* kRunPrefix = "run-";
 constexpr const char* kExtension = ".rrrun";
+// The highest number a run's name holds (nine digits).
+constexpr long kLastRunNumber = 999999999;
 
 bool s_storing = true;
 bool s_ghostAllowed = true;
@@ -61,11 +63,56 @@ std::string runPath(const std::string& dir, long number) {
     return dir + name;
 }
 
-void write(const RunRecording& recording, const std::string& path) {
+bool write(const RunRecording& recording, const std::string& path) {
     std::string error;
     if (!recording.writeFile(path, error)) {
         rr::Log::error(kTag, "%s", error.c_str());
+        return false;
     }
+    return true;
+}
+
+// Gives the kept runs the numbers 1, 2, ... (0, 1, ... when there is a run 0) in their order, so the next
+// one has a name again once the last has the highest number a name holds. The numbers are sorted and
+// distinct, so each target is at most its source and above every file already moved: no rename lands
+// on a kept file.
+std::vector<long> renumber(const std::string& dir, const std::vector<long>& numbers) {
+    const long first = numbers.front() == 0 ? 0 : 1;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const long target = first + static_cast<long>(i);
+        std::error_code ec;
+        if (numbers[i] != target) {
+            fs::rename(runPath(dir, numbers[i]), runPath(dir, target), ec);
+        }
+        if (ec) {
+            rr::Log::error(kTag, "cannot renumber %s: %s", runPath(dir, numbers[i]).c_str(),
+                           ec.message().c_str());
+        }
+    }
+    return storedRunNumbers(dir);
+}
+
+// Keeps the run as the next numbered one and prunes the oldest; the path written, or empty.
+std::string keepInHistory(const RunRecording& recording, const std::string& dir) {
+    std::vector<long> numbers = storedRunNumbers(dir);
+    if (!numbers.empty() && numbers.back() >= kLastRunNumber) {
+        numbers = renumber(dir, numbers);
+    }
+    const long next = numbers.empty() ? 1 : numbers.back() + 1;
+    if (next > kLastRunNumber) {
+        rr::Log::error(kTag, "cannot number the run after %s", runPath(dir, numbers.back()).c_str());
+        return {};
+    }
+    const std::string path = runPath(dir, next);
+    if (!write(recording, path)) {
+        return {};
+    }
+    numbers.push_back(next);
+    std::error_code ec;
+    for (size_t i = 0; i + RunArchive::kKeptRuns < numbers.size(); ++i) {
+        fs::remove(runPath(dir, numbers[i]), ec);
+    }
+    return path;
 }
 
 } // namespace
@@ -92,23 +139,20 @@ void RunArchive::store(const RunRecording& recording) {
         rr::Log::error(kTag, "cannot create %s: %s", dir.c_str(), ec.message().c_str());
         return;
     }
-    std::vector<long> numbers = storedRunNumbers(dir);
-    const long next = numbers.empty() ? 1 : numbers.back() + 1;
-    const std::string path = runPath(dir, next);
-    write(recording, path);
-    numbers.push_back(next);
-    for (size_t i = 0; i + kKeptRuns < numbers.size(); ++i) {
-        fs::remove(runPath(dir, numbers[i]), ec);
-    }
+    const std::string path = keepInHistory(recording, dir);
 
+    // Only a run whose results were kept can be the best: a run left through the pause menu counts for
+    // nothing, so it must not replace the run that set the stored best.
     RunRecording best;
-    const bool hasBest = loadBest(recording.mapId, recording.carId, best);
-    if (!hasBest || recording.distance > best.distance) {
+    const bool counts = recording.endCode != 0;
+    if (counts && (!loadBest(recording.mapId, recording.carId, best) || recording.distance > best.distance)) {
         write(recording, bestPath(recording.mapId, recording.carId));
     }
-    rr::Log::info(kTag, "run recorded: %s (%u steps, %d m, %d coins, end code %d, digest %016" PRIx64 ")",
-                  path.c_str(), recording.steps, recording.distance, recording.coins, recording.endCode,
-                  recording.endDigest);
+    if (!path.empty()) {
+        rr::Log::info(kTag, "run recorded: %s (%u steps, %d m, %d coins, end code %d, digest %016" PRIx64 ")",
+                      path.c_str(), recording.steps, recording.distance, recording.coins, recording.endCode,
+                      recording.endDigest);
+    }
 }
 
 bool RunArchive::loadBest(int mapId, int carId, RunRecording& out) {

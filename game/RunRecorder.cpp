@@ -22,6 +22,9 @@ namespace {
 // times, never per frame.
 constexpr size_t kReservedSteps = 10 * 60 * 60;
 constexpr size_t kReservedInputs = 4096;
+// A steady clock is one run of intervals; a wall clock's frames differ nearly every tick, so room for a
+// minute of them (a longer run grows the vector a few times).
+constexpr size_t kReservedIntervalRuns = 60 * 60;
 
 uint64_t digestOfFiles(std::initializer_list<const char*> names) {
     rr::FileUtils* files = rr::FileUtils::getInstance();
@@ -98,6 +101,7 @@ void RunRecorder::begin() {
     rec.inputs.reserve(kReservedInputs);
     rec.checkpoints.reserve(kReservedSteps / RunRecording::kCheckpointInterval + 1);
     rec.poses.reserve(kReservedSteps / RunRecording::kPoseInterval + 1);
+    rec.tickIntervals.reserve(kReservedIntervalRuns);
     rec.inputs.push_back({RunEvent::None, 0});
 
     if (b2World* world = m_scene.getWorld()) {
@@ -118,6 +122,7 @@ void RunRecorder::event(RunEvent event) {
     }
     if (m_lStartStep < 0 && (event == RunEvent::GasDown || event == RunEvent::BrakeDown)) {
         m_lStartStep = m_scene.getPhysicsSteps();
+        m_recording.firstPressStep = m_lStartStep;
     }
     m_recording.inputs.back().length = m_nTicks - m_nRunStart;
     m_recording.inputs.push_back({event, 0});
@@ -132,10 +137,9 @@ void RunRecorder::beginTick(bool paused) {
         m_bPaused = paused;
         event(paused ? RunEvent::Pause : RunEvent::Resume);
     }
-    // The frame interval as the game clock has it (dt is that interval rounded to float).
-    if (rr::Director::getInstance()->getFrameInterval() != m_recording.frameInterval) {
-        m_recording.flags |= RunRecording::kFlagTickChanged;
-    }
+    // The frame interval as the game clock has it (dt is that interval rounded to float): a replay
+    // hands each tick the same, so its steps, timers and animations fall as they did.
+    m_recording.addTickInterval(rr::Director::getInstance()->getFrameInterval());
     const rr::Size visible = rr::Director::getInstance()->getVisibleSize();
     if (visible.width != m_recording.visibleWidth || visible.height != m_recording.visibleHeight) {
         m_recording.flags |= RunRecording::kFlagScreenChanged;
@@ -148,14 +152,16 @@ void RunRecorder::endTick(uint32_t steps) {
         return;
     }
     RunRecording& rec = m_recording;
-    // A frame of several steps skips the poses in between; the ghost interpolates over them.
-    if (steps >= rec.poses.size() * RunRecording::kPoseInterval) {
-        rec.poses.push_back(currentPose());
-    }
     if (steps >= m_nNextCheckpoint) {
         rec.checkpoints.push_back({steps, stateDigest()});
         m_nNextCheckpoint =
             (steps / RunRecording::kCheckpointInterval + 1) * RunRecording::kCheckpointInterval;
+    }
+}
+
+void RunRecorder::afterStep(uint32_t step) {
+    if (!m_bFinished && step >= m_recording.poses.size() * RunRecording::kPoseInterval) {
+        m_recording.poses.push_back(currentPose());
     }
 }
 

@@ -10,8 +10,8 @@ class Sprite;
 
 // Records one run of a GameScene as it is played: the handlers' events between ticks, a digest of the
 // world every RunRecording::kCheckpointInterval physics steps, the car's pose every kPoseInterval steps,
-// and how the run ended. It only reads the simulation, so a run goes the same way recorded or not.
-// Storage is reserved up front for a long run; a steady frame allocates nothing.
+// each tick's frame interval and how the run ended. It only reads the simulation, so a run goes the same way
+// recorded or not. Storage is reserved up front for a long run; a steady frame allocates nothing.
 class RunRecorder {
 public:
     explicit RunRecorder(GameScene& scene);
@@ -22,9 +22,12 @@ public:
     void begin();
     // A handler's event, applying before the next tick.
     void event(RunEvent event);
-    // Start of a tick (the scene's update): notices a pause or resume since the last tick.
+    // Start of a tick (the scene's update): notices a pause or resume since the last tick and keeps the
+    // tick's frame interval.
     void beginTick(bool paused);
-    // End of a tick: poses and checkpoints for the steps taken so far.
+    // After each physics step (`step` steps taken): a pose every RunRecording::kPoseInterval steps.
+    void afterStep(uint32_t step);
+    // End of a tick: a checkpoint when the steps taken so far reached the next one.
     void endTick(uint32_t steps);
     // The run is over (code 1 to 3) or left (0); later events and ticks are ignored.
     void finish(int endCode, uint32_t steps);

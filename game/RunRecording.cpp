@@ -1,10 +1,16 @@
 #include "game/RunRecording.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -135,6 +141,128 @@ private:
     bool m_failed = false;
 };
 
+// ---- The clock section (format version 2), after the flags --------------------------------------------
+//
+// first press:  varint   0 when the run had no pedal press, else its physics step + 1
+// tick runs:    varint count, then per run: varint length (1 or more ticks), varint code; code 0: an f64
+//               interval follows; code c > 0: the interval is c - 1 microseconds (c - 1 over 10^6 in
+//               double precision, as the runner computes a wall-clock frame)
+
+constexpr uint64_t kMaxMicros = static_cast<uint64_t>(RunRecording::kMaxTickInterval * 1e6);
+
+uint64_t microsCode(double interval) {
+    const double micros = std::round(interval * 1e6);
+    if (micros >= 0 && micros <= double(kMaxMicros) && micros / 1e6 == interval) {
+        return static_cast<uint64_t>(micros) + 1;
+    }
+    return 0;
+}
+
+void writeClockSection(Writer& w, const RunRecording& rec) {
+    w.varint(rec.firstPressStep < 0 ? 0 : static_cast<uint64_t>(rec.firstPressStep) + 1);
+    w.varint(rec.tickIntervals.size());
+    for (const TickIntervalRun& run : rec.tickIntervals) {
+        w.varint(run.length);
+        const uint64_t code = microsCode(run.interval);
+        w.varint(code);
+        if (code == 0) {
+            w.f64(run.interval);
+        }
+    }
+}
+
+bool readClockSection(Reader& r, RunRecording& rec, std::string& error) {
+    const uint64_t firstPress = r.bounded(uint64_t(rec.steps) + 1);
+    rec.firstPressStep = static_cast<int64_t>(firstPress) - 1;
+    // Each run takes at least two bytes.
+    const uint32_t count = r.bounded(r.left() / 2);
+    rec.tickIntervals.resize(count);
+    uint64_t ticks = 0;
+    for (TickIntervalRun& run : rec.tickIntervals) {
+        run.length = r.bounded(UINT32_MAX);
+        const uint64_t code = r.bounded(kMaxMicros + 1);
+        run.interval = code == 0 ? r.f64() : static_cast<double>(code - 1) / 1e6;
+        if (r.failed()) {
+            break;
+        }
+        if (run.length == 0 || !(run.interval >= 0 && run.interval <= RunRecording::kMaxTickInterval)) {
+            error = "the recording's clock holds an empty run or a frame interval out of range";
+            return false;
+        }
+        ticks += run.length;
+    }
+    if (!r.failed() && ticks != rec.ticks) {
+        error = "the recording's clock covers " + std::to_string(ticks) + " ticks, the run " +
+                std::to_string(rec.ticks);
+        return false;
+    }
+    return true;
+}
+
+// Closes the descriptor on every way out.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The whole of a regular file of at most RecordingLimits::kMaxFileBytes. Opened without blocking, so a
+// FIFO (no writer) or a device under a recording's name is refused at once rather than waited on or read
+// for ever; a file that grows past the limit while it is read is refused too.
+bool readBounded(const std::string& path, std::vector<unsigned char>& data, std::string& error) {
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info = {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = path + ": not a regular file";
+        return false;
+    }
+    constexpr size_t limit = RecordingLimits::kMaxFileBytes;
+    if (static_cast<uint64_t>(info.st_size) > limit) {
+        error = path + ": " + std::to_string(info.st_size) + " bytes, more than a recording holds (" +
+                std::to_string(limit) + ")";
+        return false;
+    }
+    data.resize(static_cast<size_t>(info.st_size) + 1);
+    size_t got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd.get(), data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            error = "cannot read " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<size_t>(n);
+        if (got == data.size() && data.size() <= limit) {
+            data.resize(std::min(limit + 1, data.size() * 2));
+        }
+    }
+    if (got > limit) {
+        error = path + ": more than " + std::to_string(limit) + " bytes, more than a recording holds";
+        return false;
+    }
+    data.resize(got);
+    return true;
+}
+
 } // namespace
 
 std::vector<unsigned char> RunRecording::encode() const {
@@ -143,7 +271,7 @@ std::vector<unsigned char> RunRecording::encode() const {
     std::vector<unsigned char> out(std::begin(kMagic), std::end(kMagic));
     out.reserve(128 + inputs.size() * 3 + checkpoints.size() * 11 + poses.size() * sizeof(CarPose));
     Writer w(out);
-    w.u32(kFormatVersion);
+    w.u32(formatVersion);
     w.varint(buildKind.size());
     w.bytes(buildKind.data(), buildKind.size());
     w.varint(static_cast<uint64_t>(mapId));
@@ -189,6 +317,9 @@ std::vector<unsigned char> RunRecording::encode() const {
     w.svarint(coins);
     w.u64(endDigest);
     w.varint(flags);
+    if (formatVersion >= 2) {
+        writeClockSection(w, *this);
+    }
     return out;
 }
 
@@ -200,12 +331,13 @@ bool RunRecording::decode(const unsigned char* data, size_t size, RunRecording& 
         return false;
     }
     const uint32_t version = r.u32();
-    if (version != kFormatVersion) {
-        error = "recording format " + std::to_string(version) + ", this build reads format " +
-                std::to_string(kFormatVersion);
+    if (version < kOldestFormatVersion || version > kFormatVersion) {
+        error = "recording format " + std::to_string(version) + ", this build reads formats " +
+                std::to_string(kOldestFormatVersion) + " to " + std::to_string(kFormatVersion);
         return false;
     }
     RunRecording rec;
+    rec.formatVersion = version;
     rec.buildKind.resize(r.bounded(kMaxBuildKind));
     r.bytes(rec.buildKind.data(), rec.buildKind.size());
     rec.mapId = static_cast<int>(r.bounded(6));
@@ -259,6 +391,9 @@ bool RunRecording::decode(const unsigned char* data, size_t size, RunRecording& 
     rec.coins = r.svarint();
     rec.endDigest = r.u64();
     rec.flags = r.bounded(UINT32_MAX);
+    if (version >= 2 && !r.failed() && !readClockSection(r, rec, error)) {
+        return false;
+    }
     if (r.failed()) {
         error = "the recording is truncated or damaged";
         return false;
@@ -275,15 +410,35 @@ bool RunRecording::decode(const unsigned char* data, size_t size, RunRecording& 
     return true;
 }
 
+void RunRecording::addTickInterval(double interval) {
+    if (!tickIntervals.empty() && tickIntervals.back().interval == interval &&
+        tickIntervals.back().length < UINT32_MAX) {
+        ++tickIntervals.back().length;
+    } else {
+        tickIntervals.push_back({interval, 1});
+    }
+}
+
+uint32_t RunRecording::startStep() const {
+    if (formatVersion >= 2) {
+        return firstPressStep < 0 ? steps : static_cast<uint32_t>(firstPressStep);
+    }
+    uint32_t tick = 0;
+    for (const InputRun& input : inputs) {
+        if (input.event == RunEvent::GasDown || input.event == RunEvent::BrakeDown) {
+            return tick;
+        }
+        tick += input.length;
+    }
+    return tick;
+}
+
 bool RunRecording::readFile(const std::string& path, RunRecording& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
+    std::vector<unsigned char> data;
+    if (!readBounded(path, data, error)) {
         return false;
     }
-    const std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    if (!decode(data.data(), data.size(), out, error)) {
+    if (!decode(data.data(), data.size(), out, error) || !out.validate(error)) {
         error = path + ": " + error;
         return false;
     }

@@ -14,8 +14,10 @@
 #include "state/SettingsKeys.h"
 #include "state/TextFormat.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -101,25 +103,35 @@ RunReplay::Status RunReplay::beforeFrame() {
     return m_status;
 }
 
+double RunReplay::frameInterval(double clockInterval) {
+    if (m_status != Status::Running || !m_pScene || !m_pScene->isRunning()) {
+        return clockInterval;
+    }
+    const RunRecording& rec = m_recording;
+    if (rec.formatVersion < 2) {
+        return rec.frameInterval;
+    }
+    const uint32_t tick = m_pScene->getRunRecorder()->ticks();
+    const std::vector<TickIntervalRun>& runs = rec.tickIntervals;
+    while (m_nIntervalRun < runs.size() && tick >= m_nIntervalRunStart + runs[m_nIntervalRun].length) {
+        m_nIntervalRunStart += runs[m_nIntervalRun].length;
+        ++m_nIntervalRun;
+    }
+    return m_nIntervalRun < runs.size() ? runs[m_nIntervalRun].interval : clockInterval;
+}
+
 void RunReplay::check() {
     RunRecorder* recorder = m_pScene->getRunRecorder();
     m_nTicksSeen = recorder->ticks();
     const RunRecording& now = recorder->recording();
-    const std::vector<StateCheckpoint>& expected = m_recording.checkpoints;
-    for (; m_checkedCheckpoints < now.checkpoints.size(); ++m_checkedCheckpoints) {
-        const StateCheckpoint& got = now.checkpoints[m_checkedCheckpoints];
-        if (m_checkedCheckpoints >= expected.size()) {
-            diverge(got.step, "the recorded run ended at step " + std::to_string(m_recording.steps) +
-                                  " and the replay goes on");
-            return;
-        }
-        const StateCheckpoint& want = expected[m_checkedCheckpoints];
-        if (got.step != want.step || got.digest != want.digest) {
-            diverge(want.step, "world digest " + hex(got.digest) + " after step " + std::to_string(got.step) +
-                                   ", recorded " + hex(want.digest) + " after step " +
-                                   std::to_string(want.step));
-            return;
-        }
+    if (!checkCheckpoints(now)) {
+        return;
+    }
+    // The poses up to the last digest that matched: a difference the world digests saw is named by them.
+    const uint32_t checkedStep =
+        m_checkedCheckpoints > 0 ? now.checkpoints[m_checkedCheckpoints - 1].step : 0;
+    if (!checkPoses(now.poses, checkedStep)) {
+        return;
     }
     if (recorder->isFinished()) {
         checkEnd(now);
@@ -134,12 +146,64 @@ void RunReplay::check() {
     }
 }
 
+bool RunReplay::checkCheckpoints(const RunRecording& now) {
+    const std::vector<StateCheckpoint>& expected = m_recording.checkpoints;
+    for (; m_checkedCheckpoints < now.checkpoints.size(); ++m_checkedCheckpoints) {
+        const StateCheckpoint& got = now.checkpoints[m_checkedCheckpoints];
+        if (m_checkedCheckpoints >= expected.size()) {
+            diverge(got.step, "the recorded run ended at step " + std::to_string(m_recording.steps) +
+                                  " and the replay goes on");
+            return false;
+        }
+        const StateCheckpoint& want = expected[m_checkedCheckpoints];
+        if (got.step != want.step) {
+            // Digests of different steps say nothing about each other: name the steps only.
+            diverge(std::min(got.step, want.step),
+                    "the replay took its world digest after step " + std::to_string(got.step) +
+                        ", the recording after step " + std::to_string(want.step));
+            return false;
+        }
+        if (got.digest != want.digest) {
+            diverge(want.step, "world digest " + hex(got.digest) + ", recorded " + hex(want.digest) +
+                                   ", both after step " + std::to_string(want.step));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RunReplay::checkPoses(const std::vector<CarPose>& poses, uint32_t upToStep) {
+    const std::vector<CarPose>& expected = m_recording.poses;
+    for (; m_checkedPoses < poses.size(); ++m_checkedPoses) {
+        const uint32_t step = static_cast<uint32_t>(m_checkedPoses) * RunRecording::kPoseInterval;
+        if (step > upToStep) {
+            break;
+        }
+        if (m_checkedPoses >= expected.size() ||
+            std::memcmp(&poses[m_checkedPoses], &expected[m_checkedPoses], sizeof(CarPose)) != 0) {
+            diverge(step, "the car's pose after step " + std::to_string(step) +
+                              (m_checkedPoses >= expected.size() ? " is not in the recording"
+                                                                 : " differs from the recorded one"));
+            return false;
+        }
+    }
+    return true;
+}
+
 void RunReplay::checkEnd(const RunRecording& now) {
     const RunRecording& want = m_recording;
     if (now.ticks != want.ticks || now.steps != want.steps || now.endCode != want.endCode) {
         diverge(now.steps, "the run ended at step " + std::to_string(now.steps) + " with code " +
                                std::to_string(now.endCode) + ", recorded at step " +
                                std::to_string(want.steps) + " with code " + std::to_string(want.endCode));
+        return;
+    }
+    if (!checkPoses(now.poses, UINT32_MAX)) {
+        return;
+    }
+    if (now.poses.size() != want.poses.size()) {
+        diverge(now.steps, std::to_string(now.poses.size()) + " poses of the car, recorded " +
+                               std::to_string(want.poses.size()));
         return;
     }
     if (now.distance != want.distance || now.coins != want.coins || now.endDigest != want.endDigest) {

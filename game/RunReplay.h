@@ -24,6 +24,10 @@ public:
     // Before every frame: checks what the last frame recorded, then feeds the events due before the next
     // tick. Returns the status; `message()` says what matched or where it diverged.
     Status beforeFrame();
+    // The interval the coming frame runs for, after beforeFrame: while the run goes on, the one its tick
+    // was recorded with (version 1: the fixed frame interval), so its steps, timers and animations fall
+    // as they did; otherwise `clockInterval`, the runner's own.
+    double frameInterval(double clockInterval);
 
     Status status() const { return m_status; }
     const std::string& message() const { return m_message; }
@@ -38,6 +42,10 @@ private:
     };
 
     void check();
+    // Each false after saying where the replay left the recording.
+    bool checkCheckpoints(const RunRecording& now);
+    // The replay's poses up to the given step, against the recorded ones.
+    bool checkPoses(const std::vector<CarPose>& poses, uint32_t upToStep);
     void checkEnd(const RunRecording& now);
     void diverge(uint32_t step, const std::string& what);
     void apply(RunEvent event);
@@ -46,11 +54,15 @@ private:
     std::vector<TimedEvent> m_events;
     size_t m_nextEvent = 0;
     size_t m_checkedCheckpoints = 0;
+    size_t m_checkedPoses = 0;
     rr::RefPtr<rr::Scene> m_scene;
     // The scene is held only until it runs; from then on the director owns it, and the replay asks about it
     // only before frames, while it is surely alive.
     GameScene* m_pScene = nullptr;
     uint32_t m_nTicksSeen = 0;
+    // Where frameInterval is in the recording's clock: the run of intervals and its first tick.
+    size_t m_nIntervalRun = 0;
+    uint32_t m_nIntervalRunStart = 0;
     Status m_status = Status::Running;
     std::string m_message;
 };

@@ -70,6 +70,8 @@ bool BaseScene::initWithFile(const std::string& path) {
 
     if (rr::Node* coinPanel = m_pMenuPanel->getChildByName("Panel_Coin")) {
         m_pTotalCoinText = dynamic_cast<Text*>(coinPanel->getChildByName("Text_Coin"));
+        // Every screen with a balance tries again to store results that are owed.
+        Progress::settleOwed();
         Progress::readTotalCoins();
         showTotalCoins();
         schedule([this](float dt) { updateCoin(dt); }, kCoinPollInterval, "updateCoin");

@@ -29,9 +29,10 @@ constexpr int kTestsPerSlot = 40;
 constexpr float kPulseScale = 1.2f;
 constexpr double kPulseHalfSeconds = 1.0;
 constexpr float kIconGap = 30;
-// Icons come in any size; larger ones are shown this tall, so that the row's centre 50 units above the
-// bottom edge keeps even the pulsing icon (1.2 times as large) on screen.
-constexpr float kIconSide = 80;
+// Icons come in any size; larger ones are shown this tall, so that with the row's centre 50 units above
+// the bottom edge even the pulsing icon (1.2 times as large, 84) keeps 8 units from that edge and from
+// the selectors' page dots 100 units up.
+constexpr float kIconSide = 70;
 constexpr float kRowAboveBottom = 50;
 constexpr float kDesignHeight = 540;
 constexpr int kMenuZOrder = 10;

@@ -3,8 +3,11 @@
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Director.h"
 #include "menus/CustomPageView.h"
 #include "menus/PageIndicatorLayout.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -12,6 +15,24 @@ constexpr float kSmallScale = 0.6f;
 constexpr int kFadedOpacity = 76;
 constexpr float kPageChangeDuration = 0.15f;
 constexpr float kIndicatorY = 100;
+constexpr float kIndicatorHeight = 25;
+// A page's card (the picture a player sees) from 86 units under the page's centre to 140 above it.
+constexpr float kCardBelowCentre = 86;
+constexpr float kCardAboveCentre = 140;
+// The card keeps 8 units from the title ribbon (its bottom 78 units under the top) and from the dots.
+constexpr float kRoomUnderTop = 86;
+constexpr float kRoomOverBottom = kIndicatorY + kIndicatorHeight + 8;
+
+// How large the pages are drawn: whole where the card fits between ribbon and dots, smaller on
+// screens as short as a 20:9 phone's.
+float pageFit(float visibleHeight) {
+    const float room = visibleHeight - kRoomUnderTop - kRoomOverBottom;
+    return std::clamp(room / (kCardBelowCentre + kCardAboveCentre), 0.5f, 1.0f);
+}
+
+float currentPageFit() {
+    return pageFit(rr::Director::getInstance()->getVisibleSize().height);
+}
 
 rr::RefPtr<rr::Action> lookAction(float scale, int opacity) {
     return rr::Spawn::create({rr::FadeTo::create(kPageChangeDuration, static_cast<uint8_t>(opacity)),
@@ -54,6 +75,7 @@ CustomPageView* addSelectorPageView(rr::Node* panel, CustomPageViewDelegate* del
 void applyPageLook(CustomPageView* view, float visibleWidth) {
     float half = visibleWidth * 0.5f;
     float offset = view->getContentOffset().x;
+    const float fit = currentPageFit();
     for (int i = 0; i < view->getPageCount(); ++i) {
         rr::Node* page = view->getPageAtIndex(i);
         if (!page) {
@@ -61,7 +83,7 @@ void applyPageLook(CustomPageView* view, float visibleWidth) {
         }
         // The view's left edge sits at half - 225 on screen.
         PageLook look = pageLookAt(offset + page->getPositionX() + half - 225, visibleWidth);
-        page->setScale(look.scale);
+        page->setScale(look.scale * fit);
         page->setOpacity(static_cast<uint8_t>(look.opacity));
     }
 }
@@ -71,12 +93,13 @@ void animatePageChange(CustomPageView* view, PageIndicatorLayout* indicator) {
         return;
     }
     int current = view->getCurrentIndex();
+    const float fit = currentPageFit();
     if (rr::Node* page = view->getPageAtIndex(current)) {
-        page->runAction(lookAction(1.0f, 255));
+        page->runAction(lookAction(fit, 255));
     }
     for (int neighbour : {current - 1, current + 1}) {
         if (rr::Node* page = view->getPageAtIndex(neighbour)) {
-            page->runAction(lookAction(kSmallScale, kFadedOpacity));
+            page->runAction(lookAction(kSmallScale * fit, kFadedOpacity));
         }
     }
     if (indicator) {
@@ -101,7 +124,11 @@ PageIndicatorLayout* addSelectorIndicator(rr::Node* panel, int count, const rr::
 void placeSelector(CustomPageView* view, PageIndicatorLayout* indicator, const rr::Size& visibleSize) {
     if (view) {
         view->setContentSize(rr::Size(visibleSize.width, kSelectorPageHeight));
-        view->setPosition((visibleSize.width - 450) * 0.5f, (visibleSize.height - 300) * 0.5f);
+        // The card sits in the middle of the room between the ribbon and the dots.
+        const float fit = pageFit(visibleSize.height);
+        const float cardMiddle = (kRoomOverBottom + visibleSize.height - kRoomUnderTop) * 0.5f;
+        const float pageCentre = cardMiddle - (kCardAboveCentre - kCardBelowCentre) * 0.5f * fit;
+        view->setPosition((visibleSize.width - 450) * 0.5f, pageCentre - kSelectorPageCentre.y);
     }
     if (indicator) {
         indicator->setPosition((visibleSize.width - indicator->getContentSize().width) * 0.5f, kIndicatorY);

@@ -38,5 +38,7 @@ void animatePageChange(CustomPageView* view, PageIndicatorLayout* indicator);
 // A dot row for count pages, centred 100 points above the bottom of panel; null without a panel.
 PageIndicatorLayout* addSelectorIndicator(rr::Node* panel, int count, const rr::Size& visibleSize);
 // Sizes and places the view and the dot row (either may be null) for the visible area, as the two
-// functions above do; the current page stays.
+// functions above do; the current page stays. The page's card sits in the middle of the room between
+// the title ribbon and the dots, keeping 8 units from each: on a screen too short for that (a 20:9
+// phone) the pages are drawn smaller, by the same factor in every look.
 void placeSelector(CustomPageView* view, PageIndicatorLayout* indicator, const rr::Size& visibleSize);

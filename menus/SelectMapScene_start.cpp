@@ -6,6 +6,7 @@
 #include "state/AnimationUtil.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
+#include "state/Progress.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
 
@@ -48,6 +49,8 @@ void SelectMapScene::runFirstStart() {
     if (!writes.empty()) {
         store->setValuesForKeys(writes);
     }
+    // Results an earlier process could not store are paid into the migrated records.
+    Progress::settleOwed();
 }
 
 void SelectMapScene::migrateMapRecords() {

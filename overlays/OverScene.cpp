@@ -44,13 +44,14 @@ bool OverScene::init(int code) {
                                       : 0],
                   DataUtil::iCurrentDistance, DataUtil::iCurrentCoins, DataUtil::iCurrentMapId,
                   DataUtil::iCurrentMapBest);
-    showTexts(code);
-    offerRating(storeResults());
+    const int gameCount = storeResults();
+    showTexts(code, gameCount > 0);
+    offerRating(gameCount);
     addOwnAds();
     return true;
 }
 
-void OverScene::showTexts(int code) {
+void OverScene::showTexts(int code, bool stored) {
     rr::Node* message = findWidget<rr::Node>(m_pMenuPanel, "Panel_Message");
     rr::Node* title = findWidget<rr::Node>(message, "Panel_Title");
     if (auto* text = findWidget<Text>(title, "Text_Title")) {
@@ -62,6 +63,10 @@ void OverScene::showTexts(int code) {
     if (auto* text = findWidget<Text>(message, "Text_Coin")) {
         std::string coins = "+";
         coins += std::to_string(DataUtil::iCurrentCoins) + localized("coin");
+        // Owed coins are paid with a later write; until then the card does not claim them as banked.
+        if (!stored) {
+            coins += localized("not_yet_saved");
+        }
         text->setString(coins);
     }
     if (auto* text = findWidget<Text>(message, "Text_Best")) {
@@ -82,7 +87,8 @@ int OverScene::storeResults() {
 
 void OverScene::offerRating(int gameCount) {
     rr::SettingsStore* store = rr::SettingsStore::getInstance();
-    if (gameCount % 5 != 0 || store->getBoolForKey(kKeyClickRate, false) ||
+    // A count of 0 is a result the store did not take, not a fifth game.
+    if (gameCount <= 0 || gameCount % 5 != 0 || store->getBoolForKey(kKeyClickRate, false) ||
         store->getIntegerForKey(kKeyShowRate, 0) == 0) {
         return;
     }

@@ -19,7 +19,8 @@ public:
 
 private:
     using BaseScene::init;
-    void showTexts(int code);
+    // stored: false when the results are owed (the card says they are not yet saved).
+    void showTexts(int code, bool stored);
     // The new game count, or 0 when the results could not be stored.
     int storeResults();
     void offerRating(int gameCount);

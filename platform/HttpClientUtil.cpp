@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
+#include "engine/io/HttpResponse.h"
 #include "engine/io/SettingsStore.h"
 #include "state/JsonText.h"
 #include "state/ReadFileUtil.h"
@@ -84,6 +85,12 @@ std::string pathPrefixFor(const std::string& name) {
     return "icon/";
 }
 
+// The built-in address is the sample server that scripts/play starts beside the game; run on its own,
+// nothing answers there, which is no fault worth two error lines.
+bool isAbsentSampleServer(const rr::HttpResponse& response) {
+    return !baseUrl().empty() && baseUrl() == RIDGERUN_CONFIG_URL && response.getResponseCode() == 0;
+}
+
 bool isJsonArrayText(const std::vector<char>& body) {
     rapidjson::Document document;
     return parseJsonText(document, body.data(), body.size()) && document.IsArray();
@@ -152,6 +159,11 @@ void HttpClientUtil::onHttpRequestFileCompleted(rr::HttpClient*, rr::HttpRespons
         return;
     }
     if (!response->isSucceed()) {
+        if (isAbsentSampleServer(*response)) {
+            rr::Log::info(kTag, "no configuration server at %s (scripts/play serves the sample one): %s",
+                          baseUrl().c_str(), response->getErrorBuffer());
+            return;
+        }
         rr::Log::error(kTag, "response failed");
         rr::Log::error(kTag, "error buffer: %s", response->getErrorBuffer());
         return;
@@ -173,7 +185,8 @@ void HttpClientUtil::onHttpRequestFileCompleted(rr::HttpClient*, rr::HttpRespons
     if (name == kBaseConfName) {
         // The settings come from the body; a broken base file falls back to the reader's defaults.
         handleBaseConf(std::string(body.begin(), body.end()));
-    } else if (name == kAdConfName && acceptable) {
+    } else if (name == kAdConfName) {
+        // A broken body left the earlier copy in place: the chain goes on from that one.
         handleAdConf();
     }
 }

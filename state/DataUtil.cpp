@@ -2,6 +2,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/FallbackFont.h"
+#include "state/GameLanguage.h"
+#include "state/Progress.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
 
@@ -60,10 +63,6 @@ std::string localeFromEnvironment() {
     return "en";
 }
 
-bool isChinese(const std::string& language) {
-    return language.rfind("zh", 0) == 0;
-}
-
 } // namespace
 
 DataUtil* DataUtil::getInstance() {
@@ -76,7 +75,9 @@ DataUtil* DataUtil::getInstance() {
 DataUtil::~DataUtil() = default;
 
 void DataUtil::initLanguage() {
-    const char* file = isChinese(getDeviceLanguage()) ? "lg/zh.plist" : "lg/en.plist";
+    const GameLanguage& language = gameLanguageForTag(getDeviceLanguage());
+    rr::FallbackFont::set(language.fallbackFont);
+    const char* file = language.file;
     m_pLanguageDict = std::make_unique<rr::ValueMap>(rr::FileUtils::getInstance()->getValueMapFromFile(file));
     if (m_pLanguageDict->empty()) {
         rr::Log::error(kTag, "language file %s gave no texts; texts stay empty", file);
@@ -137,4 +138,5 @@ void DataUtil::resetStateForTesting() {
     bIsInGame = false;
     bIsShowExitDialog = false;
     bIsStart = false;
+    Progress::forgetOwedForTesting();
 }

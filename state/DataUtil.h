@@ -31,8 +31,9 @@ public:
 
     virtual ~DataUtil();
 
-    // Loads "lg/zh.plist" when the device language is Chinese, else "lg/en.plist". A missing or broken
-    // file logs a line and leaves the texts empty. Calling it again reloads.
+    // Loads the language file of the device language ("lg/de.plist" for "de_AT.UTF-8"), "lg/en.plist"
+    // for a language the game does not have, and picks the font that fills in what the display faces
+    // lack. A missing or broken file logs a line and leaves the texts empty. Calling it again reloads.
     void initLanguage();
     // The display text of key; empty when the language file lacks it (or before initLanguage).
     std::string getStringByKey(const std::string& key) const;

@@ -41,9 +41,23 @@ bool buyUpgrade(int car, int part, int price);
 // false for a record already unlocked.
 bool unlockRecord(const std::string& recordKey, size_t priceIndex);
 // A run's results: the bests (element 1 of the map and car records), the run's coins added to the balance
-// and "game_count" one up. The new game count, or 0 when nothing was stored.
+// and "game_count" one up. The new game count, or 0 when nothing was stored: the results are then owed.
 int storeRunResults(int mapId, int mapBest, int carId, int carBest, int runCoins);
 // Adds coins to the balance together with the other values (flags that say the coins were paid).
 bool creditCoins(int coins, std::vector<std::pair<std::string, rr::Value>> alongside);
+
+// Owed results: a run's results the store did not take (a full disk) are kept and go into the same
+// transaction as the next write above that succeeds; while owed they are also kept in a pending record
+// beside the store (written when there is room), which the next process pays at its first settling. They
+// are paid once: the paying transaction stores the record's id, and a record already paid is removed.
+//
+// Pays what is owed (reading an earlier process's pending record the first time); true when nothing is
+// owed afterwards.
+bool settleOwed();
+bool hasOwedResults();
+// The pending record's file: "owed-results.txt" beside the settings file.
+std::string pendingResultsPath();
+// Forgets the owed results of this process (tests; a new process starts this way).
+void forgetOwedForTesting();
 
 } // namespace Progress

@@ -17,8 +17,9 @@ bool parseSavedList(const std::string& name, rapidjson::Document& document) {
     rr::FileUtils* files = rr::FileUtils::getInstance();
     std::string path = files->getWritablePath() + name;
     if (!files->isFileExist(path)) {
-        // Normal until the first download has saved the file, so it is not an error.
-        rr::Log::info(kTag, "json file is not find [%s]", path.c_str());
+        // Normal until the first download has saved the file, so it is not an error, and a debug line:
+        // every first start would show it.
+        rr::Log::debug(kTag, "json file is not find [%s]", path.c_str());
     }
     std::string text = files->getStringFromFile(path);
     if (text.empty()) {

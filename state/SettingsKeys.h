@@ -9,6 +9,10 @@ constexpr const char* kKeyGameCount = "game_count";            // integer: resul
 constexpr const char* kKeyMapDataVersion = "map_data_version"; // integer: 2 after the map migration
 constexpr const char* kKeyCarDataVersion = "car_data_version"; // integer: 2 after the car migration
 constexpr int kCurrentDataVersion = 2;
+// Text: the id of the last pending record of owed results that was paid (state/OwedResults.h).
+constexpr const char* kKeyOwedResultsPaid = "owed_results_paid";
+// The pending record itself, beside the settings file.
+constexpr const char* kPendingResultsFile = "owed-results.txt";
 
 // Records (value vectors): "map%d" for maps 1..6 (3 elements), "car%d" for cars 1..3 (7 elements),
 // and the daily video record (day of month, count).

@@ -7,8 +7,10 @@ Module['preRun'].push(function () {
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
 
-  // One write-back at a time; changes made during one are written by the next.
-  var saving = false;
+  // One FS.syncfs at a time, the load below included (emscripten warns when two are in flight, and their
+  // IndexedDB transactions would interleave); changes made during a write-back are written by the next.
+  var loading = true;
+  var saving = true;
   var again = false;
   var scheduled = false;
   function save() {
@@ -34,7 +36,11 @@ Module['preRun'].push(function () {
   };
   // A settings write is one synchronous call (a committed SQLite transaction, journal removed), so a
   // write-back that starts once the call has returned sees the whole of it and no half-done journal.
+  // The load's own writes into /data bring nothing new to write back.
   function changed(path) {
+    if (loading) {
+      return;
+    }
     if (typeof path === 'string' && path.indexOf('/data/') === 0 && !scheduled) {
       scheduled = true;
       setTimeout(save, 0);
@@ -62,6 +68,44 @@ Module['preRun'].push(function () {
     if (error) {
       console.warn('ridgerun: saved progress could not be read from IndexedDB:', error);
     }
+    loading = false;
+    saving = false;
     removeRunDependency('ridgerun-settings');
+    if (again) {
+      again = false;
+      save();
+    }
+  });
+});
+
+// Japanese and Korean draw with a font of their own, cut to the characters of their texts and kept out
+// of the content package, so other languages never download it: it is fetched here, before main, only
+// for the language the game will pick (--lang, else the browser's language, which the program reads as
+// LANG). Without it those characters are left out, and the game goes on.
+Module['preRun'].push(function () {
+  var fonts = { ja: 'NotoSansCJKjp-Bold.otf', ko: 'NotoSansCJKkr-Bold.otf' };
+  var args = Module['arguments'] || [];
+  var tag = (typeof navigator === 'object' && navigator.languages && navigator.languages[0]) || '';
+  var at = args.indexOf('--lang');
+  if (at >= 0 && at + 1 < args.length) {
+    tag = args[at + 1];
+  }
+  var name = fonts[tag.toLowerCase().split(/[-_.@]/)[0]];
+  if (!name) {
+    return;
+  }
+  addRunDependency('ridgerun-font');
+  fetch('fonts/' + name).then(function (response) {
+    if (!response.ok) {
+      throw new Error('HTTP ' + response.status);
+    }
+    return response.arrayBuffer();
+  }).then(function (bytes) {
+    FS.mkdirTree('/content/fonts');
+    FS.writeFile('/content/fonts/' + name, new Uint8Array(bytes));
+  }).catch(function (error) {
+    console.warn('ridgerun: font ' + name + ' not loaded:', error);
+  }).finally(function () {
+    removeRunDependency('ridgerun-font');
   });
 });

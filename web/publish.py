@@ -2,11 +2,12 @@
 """Puts the web build on its site: every file under a name that carries its content's hash, each beside
 its brotli and gzip forms, the page and the service worker that know those names, and the app manifest.
 
-    publish.py PROGRAM_DIR LATER_DIR ICON_DIR TEMPLATE_DIR SITE_DIR
+    publish.py PROGRAM_DIR LATER_DIR ICON_DIR PAGE_DIR TEMPLATE_DIR SITE_DIR
 
 PROGRAM_DIR holds emcc's ridgerun.js, ridgerun.wasm and ridgerun.data (what the first screen needs);
 LATER_DIR the content the first screen does not need (packed into one file the page loads after the
-first frame); ICON_DIR the generator's app icons; TEMPLATE_DIR index.html and sw.js. A name that
+first frame); ICON_DIR the generator's app icons; PAGE_DIR files the program fetches by their own names
+(the fonts of single languages), copied as they are; TEMPLATE_DIR index.html and sw.js. A name that
 carries its hash never changes its content, so the server lets browsers keep it for a year, and a new
 build is a new set of names: no visit mixes the files of two builds.
 """
@@ -17,9 +18,6 @@ import os
 import shutil
 import subprocess
 import sys
-
-HASHED_PREFIXES = ("ridgerun.", "ridgerun-later.", "icon-", "manifest.")
-
 
 def digest(data):
     return hashlib.sha256(data).hexdigest()[:12]
@@ -47,19 +45,22 @@ def pack_later(root):
 
 
 def compress(site):
-    for name in os.listdir(site):
-        if name.endswith((".br", ".gz")):
-            continue
-        path = os.path.join(site, name)
-        with open(path, "rb") as f:
-            data = f.read()
-        with open(path + ".gz", "wb") as f:
-            f.write(gzip.compress(data, 9, mtime=0))
-        subprocess.run(["brotli", "-f", "-q", "11", "-o", path + ".br", path], check=True)
+    for folder, _, names in os.walk(site):
+        for name in names:
+            if not name.endswith((".br", ".gz")):
+                compress_file(os.path.join(folder, name))
+
+
+def compress_file(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    with open(path + ".gz", "wb") as f:
+        f.write(gzip.compress(data, 9, mtime=0))
+    subprocess.run(["brotli", "-f", "-q", "11", "-o", path + ".br", path], check=True)
 
 
 def main():
-    program, later, icons, templates, site = sys.argv[1:6]
+    program, later, icons, page_files, templates, site = sys.argv[1:7]
     if os.path.isdir(site):
         shutil.rmtree(site)
     os.makedirs(site)
@@ -88,6 +89,17 @@ def main():
     }
     build["manifest"] = put(site, "manifest", ".webmanifest", json.dumps(manifest, indent=1).encode())
     build["icon"] = icon_names[192]
+    # Fetched under their own names (no hash): the server asks for them again at every visit, and the
+    # worker keeps them with the build.
+    as_they_are = []
+    for folder, _, names in sorted(os.walk(page_files)):
+        for name in sorted(names):
+            rel = os.path.relpath(os.path.join(folder, name), page_files)
+            os.makedirs(os.path.dirname(os.path.join(site, rel)), exist_ok=True)
+            shutil.copyfile(os.path.join(folder, name), os.path.join(site, rel))
+            as_they_are.append(rel)
+    build["files"] = as_they_are
+
     with open(os.path.join(templates, "index.html"), encoding="utf-8") as f:
         page = f.read()
     with open(os.path.join(templates, "sw.js"), encoding="utf-8") as f:
@@ -99,7 +111,7 @@ def main():
     with open(os.path.join(site, "index.html"), "w", encoding="utf-8") as f:
         f.write(page)
     cached = ["./", build["js"], build["wasm"], build["data"], build["later"]["name"], build["manifest"],
-              icon_names[192], icon_names[512]]
+              icon_names[192], icon_names[512]] + as_they_are
     worker = worker.replace("/*BUILD_ID*/''", json.dumps(build["id"])).replace("/*FILES*/[]", json.dumps(cached))
     with open(os.path.join(site, "sw.js"), "w", encoding="utf-8") as f:
         f.write(worker)

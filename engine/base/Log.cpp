@@ -15,10 +15,11 @@ Log::Sink& sink() {
     return instance;
 }
 
+// Quiet by default: debug lines are for whoever asks (RIDGERUN_LOG_LEVEL=debug or a program's --verbose).
 LogLevel initialLevel() {
     const char* env = std::getenv("RIDGERUN_LOG_LEVEL");
     if (!env) {
-        return LogLevel::Debug;
+        return LogLevel::Info;
     }
     if (std::strcmp(env, "info") == 0) {
         return LogLevel::Info;
@@ -29,7 +30,7 @@ LogLevel initialLevel() {
     if (std::strcmp(env, "error") == 0) {
         return LogLevel::Error;
     }
-    return LogLevel::Debug;
+    return std::strcmp(env, "debug") == 0 ? LogLevel::Debug : LogLevel::Info;
 }
 
 LogLevel& minimumLevel() {

@@ -22,7 +22,7 @@ public:
 
     // Replaces the sink (an empty one restores stderr); returns the previous one.
     static Sink setSink(Sink sink);
-    // Lines below this level are dropped (default Debug, or RIDGERUN_LOG_LEVEL=info|warning|error).
+    // Lines below this level are dropped (default Info, or RIDGERUN_LOG_LEVEL=debug|info|warning|error).
     static void setMinimumLevel(LogLevel level);
 
     // The last kRecentLines lines written (whatever the sink), oldest first, as "[level] tag: message".

@@ -83,6 +83,13 @@ std::unique_ptr<SettingsDatabase> SettingsDatabase::open(const std::string& path
     return database;
 }
 
+std::unique_ptr<SettingsDatabase> SettingsDatabase::openInMemory(const std::string& path) {
+    std::unique_ptr<SettingsDatabase> database(new SettingsDatabase(path));
+    database->m_inMemory = true;
+    database->ensureConnected();
+    return database;
+}
+
 SettingsDatabase::~SettingsDatabase() {
     disconnect();
 }
@@ -113,26 +120,28 @@ bool SettingsDatabase::isOpenablePath() {
     if (fs::is_regular_file(target)) {
         return true;
     }
-    if (!m_reportedUnreachable) {
-        const char* what = !fs::exists(target)        ? "a dangling link"
-                           : fs::is_directory(target) ? "a directory"
-                                                      : "not a regular file";
-        Log::error(kTag, "cannot open %s: it is %s", m_path.c_str(), what);
-    }
+    // The store's one warning line names the reason: this is no damage, the game goes on.
+    const char* what = !fs::exists(target)        ? "a dangling link"
+                       : fs::is_directory(target) ? "a directory"
+                                                  : "not a regular file";
+    m_unreachableReason = std::string("it is ") + what;
+    m_pathUnusable = true;
     return false;
 }
 
 SettingsDatabase::Outcome SettingsDatabase::connect() {
-    if (!isOpenablePath()) {
+    if (!m_inMemory && !isOpenablePath()) {
         m_reportedUnreachable = true;
         return Outcome::Failed;
     }
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    int code = sqlite3_open_v2(m_path.c_str(), &m_db, flags, nullptr);
+    int code = sqlite3_open_v2(m_inMemory ? ":memory:" : m_path.c_str(), &m_db, flags, nullptr);
     if (code != SQLITE_OK) {
-        if (!m_reportedUnreachable) {
-            Log::error(kTag, "cannot open %s: %s", m_path.c_str(),
-                       m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code));
+        m_unreachableReason = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
+        std::error_code ignored;
+        m_pathUnusable = !fs::is_directory(fs::path(m_path).parent_path(), ignored);
+        if (isDamageCode(code) && !m_reportedUnreachable) {
+            Log::error(kTag, "cannot open %s: %s", m_path.c_str(), m_unreachableReason.c_str());
         }
         disconnect();
         m_reportedUnreachable = !isDamageCode(code);
@@ -150,6 +159,8 @@ SettingsDatabase::Outcome SettingsDatabase::connect() {
     }
     if (outcome != Outcome::Done) {
         disconnect();
+    } else {
+        m_unreachableReason.clear();
     }
     m_reportedUnreachable = outcome == Outcome::Failed;
     return outcome;
@@ -241,6 +252,11 @@ void SettingsDatabase::moveDamagedFileAside() {
 }
 
 bool SettingsDatabase::recoverFromDamage(const char* during) {
+    if (m_inMemory) {
+        // m_path names the file this copy stands in for: it is not this database's to move.
+        Log::error(kTag, "the settings held in memory failed during %s", during);
+        return false;
+    }
     Log::error(kTag, "settings file %s unusable during %s", m_path.c_str(), during);
     disconnect();
     moveDamagedFileAside();

@@ -19,10 +19,19 @@ public:
     // A database that is not connected (isConnected false) when the file cannot be opened even fresh;
     // every later call tries to connect again.
     static std::unique_ptr<SettingsDatabase> open(const std::string& path);
+    // A fresh database in memory standing in for the file at path for the rest of the process: the game
+    // runs on defaults and keeps its writes for the session, and nothing touches the file.
+    static std::unique_ptr<SettingsDatabase> openInMemory(const std::string& path);
     ~SettingsDatabase();
 
     const std::string& path() const { return m_path; }
     bool isConnected() const { return m_db != nullptr; }
+    bool isInMemory() const { return m_inMemory; }
+    // Why the file could not be opened ("it is a directory", SQLite's message); empty once it opened.
+    const std::string& unreachableReason() const { return m_unreachableReason; }
+    // The path can never hold the store as it stands (a directory, a FIFO or a dangling link in its place,
+    // no folder for it), unlike a full disk or a lock, which pass.
+    bool pathIsUnusable() const { return m_pathUnusable; }
 
     // The stored value (Integer, Float or String), or a null Value when the key is absent or unreadable.
     Value read(const std::string& key);
@@ -64,6 +73,9 @@ private:
     sqlite3_stmt* m_select = nullptr;
     // An unreachable file is tried again on every call; it is reported once until it opens.
     bool m_reportedUnreachable = false;
+    std::string m_unreachableReason;
+    bool m_pathUnusable = false;
+    bool m_inMemory = false;
 };
 
 } // namespace rr

@@ -29,14 +29,24 @@ SettingsStore::~SettingsStore() = default;
 
 bool SettingsStore::open(const std::string& path) {
     m_database = SettingsDatabase::open(path);
-    if (!m_database->isConnected()) {
+    if (m_database->isConnected()) {
+        return true;
+    }
+    const std::string reason = m_database->unreachableReason();
+    const std::string why = reason.empty() ? std::string() : " (" + reason + ")";
+    if (!m_database->pathIsUnusable()) {
+        // A full disk or a lock passes: the file is tried again on every call.
         Log::warning(kTag,
-                     "settings are unavailable at %s; the game runs on defaults and saves nothing until it "
+                     "settings are unavailable at %s%s; the game runs on defaults and saves nothing until it "
                      "can be opened",
-                     path.c_str());
+                     path.c_str(), why.c_str());
         return false;
     }
-    return true;
+    m_database = SettingsDatabase::openInMemory(path);
+    Log::warning(kTag,
+                 "settings are unavailable at %s%s; the game runs on defaults and saves nothing this session",
+                 path.c_str(), why.c_str());
+    return false;
 }
 
 void SettingsStore::close() {
@@ -45,6 +55,10 @@ void SettingsStore::close() {
 
 bool SettingsStore::isOpen() const {
     return m_database && m_database->isConnected();
+}
+
+bool SettingsStore::isInMemory() const {
+    return m_database && m_database->isInMemory();
 }
 
 std::string SettingsStore::getPath() const {

@@ -24,11 +24,16 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    // Opens (creating when missing) the store at path, closing any earlier one. False when even a fresh
-    // store could not be made; later calls then return defaults and drop writes, with log lines.
+    // Opens (creating when missing) the store at path, closing any earlier one. False, with one warning
+    // line, when it cannot be opened. A path that can never hold it (a directory, a FIFO, a dangling link,
+    // no folder) gives a store that starts empty in memory: the game runs on its defaults and keeps the
+    // session's writes, and nothing reaches the file. Any other failure (a full disk, a lock) returns
+    // defaults and drops writes, and every later call tries the file again.
     bool open(const std::string& path);
     void close();
     bool isOpen() const;
+    // True while the store stands in memory for a file that could not be opened.
+    bool isInMemory() const;
     // The file in use; "" before open.
     std::string getPath() const;
 

@@ -220,6 +220,12 @@ int AppRunner::start() {
         shutDown();
         return 1;
     }
+    // A window or a page shows the game in real time: its frames hand the game clock the time that
+    // passed. Headless runs stay on the virtual clock, frame after fixed frame.
+    if (m_wallClock || m_backend->isRealTime()) {
+        m_clock.followWallClock(m_wallClock);
+        m_script.setCountsRealTime(true);
+    }
     if (m_afterLaunch) {
         m_afterLaunch();
     }
@@ -251,8 +257,9 @@ bool AppRunner::step(int& code) {
     if (m_quit) {
         return false;
     }
+    double interval = m_clock.nextInterval(director->getAnimationInterval());
     if (m_script.isLoaded() && !m_finishing) {
-        ScriptDriver::Status status = m_script.step(*this, director->getAnimationInterval());
+        ScriptDriver::Status status = m_script.step(*this, interval);
         if (status == ScriptDriver::Status::Failed) {
             fail(m_script.error());
             code = 2;
@@ -269,7 +276,10 @@ bool AppRunner::step(int& code) {
             return false;
         }
     }
-    director->mainLoop(m_clockHeld ? 0.0 : director->getAnimationInterval());
+    if (m_frameInterval) {
+        interval = m_frameInterval(interval);
+    }
+    director->mainLoop(m_clockHeld ? 0.0 : interval);
     if (m_host) {
         m_host->tick(director->getGameTime());
     }

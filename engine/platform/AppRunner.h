@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/platform/Application.h"
+#include "engine/platform/FrameClock.h"
 #include "engine/platform/PlatformBackend.h"
 #include "engine/platform/RunOptions.h"
 #include "engine/platform/RunnerHost.h"
@@ -52,6 +53,14 @@ public:
     // While held, frames go on (events, layout, drawing, showing) but the game's time stands still: what
     // a frame shows can be compared with the same frame drawn whole (the window tests).
     void holdClock(bool held) { m_clockHeld = held; }
+    // Called after the before-frame hook with the interval the clock gives the coming frame; the frame
+    // runs for what it returns (a replay hands each tick the interval it was recorded with).
+    void setFrameInterval(std::function<double(double clockInterval)> hook) {
+        m_frameInterval = std::move(hook);
+    }
+    // Frames follow this wall clock (microseconds) even headless, instead of the backend's choice: the
+    // seam through which tests feed the runner real-looking frame times without waiting for them.
+    void setWallClock(FrameClock::Source source) { m_wallClock = std::move(source); }
 
     // Runs to the end and returns the exit code.
     int run();
@@ -108,6 +117,9 @@ private:
     std::function<void()> m_afterLaunch;
     std::vector<std::string> m_firstFramePictures;
     std::function<int()> m_beforeFrame;
+    std::function<double(double)> m_frameInterval;
+    FrameClock::Source m_wallClock;
+    FrameClock m_clock;
     int m_httpHook = 0;
     bool m_quit = false;
     // True when the backend draws real pixels (a window or an offscreen surface).

@@ -36,6 +36,24 @@ bool parseScreen(const std::string& text, int& width, int& height) {
     return true;
 }
 
+bool isLanguageCode(const std::string& text) {
+    for (const char* code : kRunLanguages) {
+        if (text == code) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string languageList() {
+    std::string list;
+    for (const char* code : kRunLanguages) {
+        list += list.empty() ? "" : " ";
+        list += code;
+    }
+    return list;
+}
+
 } // namespace
 
 const std::vector<std::string>* RunOptions::findExtra(const std::string& name) const {
@@ -67,6 +85,8 @@ bool parseRunOptions(int argc, char** argv, const std::vector<std::pair<std::str
             o.version = true;
         } else if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--data-dir" || arg == "--script" || arg == "--lang" || arg == "--screenshot" ||
                    arg == "--content") {
             if (!value(v)) {
@@ -78,8 +98,8 @@ bool parseRunOptions(int argc, char** argv, const std::vector<std::pair<std::str
                                   : arg == "--screenshot" ? o.screenshotPath
                                                           : o.contentDir;
             target = v;
-            if (arg == "--lang" && target != "en" && target != "zh") {
-                error = "--lang takes en or zh";
+            if (arg == "--lang" && !isLanguageCode(target)) {
+                error = "--lang takes one of " + languageList();
                 return false;
             }
         } else if (arg == "--frames" || arg == "--seed") {
@@ -135,11 +155,14 @@ std::string runOptionsUsage(const std::string& program, const std::string& extra
            "                         background, foreground, host-set, screenshot)\n"
            "  --frames N             stop after N frames\n"
            "  --screen WxH           screen size in pixels (default 960x540)\n"
-           "  --lang en|zh           language of the texts (default: from the locale)\n"
+           "  --lang CODE            language of the texts (default: from the locale): " +
+           languageList() +
+           "\n"
            "  --seed N               seed of the pseudo-random source (default 1)\n"
            "  --screenshot FILE      write a PNG of the last frame at exit\n"
            "  --content DIR          where the game's content is (default: beside the binary)\n" +
            extraUsage +
+           "  --verbose              log debug lines too\n"
            "  --version              the program's name and version\n"
            "  --help                 this text\n";
 }

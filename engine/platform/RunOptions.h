@@ -5,6 +5,9 @@
 
 namespace rr {
 
+// The languages --lang takes (the game has a text file for each).
+inline constexpr const char* kRunLanguages[] = {"en", "zh", "es", "pt", "fr", "de", "ru", "ja", "ko"};
+
 // What the command line asks of a run. The engine reads the options it knows; the rest stay in
 // `extra` (name without dashes, then its values) for the game to read.
 struct RunOptions {
@@ -20,6 +23,8 @@ struct RunOptions {
     std::string contentDir;
     bool help = false;
     bool version = false;
+    // Debug lines too; by default the log shows info and above.
+    bool verbose = false;
     std::vector<std::pair<std::string, std::vector<std::string>>> extra;
     // Not from the command line: the runner sets it from the application's product name.
     std::string windowTitle;

@@ -192,7 +192,12 @@ bool ScriptDriver::execute(const Line& line, ScriptHost& host, double frameInter
     const std::string& c = line.command;
     std::string error;
     if (c == "wait") {
-        m_waitFrames = framesFor(std::strtod(line.args[0].c_str(), nullptr), frameInterval);
+        const double seconds = std::strtod(line.args[0].c_str(), nullptr);
+        if (m_countsRealTime) {
+            m_waitSeconds = seconds;
+        } else {
+            m_waitFrames = framesFor(seconds, frameInterval);
+        }
     } else if (c == "tap") {
         return touchWidget(line, true, true);
     } else if (c == "press") {
@@ -232,6 +237,23 @@ bool ScriptDriver::execute(const Line& line, ScriptHost& host, double frameInter
     return true;
 }
 
+bool ScriptDriver::waitTakesFrame(double frameInterval) {
+    if (m_countsRealTime) {
+        // The frame whose end lies nearest the wait's end is its last, as with counted frames.
+        if (m_waitSeconds > frameInterval / 2) {
+            m_waitSeconds -= frameInterval;
+            return true;
+        }
+        m_waitSeconds = 0;
+        return false;
+    }
+    if (m_waitFrames > 0) {
+        --m_waitFrames;
+        return true;
+    }
+    return false;
+}
+
 ScriptDriver::Status ScriptDriver::step(ScriptHost& host, double frameInterval) {
     if (!m_error.empty()) {
         return Status::Failed;
@@ -244,8 +266,7 @@ ScriptDriver::Status ScriptDriver::step(ScriptHost& host, double frameInterval) 
         continueDrag();
         return Status::Running;
     }
-    if (m_waitFrames > 0) {
-        --m_waitFrames;
+    if (waitTakesFrame(frameInterval)) {
         return Status::Running;
     }
     // A scene change asked for in the last frame takes place at its end: the next line acts on the new
@@ -259,10 +280,7 @@ ScriptDriver::Status ScriptDriver::step(ScriptHost& host, double frameInterval) 
             return Status::Failed;
         }
         // Lines that take frames hand control back to the frame loop.
-        if (m_tapPending || m_dragFramesLeft > 0 || m_waitFrames > 0) {
-            if (m_waitFrames > 0) {
-                --m_waitFrames;
-            }
+        if (waitTakesFrame(frameInterval) || m_tapPending || m_dragFramesLeft > 0) {
             return Status::Running;
         }
     }

@@ -23,7 +23,8 @@ public:
 //   back|return|backspace background | foreground | host-set KEY VALUE | screenshot FILE       (# starts a
 //   comment)
 // PATH is a chain of widget names ("Panel_Menu/Button_Go") resolved to the front-most visible match.
-// A tap presses in one frame and releases in the next. Time is counted in frames of the frame interval.
+// A tap presses in one frame and releases in the next. On the virtual clock time is counted in frames of
+// the frame interval; on the wall clock a wait lasts until the frames' intervals add up to it.
 class ScriptDriver {
 public:
     enum class Status { Running, Finished, Failed };
@@ -34,7 +35,10 @@ public:
     // True when loading failed on a line (not on reading the file).
     bool failedOnALine() const { return m_badLine; }
 
-    // Called before each frame: carries out lines until one needs frames to pass.
+    // Waits count the time each frame is given rather than frames (frames follow the wall clock).
+    void setCountsRealTime(bool real) { m_countsRealTime = real; }
+    // Called before each frame, with the interval that frame runs for: carries out lines until one needs
+    // frames to pass.
     Status step(ScriptHost& host, double frameInterval);
     const std::string& error() const { return m_error; }
     // True when some line takes a screenshot (the run then needs a drawing surface).
@@ -54,11 +58,15 @@ private:
     bool fail(const Line& line, const std::string& message);
     bool touchWidget(const Line& line, bool press, bool release);
     void continueDrag();
+    // True while a wait takes this frame too (counting it off).
+    bool waitTakesFrame(double frameInterval);
 
     std::string m_name;
     std::vector<Line> m_lines;
     size_t m_next = 0;
     long m_waitFrames = 0;
+    double m_waitSeconds = 0;
+    bool m_countsRealTime = false;
     bool m_loaded = false;
     bool m_badLine = false;
     std::string m_error;

@@ -7,6 +7,8 @@ namespace rr {
 namespace {
 
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
+// The longest frame emitOverTime takes, seconds.
+constexpr float kMaxEmitFrame = 1.0f;
 
 unsigned char mixChannel(unsigned char from, unsigned char to, float t) {
     return static_cast<unsigned char>(std::lround(from + (to - from) * t));
@@ -72,7 +74,15 @@ void ParticleSystem::emit(const Emission& e, int count) {
 }
 
 void ParticleSystem::emitOverTime(const Emission& emission, float perSecond, float dt, float& carry) {
+    // A frame of no sane length (not finite, negative, or a second and more) emits nothing and drops the
+    // carry, so the cast below stays defined and one frame cannot ask for millions of particles.
+    if (!(dt >= 0.0f && dt < kMaxEmitFrame) || !std::isfinite(perSecond) || !std::isfinite(carry)) {
+        carry = 0.0f;
+        return;
+    }
     carry += std::max(0.0f, perSecond) * dt;
+    // More than the pool holds would only overwrite itself.
+    carry = std::min(carry, float(capacity()));
     int whole = static_cast<int>(carry);
     if (whole > 0) {
         carry -= float(whole);

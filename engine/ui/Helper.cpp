@@ -2,6 +2,7 @@
 
 #include "engine/ui/Layout.h"
 #include "engine/ui/RelativePlacement.h"
+#include "engine/ui/Text.h"
 
 #include <cmath>
 
@@ -32,6 +33,11 @@ void applyPlacement(Node* node, const RelativePlacement& placement, const Size& 
             Vec2(placement.percentPosition->x * parent.width, placement.percentPosition->y * parent.height);
     }
     float width = size.width * scaleX, height = size.height * scaleY;
+    if (dynamic_cast<Text*>(node)) {
+        // A text's size follows its string, which changes after the pass (a score, a translation):
+        // measured to its edges it would move on the next pass, so its pins place its anchor point.
+        width = height = 0;
+    }
     const Vec2& anchor = node->getAnchorPoint();
     if (placement.left) {
         position.x = *placement.left + anchor.x * width;

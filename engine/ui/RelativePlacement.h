@@ -8,7 +8,8 @@ namespace rr::ui {
 
 // A node's position and size relative to its parent, re-applied by the layout pass (Helper::doLayout)
 // whenever the parent's content size changes. Edge pins measure from the parent's edges to the node's
-// edges (its scaled content rectangle, wherever its anchor point is). A pin overrides the percentage
+// edges (its scaled content rectangle, wherever its anchor point is); a text's pins measure to its
+// anchor point, as its size follows its string. A pin overrides the percentage
 // position on its axis; with both pins of an axis and stretch on, the node takes the room between them,
 // without stretch the left (bottom) pin wins.
 struct RelativePlacement {

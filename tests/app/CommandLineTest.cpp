@@ -41,7 +41,7 @@ TEST(CommandLineTest, ScriptLinesThatCannotBeCarriedOutExitWithTwoNamingTheLine)
 TEST(CommandLineTest, BadOptionsAreRefusedAndHelpDescribesThem) {
     for (std::vector<std::string> args : {std::vector<std::string>{"--bogus"},
                                           {"--screen", "wide"},
-                                          {"--lang", "fr"},
+                                          {"--lang", "it"},
                                           {"--frames", "-3"},
                                           {"--run", "9", "1"}}) {
         auto result = runRidgerun(args);

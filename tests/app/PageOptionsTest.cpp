@@ -27,7 +27,7 @@ TEST(PageOptionsTest, EachRefusedOptionIsLeftOutWithItsReason) {
         {"unknown language",
          {"--screen", "390x844", "--lang", "xx"},
          {"--screen", "390x844"},
-         "lang=xx left out: lang takes en or zh"},
+         "lang=xx left out: lang takes one of en zh es pt fr de ru ja ko"},
         {"unknown option",
          {"--colour", "red", "--lang", "en"},
          {"--lang", "en"},

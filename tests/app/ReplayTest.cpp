@@ -1,8 +1,10 @@
 #include "game/RunRecording.h"
 #include "support/RunRidgerun.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace testsupport;
 
@@ -35,11 +37,13 @@ protected:
         EXPECT_TRUE(rec.writeFile(path, error)) << error;
         return path;
     }
-    static RunResult replay(const std::string& path, bool verify = true) {
+    static RunResult replay(const std::string& path, bool verify = true,
+                            std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {"--content", RIDGERUN_CONTENT_DIR, "--replay", path, "--headless"};
         if (verify) {
             args.push_back("--verify");
         }
+        args.insert(args.end(), extra.begin(), extra.end());
         return runRidgerun(args);
     }
     static inline std::string s_dir, s_file;
@@ -66,7 +70,8 @@ TEST_F(ReplayTest, ARecordedRunReplaysWithTheSameDigestsDrawnOrNot) {
 TEST_F(ReplayTest, ATamperedRecordingFailsNamingTheStep) {
     ASSERT_GT(load().checkpoints.size(), 4u);
     RunRecording longerPress = load();
-    longerPress.inputs[0].length += 1; // the first press comes a tick later
+    longerPress.inputs[0].length += 1; // the first press comes a tick later, the run as long as it was
+    longerPress.inputs[1].length -= 1;
     RunRecording wrongDigest = load();
     wrongDigest.checkpoints[4].digest ^= 1;
     RunRecording otherEnd = load();
@@ -74,6 +79,11 @@ TEST_F(ReplayTest, ATamperedRecordingFailsNamingTheStep) {
     RunRecording webRun = load();
     webRun.buildKind = "web";
     webRun.checkpoints[2].digest ^= 1;
+    // What only the ghost reads, and a digest taken a step later: both were taken for matched.
+    RunRecording otherPose = load();
+    otherPose.poses[20].x[0] += 0.5f;
+    RunRecording laterDigest = load();
+    laterDigest.checkpoints[4].step += 1;
     struct Case {
         const char* name;
         const RunRecording& rec;
@@ -83,12 +93,20 @@ TEST_F(ReplayTest, ATamperedRecordingFailsNamingTheStep) {
         {"digest", wrongDigest, "diverged at step 300: world digest"},
         {"end", otherEnd, "diverged at step " + std::to_string(otherEnd.steps) + ": "},
         {"kind", webRun, "diverged at step 180: world digest"},
+        {"pose", otherPose,
+         "diverged at step 80: the car's pose after step 80 differs from the recorded one"},
+        {"step", laterDigest,
+         "diverged at step 300: the replay took its world digest after step 300, the recording after step "
+         "301"},
     };
     for (const Case& c : cases) {
         RunResult result = replay(save(c.rec, std::string(c.name) + ".rrrun"));
         EXPECT_EQ(result.exitCode, 3) << c.name << ": " << result.output;
         EXPECT_NE(result.output.find(c.expected), std::string::npos) << c.name << ": " << result.output;
     }
+    // Two digests named are of one step.
+    RunResult digest = replay(s_dir + "/digest.rrrun");
+    EXPECT_NE(digest.output.find(", both after step 300"), std::string::npos) << digest.output;
     RunResult web = replay(s_dir + "/kind.rrrun");
     EXPECT_NE(web.output.find("recorded by a web build, replayed by a native build"), std::string::npos)
         << web.output;
@@ -99,6 +117,69 @@ TEST_F(ReplayTest, AFileThatIsNoRecordingStopsBeforeTheRun) {
     RunResult result = replay(s_dir + "/notes.rrrun");
     EXPECT_EQ(result.exitCode, 2) << result.output;
     EXPECT_NE(result.output.find("not a run recording"), std::string::npos) << result.output;
+}
+
+// A build kind no build makes: the physics it claims cannot be checked, so the file is refused.
+TEST_F(ReplayTest, ARecordingOfAnUnknownBuildKindIsRefused) {
+    RunRecording damaged = load();
+    damaged.buildKind = "nativf";
+    RunResult result = replay(save(damaged, "nativf.rrrun"));
+    EXPECT_EQ(result.exitCode, 2) << result.output;
+    EXPECT_NE(result.output.find("unknown build kind \"nativf\""), std::string::npos) << result.output;
+}
+
+// A directory aborted the reader and a FIFO blocked it for ever; both are refused before the run.
+TEST_F(ReplayTest, ADirectoryOrAFifoIsRefusedBeforeTheRun) {
+    const std::string directory = s_dir + "/dir.rrrun", fifo = s_dir + "/fifo.rrrun";
+    std::filesystem::create_directories(directory);
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {directory, fifo}) {
+        RunResult result = replay(path);
+        EXPECT_EQ(result.exitCode, 2) << path << ": " << result.output;
+        EXPECT_NE(result.output.find(path + ": not a regular file"), std::string::npos) << result.output;
+    }
+}
+
+// Stopped before the recording's end (--frames, a closed window), a verify has proven nothing past that
+// tick: it says so and fails.
+TEST_F(ReplayTest, AVerifyStoppedBeforeTheEndFails) {
+    RunResult result = replay(s_file, true, {"--frames", "100"});
+    EXPECT_EQ(result.exitCode, 4) << result.output;
+    EXPECT_NE(result.output.find("replay stopped after 98 of " + std::to_string(load().ticks) + " ticks"),
+              std::string::npos)
+        << result.output;
+}
+
+// A replay keeps nothing of its own, so a bug report with it is refused rather than silently skipped.
+TEST_F(ReplayTest, ABugReportDoesNotGoWithAReplay) {
+    RunResult result = replay(s_file, true, {"--bug-report", s_dir + "/reports"});
+    EXPECT_EQ(result.exitCode, 2) << result.output;
+    EXPECT_NE(result.output.find("--bug-report does not go with --replay"), std::string::npos)
+        << result.output;
+    EXPECT_FALSE(std::filesystem::exists(s_dir + "/reports"));
+}
+
+// The crash is seen before the frame's distance is counted; the recording must end on the distance the
+// result card shows and the records store, not on the one of the frame before.
+TEST(RunEndDistanceTest, ACrashEndedRunIsRecordedWithTheDistanceItsResultShows) {
+    const std::string dir = makeTempDir("crash-distance");
+    std::filesystem::create_directories(dir + "/data");
+    // A run whose crash frame carries the car into the next metre.
+    RunResult run = runHeadless(dir + "/data", "wait 0.3\npress Panel_Menu/Button_Gas\nwait 25\n",
+                                {"--config-url", "", "--run", "6", "1", "--no-ghost"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const size_t ended = run.output.find("run ended: driver down, distance ");
+    ASSERT_NE(ended, std::string::npos) << run.output;
+    const int shown = std::atoi(run.output.c_str() + ended + 33);
+    RunRecording rec;
+    std::string error;
+    ASSERT_TRUE(RunRecording::readFile(dir + "/data/runs/run-000001.rrrun", rec, error)) << error;
+    EXPECT_EQ(rec.endCode, 2);
+    EXPECT_EQ(rec.distance, shown);
+    RunRecording best;
+    ASSERT_TRUE(RunRecording::readFile(dir + "/data/runs/best-map6-car1.rrrun", best, error)) << error;
+    EXPECT_EQ(best.distance, shown);
 }
 
 TEST(BugReportTest, AHeadlessRunWritesOneFolderWhoseRecordingReplays) {

@@ -2,6 +2,7 @@
 // shapes the physics library will be given, and the terrain files.
 #include "engine/base/Value.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/FallbackFont.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture.h"
@@ -10,6 +11,7 @@
 #include "engine/scene/Director.h"
 #include "game/BodyShapeCache.h"
 #include "state/DesignTables.h"
+#include "state/GameLanguage.h"
 #include "state/ReadFileUtil.h"
 
 #include <box2d/box2d.h>
@@ -71,9 +73,7 @@ std::vector<PlainPicture> plainPictures() {
 }
 
 std::vector<std::string> otherFiles() {
-    std::vector<std::string> out{"lg/en.plist",
-                                 "lg/zh.plist",
-                                 "physics/physics.plist",
+    std::vector<std::string> out{"physics/physics.plist",
                                  "physics/car_images.plist",
                                  "physics/car_images.png",
                                  "res/ui.plist",
@@ -84,9 +84,14 @@ std::vector<std::string> otherFiles() {
                                  "fonts/DejaVuSans-Bold.ttf",
                                  "fonts/wqy-microhei.ttc",
                                  "fonts/Comfortaa-Bold.ttf",
-                                 "fonts/Comfortaa-OFL.txt"};
+                                 "fonts/Comfortaa-OFL.txt",
+                                 "fonts/NotoSansCJK-copyright.txt"};
     for (int n = 1; n <= 6; ++n) {
         out.push_back(numbered("scence/scence%d.json", n));
+    }
+    for (const GameLanguage* language = gameLanguagesBegin(); language != gameLanguagesEnd(); ++language) {
+        out.push_back(language->file);
+        out.push_back(language->fallbackFont);
     }
     return out;
 }
@@ -146,6 +151,7 @@ std::vector<std::string> languageKeys() {
                                   "select_car",
                                   "upgrade_car",
                                   "paused",
+                                  "turn_your_phone",
                                   "best",
                                   "cost",
                                   "coin",
@@ -309,38 +315,48 @@ std::string codepoints(const std::vector<uint32_t>& codes) {
 }
 
 // Each language's texts may go to any label, so each must render in every face the layouts use, with
-// the Chinese fallback filling in per glyph; a layout's own texts must render in the face it names.
+// that language's fallback font filling in per glyph; a layout's own texts must render in the face it
+// names, whatever the language.
 TEST_F(ContentTest, EveryTextRendersWithoutAMissingGlyph) {
     rr::TextRasterizer rasterizer;
-    for (const char* file : {"lg/en.plist", "lg/zh.plist"}) {
-        for (const auto& [key, value] : rr::FileUtils::getInstance()->getValueMapFromFile(file)) {
+    for (const GameLanguage* language = gameLanguagesBegin(); language != gameLanguagesEnd(); ++language) {
+        rr::FallbackFont::set(language->fallbackFont);
+        for (const auto& [key, value] : rr::FileUtils::getInstance()->getValueMapFromFile(language->file)) {
             for (const char* face : kFaces) {
                 EXPECT_EQ(codepoints(rasterizer.missingGlyphs(value.asString(), face)), "")
-                    << key << " in " << file << " with " << face;
+                    << key << " in " << language->file << " with " << face;
+            }
+        }
+        for (const char* layout : kLayouts) {
+            std::string path = std::string("res/") + layout + ".csb";
+            rapidjson::Document doc;
+            doc.Parse(rr::FileUtils::getInstance()->getStringFromFile(path).c_str());
+            ASSERT_FALSE(doc.HasParseError()) << path;
+            std::vector<std::pair<std::string, std::string>> texts;
+            collectLayoutTexts(doc["root"], texts);
+            for (const auto& [text, face] : texts) {
+                EXPECT_EQ(codepoints(rasterizer.missingGlyphs(text, face)), "")
+                    << text << " in " << path << " with [" << face << "] in " << language->code;
             }
         }
     }
-    for (const char* layout : kLayouts) {
-        std::string path = std::string("res/") + layout + ".csb";
-        rapidjson::Document doc;
-        doc.Parse(rr::FileUtils::getInstance()->getStringFromFile(path).c_str());
-        ASSERT_FALSE(doc.HasParseError()) << path;
-        std::vector<std::pair<std::string, std::string>> texts;
-        collectLayoutTexts(doc["root"], texts);
-        for (const auto& [text, face] : texts) {
-            EXPECT_EQ(codepoints(rasterizer.missingGlyphs(text, face)), "")
-                << text << " in " << path << " with [" << face << "]";
-        }
-    }
+    rr::FallbackFont::set("");
 }
 
-TEST_F(ContentTest, BothLanguagesHaveEveryKey) {
-    for (const char* file : {"lg/en.plist", "lg/zh.plist"}) {
+// Every language has every key the game asks for, and no key English lacks (a misspelt key would be a
+// text that never shows).
+TEST_F(ContentTest, EveryLanguageHasEveryKey) {
+    const rr::ValueMap english = rr::FileUtils::getInstance()->getValueMapFromFile("lg/en.plist");
+    for (const GameLanguage* language = gameLanguagesBegin(); language != gameLanguagesEnd(); ++language) {
+        const char* file = language->file;
         rr::ValueMap dict = rr::FileUtils::getInstance()->getValueMapFromFile(file);
         for (const std::string& key : languageKeys()) {
             auto it = dict.find(key);
             ASSERT_NE(it, dict.end()) << key << " in " << file;
             EXPECT_FALSE(it->second.asString().empty()) << key << " in " << file;
+        }
+        for (const auto& [key, value] : dict) {
+            EXPECT_EQ(english.count(key), 1u) << key << " in " << file << " is not in lg/en.plist";
         }
     }
 }
@@ -348,7 +364,8 @@ TEST_F(ContentTest, BothLanguagesHaveEveryKey) {
 // The reward text is used as a printf format with three integers: exactly three %d and no other
 // conversion, or the formatting reads arguments that are not there.
 TEST_F(ContentTest, RewardFormatHoldsExactlyThreeIntegers) {
-    for (const char* file : {"lg/en.plist", "lg/zh.plist"}) {
+    for (const GameLanguage* language = gameLanguagesBegin(); language != gameLanguagesEnd(); ++language) {
+        const char* file = language->file;
         std::string text =
             rr::FileUtils::getInstance()->getValueMapFromFile(file)["reward_content1"].asString();
         int integers = 0, others = 0;

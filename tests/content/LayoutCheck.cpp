@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace layout_check {
 namespace {
@@ -33,7 +34,10 @@ struct Item {
     bool box = false;
     bool touchable = false;
     bool scrollView = false;
-    bool hud = false; // a direct child of the driving scene's menu panel
+    bool hud = false;    // a direct child of the driving scene's menu panel
+    bool band = false;   // a panel without a background of its own on a parent that draws a box
+    bool button = false; // shown enabled or not
+    int backdrop = -1;   // index of the item it sits on, -1 for none
 };
 
 std::string nameOf(rr::Node* node, rr::Node* layer) {
@@ -79,6 +83,27 @@ bool drawsBox(rr::Node* node) {
     }
     return dynamic_cast<rr::ui::ImageView*>(node) || dynamic_cast<rr::ui::Button*>(node) ||
            dynamic_cast<rr::ui::LoadingBar*>(node) || dynamic_cast<rr::ui::MenuItemImage*>(node);
+}
+
+bool isBand(rr::Node* node) {
+    auto* panel = dynamic_cast<rr::ui::Layout*>(node);
+    rr::Node* parent = node->getParent();
+    return panel && !dynamic_cast<rr::ui::ScrollView*>(node) && !drawsBox(node) && parent && drawsBox(parent);
+}
+
+// The rectangle of a pulsing icon at its largest, grown about its anchor point.
+rr::Rect largestRect(rr::Node* node, const rr::Rect& now) {
+    const float scale = node->getScale();
+    if (node->getNumberOfRunningActions() == 0 || scale <= 0 || scale >= kLargestPulse) {
+        return now;
+    }
+    const float grow = kLargestPulse / scale;
+    const rr::Size& size = node->getContentSize();
+    const rr::Vec2& anchor = node->getAnchorPoint();
+    const rr::Vec2 pivot =
+        node->getNodeToWorldTransform().apply(rr::Vec2(anchor.x * size.width, anchor.y * size.height));
+    return rr::Rect(pivot.x + (now.getMinX() - pivot.x) * grow, pivot.y + (now.getMinY() - pivot.y) * grow,
+                    now.size.width * grow, now.size.height * grow);
 }
 
 class Walker {
@@ -141,8 +166,11 @@ private:
             item.scrollView = dynamic_cast<rr::ui::ScrollView*>(node) != nullptr;
         } else if (auto* entry = dynamic_cast<rr::ui::MenuItemImage*>(node)) {
             item.touchable = entry->isEnabled();
+            item.rect = largestRect(node, item.rect);
         }
-        if (item.text || item.box || item.touchable || item.hud) {
+        item.band = isBand(node);
+        item.button = dynamic_cast<rr::ui::Button*>(node) != nullptr;
+        if (item.text || item.box || item.touchable || item.hud || item.band) {
             item.name = nameOf(node, layer);
             items.push_back(std::move(item));
         }
@@ -157,6 +185,66 @@ bool inside(const rr::Rect& inner, const rr::Rect& outer, float margin) {
            inner.getMinY() >= outer.getMinY() + margin - kSlack &&
            inner.getMaxY() <= outer.getMaxY() - margin + kSlack;
 }
+
+// Gives every item the backdrop it sits on (see rule 6 in LayoutCheck.h).
+class BackdropFinder {
+public:
+    BackdropFinder(std::vector<Item>& items, const rr::Rect& visible) : m_items(items), m_visible(visible) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            m_index.emplace(items[i].node, static_cast<int>(i));
+        }
+    }
+
+    void run() {
+        for (Item& item : m_items) {
+            item.backdrop = ancestorBackdrop(item);
+            if (item.backdrop < 0) {
+                item.backdrop = boxUnder(item);
+            }
+        }
+    }
+
+private:
+    bool canHold(const Item& box) const { return (box.box || box.band) && !inside(m_visible, box.rect, 0); }
+
+    int ancestorBackdrop(const Item& item) const {
+        for (rr::Node* n = item.node->getParent(); n && n != item.layer; n = n->getParent()) {
+            auto found = m_index.find(n);
+            if (found != m_index.end() && canHold(m_items[size_t(found->second)])) {
+                return found->second;
+            }
+        }
+        return -1;
+    }
+
+    // The front-most box drawn before the item, under its centre.
+    int boxUnder(const Item& item) const {
+        const rr::Vec2 centre(item.rect.getMidX(), item.rect.getMidY());
+        int best = -1;
+        for (size_t j = 0; j < m_items.size(); ++j) {
+            const Item& box = m_items[j];
+            if (box.layer == item.layer && box.box && canHold(box) && box.order < item.order &&
+                !isDescendant(box.node, item.node) && box.rect.containsPoint(centre) &&
+                (best < 0 || box.order > m_items[size_t(best)].order)) {
+                best = static_cast<int>(j);
+            }
+        }
+        return best;
+    }
+
+    static bool isDescendant(rr::Node* node, rr::Node* ancestor) {
+        for (rr::Node* n = node; n; n = n->getParent()) {
+            if (n == ancestor) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<Item>& m_items;
+    rr::Rect m_visible;
+    std::map<rr::Node*, int> m_index;
+};
 
 // Overlap by more than the rounding slack on both axes.
 bool overlap(const rr::Rect& a, const rr::Rect& b) {
@@ -213,6 +301,9 @@ public:
         textsOnTheirBoxes();
         touchablesOnTheirBoxes();
         hudApart();
+        roomOnBackdrops();
+        stackedApart();
+        buttonsInsideVisibleArea();
         return m_failures;
     }
 
@@ -315,6 +406,61 @@ private:
         }
     }
 
+    void roomOnBackdrops() {
+        for (const Item& text : m_walk.items) {
+            if (text.text && text.backdrop >= 0 && !inside(text.rect, backdropOf(text).rect, kRoom)) {
+                fail(who(text) + " keeps less than " + std::to_string(int(kRoom)) +
+                     " units from the edges of " + who(backdropOf(text)));
+            }
+        }
+    }
+
+    const Item& backdropOf(const Item& item) const { return m_walk.items[size_t(item.backdrop)]; }
+
+    static bool stackable(const Item& item, const rr::Rect& visible) {
+        return (item.text || item.band || item.box || (item.touchable && !item.scrollView)) &&
+               !inside(visible, item.rect, 0);
+    }
+
+    // Gap between two rectangles one above the other; negative where they overlap.
+    static float verticalGap(const rr::Rect& a, const rr::Rect& b) {
+        return std::max(a.getMinY() - b.getMaxY(), b.getMinY() - a.getMaxY());
+    }
+
+    // They share more width than height: side by side items that touch are not stacked.
+    static bool oneAboveTheOther(const rr::Rect& a, const rr::Rect& b) {
+        float across = std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX());
+        return across > kSlack && across > -verticalGap(a, b);
+    }
+
+    void stackedApart() {
+        const auto& items = m_walk.items;
+        for (size_t i = 0; i < items.size(); ++i) {
+            for (size_t j = i + 1; j < items.size(); ++j) {
+                const Item& a = items[i];
+                const Item& b = items[j];
+                if (a.layer != b.layer || a.backdrop != b.backdrop || !stackable(a, m_visible) ||
+                    !stackable(b, m_visible) || related(a, b) || inside(a.rect, b.rect, 0) ||
+                    inside(b.rect, a.rect, 0)) {
+                    continue;
+                }
+                if (oneAboveTheOther(a.rect, b.rect) && verticalGap(a.rect, b.rect) < kRoom - kSlack) {
+                    fail(who(a) + " and " + who(b) + " are stacked less than " + std::to_string(int(kRoom)) +
+                         " units apart");
+                }
+            }
+        }
+    }
+
+    void buttonsInsideVisibleArea() {
+        for (const Item& item : m_walk.items) {
+            // Touchables were looked at by rule 1.
+            if (item.button && !item.touchable && !inside(item.rect, m_visible, 0)) {
+                fail(who(item) + " is not wholly inside the visible area " + describe(m_visible));
+            }
+        }
+    }
+
     const Walker& m_walk;
     rr::Rect m_visible;
     rr::Node* m_front = nullptr;
@@ -326,7 +472,46 @@ private:
 std::vector<std::string> checkScene(rr::Node* scene, const rr::Rect& visibleArea) {
     Walker walker;
     walker.walk(scene, nullptr, true, false);
+    BackdropFinder(walker.items, visibleArea).run();
     return Rules(walker, visibleArea).run();
+}
+
+std::vector<Backdrop> findBackdrops(rr::Node* scene, const rr::Rect& visibleArea) {
+    Walker walker;
+    walker.walk(scene, nullptr, true, false);
+    BackdropFinder(walker.items, visibleArea).run();
+    std::vector<Backdrop> found;
+    for (const Item& item : walker.items) {
+        if (item.text && item.backdrop >= 0) {
+            found.push_back({item.node, walker.items[size_t(item.backdrop)].node});
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> checkBackdrops(rr::Node* scene, const std::vector<Backdrop>& backdrops) {
+    Walker walker;
+    walker.walk(scene, nullptr, true, false);
+    std::map<rr::Node*, const Item*> shown;
+    for (const Item& item : walker.items) {
+        shown.emplace(item.node, &item);
+    }
+    std::vector<std::string> failures;
+    for (const Backdrop& pair : backdrops) {
+        auto text = shown.find(pair.text.get());
+        auto box = shown.find(pair.box.get());
+        // A label hidden since, or on a page turned away, is not looked at.
+        if (text == shown.end() || box == shown.end() || !text->second->text) {
+            continue;
+        }
+        const Item& label = *text->second;
+        const Item& backdrop = *box->second;
+        if (!inside(label.rect, backdrop.rect, 0)) {
+            failures.push_back(layerName(label.layer) + " " + label.name + " " + describe(label.rect) +
+                               " has left its backdrop " + backdrop.name + " " + describe(backdrop.rect));
+        }
+    }
+    return failures;
 }
 
 } // namespace layout_check

@@ -1,5 +1,5 @@
 // Every screen and overlay, built headless with the real content at every phone and tablet shape in
-// both languages, with the promotion row present, must pass the layout checks of LayoutCheck.h.
+// every language, with the promotion row present, must pass the layout checks of LayoutCheck.h.
 #include "LayoutCheck.h"
 
 #include "engine/audio/AudioEngine.h"
@@ -52,7 +52,7 @@ void PrintTo(const Shape& shape, std::ostream* out) {
 // Tablets (4:3, 3:2), the design shape, phones from 2:1 to 20:9, and a phone and a tablet held upright.
 constexpr Shape kShapes[] = {{1024, 768},  {1080, 720},  {960, 540}, {1920, 1080}, {2160, 1080},
                              {2340, 1080}, {2400, 1080}, {640, 960}, {768, 1024}};
-const char* const kLanguages[] = {"en", "zh"};
+const char* const kLanguages[] = {"en", "zh", "es", "pt", "fr", "de", "ru", "ja", "ko"};
 
 // The headless renderer with text measured by the real font renderer, so a label's size is the size
 // the player sees.
@@ -305,19 +305,41 @@ const std::vector<ScreenLayoutTest::Screen>& ScreenLayoutTest::screens() {
     return table;
 }
 
+// The screen as it stands, checked at the frame size it was built for or turned to.
+void expectLaidOut(const char* screen, Shape shape, const char* language,
+                   const std::vector<layout_check::Backdrop>& backdrops) {
+    rr::Director* director = rr::Director::getInstance();
+    const rr::Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
+    std::vector<std::string> failures = layout_check::checkScene(director->getRunningScene(), visible);
+    for (std::string& line : layout_check::checkBackdrops(director->getRunningScene(), backdrops)) {
+        failures.push_back(std::move(line));
+    }
+    for (const std::string& failure : failures) {
+        ADD_FAILURE() << screen << " at " << shape.width << "x" << shape.height << " (" << language
+                      << "): " << failure;
+    }
+}
+
 TEST_P(ScreenLayoutTest, EveryScreenFitsAndNothingCollides) {
     const Shape shape = std::get<0>(GetParam());
+    const char* language = std::get<1>(GetParam());
     const rr::Vec2 origin = director()->getVisibleOrigin();
     const rr::Size size = director()->getVisibleSize();
     const rr::Rect visible(origin, size);
+    // The device turned a quarter while the screen is up (a window made taller than wide), and back.
+    const Shape turned{shape.height, shape.width};
     for (const Screen& entry : screens()) {
         entry.build(*this);
         if (HasFatalFailure()) {
             return;
         }
-        for (const std::string& failure : layout_check::checkScene(director()->getRunningScene(), visible)) {
-            ADD_FAILURE() << entry.name << " at " << shape.width << "x" << shape.height << " ("
-                          << std::get<1>(GetParam()) << "): " << failure;
+        const std::vector<layout_check::Backdrop> backdrops =
+            layout_check::findBackdrops(director()->getRunningScene(), visible);
+        expectLaidOut(entry.name, shape, language, backdrops);
+        for (const Shape& now : {turned, shape}) {
+            director()->setFrameSize(float(now.width), float(now.height));
+            frames(30); // page changes and the pulse settle
+            expectLaidOut(entry.name, now, language, backdrops);
         }
         if (GameScene* game = run(); game && game->getCarSprite()) {
             rr::Node* car = game->getCarSprite();

@@ -1,6 +1,7 @@
 #include "GameSceneFixture.h"
 #include "engine/base/Random.h"
 #include "game/PhysicsClock.h"
+#include "game/RunRecorder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -79,6 +80,10 @@ std::function<double()> steady(double hz) {
     return [hz] { return 1.0 / hz; };
 }
 
+std::function<double()> steady60() {
+    return steady(60);
+}
+
 std::function<double()> jittered(unsigned seed) {
     auto gen = std::make_shared<std::mt19937>(seed);
     return [gen] { return std::uniform_real_distribution<double>(0.008, 0.025)(*gen); };
@@ -140,6 +145,34 @@ protected:
         return out;
     }
 
+    // Holds the gas from the first frame at or past step `pressStep` for six seconds; returns the car's
+    // recorded poses (one every four steps) and sets `pressStep` to the step the press came before.
+    std::vector<CarPose> holdGas(const std::function<double()>& nextInterval, int& pressStep) {
+        rr::Random::seed(3);
+        PhysicsClock::setAccumulatorForTesting(0);
+        storeCar(kCar, 1, 1, 1, 1);
+        GameScene* game = start(kMap, kCar);
+        std::vector<CarPose> poses;
+        if (!game || !game->getRunRecorder()) {
+            ADD_FAILURE() << "no driving scene";
+            return poses;
+        }
+        bool pressed = false;
+        while (!game->isRunOver() && (!pressed || game->getPhysicsSteps() < pressStep + 360)) {
+            if (!pressed && game->getPhysicsSteps() >= pressStep) {
+                pressStep = game->getPhysicsSteps();
+                press("Panel_Menu/Button_Gas");
+                pressed = true;
+            }
+            director()->mainLoop(nextInterval());
+        }
+        poses = game->getRunRecorder()->recording().poses;
+        director()->reset();
+        director()->setRenderer(&m_renderer);
+        DataUtil::resetStateForTesting();
+        return poses;
+    }
+
     RunOutcome driveFresh(const std::function<double()>& intervals) {
         RunOutcome out = drive(intervals);
         director()->reset();
@@ -170,6 +203,9 @@ TEST_F(FrameRateTest, RunComesOutTheSameAtEveryFrameRate) {
     ASSERT_GT(reference.fuelTicks.size(), 50u);
     ASSERT_GE(reference.rampTicks.size(), 14u); // 3 s of ramp ticks
 
+    // A jittered frame lands a press or a release up to a step later than 60 Hz does; on this course about
+    // one such run in five then needs one more gas span to the finish (4 s of 96), whichever way the
+    // timers are run. The steady rates take the very steps of 60 Hz.
     const std::vector<FrameRate> rates = {
         {"30 Hz", [] { return steady(30); }},          {"90 Hz", [] { return steady(90); }},
         {"120 Hz", [] { return steady(120); }},        {"144 Hz", [] { return steady(144); }},
@@ -180,10 +216,38 @@ TEST_F(FrameRateTest, RunComesOutTheSameAtEveryFrameRate) {
         const RunOutcome run = driveFresh(rate.intervals());
         EXPECT_EQ(run.endCode, reference.endCode);
         EXPECT_NEAR(run.distance, reference.distance, 0.01 * reference.distance);
-        EXPECT_NEAR(run.steps, reference.steps, 0.01 * reference.steps);
+        const bool jittered = rate.name.rfind("jitter", 0) == 0;
+        EXPECT_NEAR(run.steps, reference.steps, (jittered ? 0.05 : 0.01) * reference.steps);
         EXPECT_EQ(run.stepClockSlips, 0) << "physics steps left the game clock's grid";
         EXPECT_TRUE(onGrid(run.fuelTicks, kFirstPress, kFuelInterval, run.longestFrame));
         EXPECT_TRUE(onGrid(run.rampTicks, kFirstPress, kRampInterval, run.longestFrame));
+    }
+}
+
+// Frames as a busy machine gives them (8 to 60 ms): with the press on the same physics step as at 60 Hz,
+// every ramp tick turns the motors on the very step it does at 60 Hz, so the car goes the same way, bit
+// for bit, step for step.
+TEST_F(FrameRateTest, RealFrameTimesDriveTheCarOnTheStepsOf60Hz) {
+    for (unsigned seed : {11u, 12u, 13u}) {
+        SCOPED_TRACE(seed);
+        auto gen = std::make_shared<std::mt19937>(seed);
+        int pressStep = 30;
+        const std::vector<CarPose> busy =
+            holdGas([gen] { return std::uniform_real_distribution<double>(0.008, 0.060)(*gen); }, pressStep);
+        int sameStep = pressStep;
+        const std::vector<CarPose> steady = holdGas(steady60(), sameStep);
+        ASSERT_EQ(sameStep, pressStep);
+        ASSERT_GT(busy.size(), 90u);
+        ASSERT_GT(steady.size(), 90u);
+        const size_t count = std::min(busy.size(), steady.size());
+        size_t apart = 0;
+        for (size_t i = 0; i < count; ++i) {
+            for (int part = 0; part < kPosePartCount; ++part) {
+                apart += busy[i].x[part] != steady[i].x[part] || busy[i].y[part] != steady[i].y[part] ||
+                         busy[i].angle[part] != steady[i].angle[part];
+            }
+        }
+        EXPECT_EQ(apart, 0u) << "of " << count << " poses";
     }
 }
 

@@ -6,6 +6,11 @@
 #include "game/RunRecorder.h"
 #include "game/RunStarter.h"
 #include "support/GameFixture.h"
+#include "support/LogCapture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 
 using namespace rr;
 
@@ -48,10 +53,13 @@ protected:
         release("Panel_Menu/Button_Gas");
         return most;
     }
-    // A first run, left after 5 s of gas: the best of map 1 with car 1.
+    // A first run, out of fuel after 5 s of gas: the best of map 1 with car 1 (a run left through the
+    // pause menu counts for nothing, so it would not be one).
     void recordBest() {
-        ASSERT_NE(start(), nullptr);
+        GameScene* game = start();
+        ASSERT_NE(game, nullptr);
         drive(30, 300);
+        game->gameOver(1);
         Director::getInstance()->replaceScene(Scene::create());
         frames(1);
         RunRecording best;
@@ -103,4 +111,31 @@ TEST_F(GhostCarTest, TheGhostChangesNothingInTheRun) {
         digests[ghostOn] = game->getRunRecorder()->stateDigest();
     }
     EXPECT_EQ(digests[0], digests[1]);
+}
+
+// The best run is read as every run starts: a directory there aborted the start, a FIFO blocked it for
+// ever and /dev/zero read until memory ran out. Each now starts the run without a ghost and says why.
+TEST_F(GhostCarTest, AHostileBestNeitherAbortsNorBlocksTheStartOfARun) {
+    std::filesystem::create_directories(RunArchive::directory());
+    const std::string best = RunArchive::bestPath(1, 1);
+    for (int kind = 0; kind < 4; ++kind) {
+        std::filesystem::remove_all(best);
+        if (kind == 0) {
+            std::filesystem::create_directories(best);
+        } else if (kind == 1) {
+            ASSERT_EQ(mkfifo(best.c_str(), 0600), 0);
+        } else if (kind == 2) {
+            std::filesystem::create_symlink("/dev/zero", best);
+        } else {
+            std::ofstream(best, std::ios::binary).put('R');
+            std::filesystem::resize_file(best, RecordingLimits::kMaxFileBytes + 1);
+        }
+        test::LogCapture log;
+        GameScene* game = start();
+        ASSERT_NE(game, nullptr) << kind;
+        EXPECT_EQ(game->getGhostCar(), nullptr) << kind;
+        EXPECT_TRUE(log.contains("skipped: " + best)) << kind;
+        Director::getInstance()->replaceScene(Scene::create());
+        frames(1);
+    }
 }

@@ -272,15 +272,26 @@ TEST_F(HttpClientUtilTest, ARefusedConnectionChangesNothing) {
     EXPECT_EQ(saved("ad_conf.json"), "[0, [7, 1]]");
 }
 
-TEST_F(HttpClientUtilTest, AnAdFileThatIsNotJsonIsNotSavedAndEndsTheChain) {
-    saveEarlier("ad_conf.json", "[0, [7, 1]]");
-    route(kBasePath, "[[0, 0, 1, 1]]");
-    route(kAdPath, "[0, [7, 1], [3");
-    LogCapture log;
-    runChain();
-    EXPECT_EQ(saved("ad_conf.json"), "[0, [7, 1]]");
-    EXPECT_TRUE(log.contains("ad_conf.json is not a JSON array"));
-    EXPECT_EQ(server.accessLog(), (Paths{kBasePath, kAdPath}));
+// A broken ad file is not saved; the chain goes on from the earlier copy: its icons, then the link file.
+TEST_F(HttpClientUtilTest, AnAdFileThatIsNotAJsonArrayIsNotSavedAndTheChainGoesOn) {
+    for (const char* body : {"[0, [7, 1], [3", "not json", "{\"x\": 1}"}) {
+        fs::remove(dir.file("game_url.json"));
+        saveEarlier("ad_conf.json", "[0, [7, 1]]");
+        route(kBasePath, "[[0, 0, 1, 1]]");
+        route(kAdPath, body);
+        route("/icon/7.png", kPng);
+        route(kUrlPath, "[0, [7, \"org.example.seven\"]]");
+        LogCapture log;
+        const size_t before = server.accessLog().size();
+        runChain();
+        const Paths requests = server.accessLog();
+        EXPECT_EQ(Paths(requests.begin() + static_cast<long>(before), requests.end()),
+                  (Paths{kBasePath, kAdPath, "/icon/7.png", kUrlPath}))
+            << body;
+        EXPECT_EQ(saved("ad_conf.json"), "[0, [7, 1]]") << body;
+        EXPECT_TRUE(log.contains("ad_conf.json is not a JSON array; keeping the earlier copy")) << body;
+        EXPECT_EQ(saved("game_url.json"), "[0, [7, \"org.example.seven\"]]") << body;
+    }
 }
 
 TEST_F(HttpClientUtilTest, AnIconThatIsNotAPngIsNotSaved) {

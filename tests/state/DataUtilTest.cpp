@@ -2,6 +2,9 @@
 
 #include "StateTestSupport.h"
 #include "engine/io/FileUtils.h"
+#include "engine/platform/RunOptions.h"
+#include "engine/render/FallbackFont.h"
+#include "state/GameLanguage.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
 #include "support/LogCapture.h"
@@ -103,22 +106,32 @@ TEST_F(TodayVideoTimesTest, CountOfThe5thStillMatchesOnThe5thOfNextMonth) {
     EXPECT_EQ(ReadFileUtil::intAt(record, 1), 10);
 }
 
-// Language selection over real language files: the built content when it has them, else small files
+// Language selection over real language files: the built content when it has them all, else small files
 // written here.
 class LanguageTest : public testing::Test {
 protected:
     void SetUp() override {
         const std::string content = RIDGERUN_CONTENT_DIR;
-        if (fs::exists(content + "/lg/en.plist") && fs::exists(content + "/lg/zh.plist")) {
+        bool complete = true;
+        for (const GameLanguage* language = gameLanguagesBegin(); language != gameLanguagesEnd();
+             ++language) {
+            complete = complete && fs::exists(content + "/" + language->file);
+        }
+        if (complete) {
             m_root = content;
         } else {
             m_root = m_dir.path();
-            writeFile("lg/en.plist", dictionary("Select map"));
-            writeFile("lg/zh.plist", dictionary("\xe9\x80\x89\xe6\x8b\xa9\xe5\x9c\xb0\xe5\x9b\xbe"));
+            for (const GameLanguage* language = gameLanguagesBegin(); language != gameLanguagesEnd();
+                 ++language) {
+                writeFile(language->file, dictionary(std::string("Select map ") + language->code));
+            }
         }
         rr::FileUtils::getInstance()->setResourceRoot(m_root);
     }
-    void TearDown() override { DataUtil::setDeviceLanguage(""); }
+    void TearDown() override {
+        DataUtil::setDeviceLanguage("");
+        rr::FallbackFont::set("");
+    }
 
     static std::string dictionary(const std::string& selectMap) {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
@@ -144,6 +157,7 @@ struct LanguageCase {
     const char* lcMessages;
     const char* lang;
     const char* expectedFile;
+    const char* expectedFallbackFont = rr::FallbackFont::kDefault;
 };
 
 void PrintTo(const LanguageCase& c, std::ostream* os) {
@@ -162,6 +176,7 @@ TEST_P(LanguageChoiceTest, LoadsTheFileOfTheDeviceLanguage) {
     const std::string expected = textOf(c.expectedFile, "select_map");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(DataUtil::getInstance()->getStringByKey("select_map"), expected);
+    EXPECT_EQ(rr::FallbackFont::get(), c.expectedFallbackFont);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,12 +186,36 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"LcAllWinsOverLang", "", "en_US.UTF-8", nullptr, "zh_CN.UTF-8", "lg/en.plist"},
         LanguageCase{"EmptyLcAllSkipped", "", "", "zh_TW", "en_GB", "lg/zh.plist"},
         LanguageCase{"LangOnly", "", nullptr, nullptr, "zh_HK.UTF-8", "lg/zh.plist"},
-        LanguageCase{"OtherLanguage", "", nullptr, nullptr, "fr_FR.UTF-8", "lg/en.plist"},
+        LanguageCase{"OtherLanguage", "", nullptr, nullptr, "it_IT.UTF-8", "lg/en.plist"},
+        LanguageCase{"LanguageOnlyAsPrefix", "", nullptr, nullptr, "german", "lg/en.plist"},
+        LanguageCase{"Spanish", "", nullptr, nullptr, "es_MX.UTF-8", "lg/es.plist"},
+        LanguageCase{"PortugueseOfBrazil", "", nullptr, "pt_BR.UTF-8", "en_US.UTF-8", "lg/pt.plist"},
+        LanguageCase{"PortugueseOfPortugal", "", nullptr, nullptr, "pt_PT", "lg/pt.plist"},
+        LanguageCase{"FrenchOfCanada", "", "fr_CA.UTF-8", nullptr, nullptr, "lg/fr.plist"},
+        LanguageCase{"German", "", nullptr, nullptr, "de_DE@euro", "lg/de.plist"},
+        LanguageCase{"Russian", "", nullptr, nullptr, "ru_RU.UTF-8", "lg/ru.plist"},
+        LanguageCase{"BrowserTagUpperCase", "", nullptr, nullptr, "RU-ru", "lg/ru.plist"},
+        LanguageCase{"Japanese", "", nullptr, nullptr, "ja_JP.UTF-8", "lg/ja.plist",
+                     "fonts/NotoSansCJKjp-Bold.otf"},
+        LanguageCase{"Korean", "", nullptr, nullptr, "ko_KR.UTF-8", "lg/ko.plist",
+                     "fonts/NotoSansCJKkr-Bold.otf"},
+        LanguageCase{"OverrideGerman", "de", "ja_JP.UTF-8", nullptr, nullptr, "lg/de.plist"},
+        LanguageCase{"OverrideKorean", "ko", nullptr, nullptr, "zh_CN.UTF-8", "lg/ko.plist",
+                     "fonts/NotoSansCJKkr-Bold.otf"},
         LanguageCase{"CLocale", "", nullptr, nullptr, "C", "lg/en.plist"},
         LanguageCase{"NothingSet", "", nullptr, nullptr, nullptr, "lg/en.plist"},
         LanguageCase{"OverrideChinese", "zh", "en_US.UTF-8", nullptr, "en_US.UTF-8", "lg/zh.plist"},
         LanguageCase{"OverrideEnglish", "en", "zh_CN.UTF-8", nullptr, nullptr, "lg/en.plist"}),
     [](const testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
+
+// --lang takes exactly the languages the game has files for.
+TEST(GameLanguageTest, TheCommandLineTakesEveryLanguageOfTheGame) {
+    std::vector<std::string> game, commandLine(std::begin(rr::kRunLanguages), std::end(rr::kRunLanguages));
+    for (const GameLanguage* language = gameLanguagesBegin(); language != gameLanguagesEnd(); ++language) {
+        game.emplace_back(language->code);
+    }
+    EXPECT_EQ(game, commandLine);
+}
 
 TEST_F(LanguageTest, UnknownKeyGivesEmptyTextWithoutLog) {
     DataUtil::setDeviceLanguage("en");

@@ -2,7 +2,8 @@
 // with its goal: what a first visit downloads before the first frame and in all (as sent, compressed),
 // what a second visit downloads, the first frame on the local server and on a throttled link (10 Mbit/s,
 // 40 ms), the driving frame's time, text crispness at density 3 against a native render of the same
-// pixel size, and an offline visit's run and coins. With a reference tree (an earlier checkout with its
+// pixel size, an offline visit's run and coins, and the distance 10 s of gas cover with the page's
+// processor slowed 4 and 6 times (the game clock follows the wall clock). With a reference tree (an earlier checkout with its
 // own build/web and server), the same figures for it stand beside ours where they apply.
 //   node measure.mjs SITE_DIR NATIVE_GAME CONFIG_DIR [RUNS] [REFERENCE_TREE]
 import { chromium } from 'playwright-core';
@@ -126,6 +127,49 @@ async function toARun(page) {
 }
 const numberIn = (text) => Number.parseInt((String(text).match(/-?\d+/) || ['NaN'])[0], 10);
 
+// Straight into a run on map 1 with car 1, the processor slowed `rate` times (DevTools protocol); the gas
+// key held for 10 s of wall time; the distance shown then, and the frame rate meanwhile. The physics is
+// chaotic (a press a frame later can bounce the car another way), so each rate is driven three times and
+// the median distance kept.
+const throttleRuns = 3;
+// 4x and 6x are the goal's; 20x is a page that cannot keep up even on a fast machine.
+const throttleRates = [1, 4, 6, 20];
+async function distanceOnTheGas(address, rate) {
+  const { context, page, cdp } = await open();
+  try {
+    await page.goto(`${address}?config-url=&run=1%201`);
+    await page.waitForSelector('#tap', { state: 'visible', timeout: 60000 });
+    await page.touchscreen.tap(480, 270); // "Tap to play"
+    await page.waitForFunction(() => window.Module && Module.calledRun &&
+      Module.ccall('ridgerun_widget_position', 'string', ['string'], ['Panel_Menu/Button_Gas']), null,
+    { timeout: 60000 });
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+    await page.waitForTimeout(2000); // the car settles on the ground
+    await page.evaluate(() => Module.ccall('ridgerun_frame_stats_reset', null, [], []));
+    await page.keyboard.down('ArrowRight');
+    await page.waitForTimeout(drivingSeconds * 1000);
+    const distance = numberIn(await probe(page, 'ridgerun_widget_text', 'Text_Distance'));
+    const stats = JSON.parse(await probe(page, 'ridgerun_frame_stats'));
+    await page.keyboard.up('ArrowRight');
+    return { rate, distance, framesPerSecond: stats.intervalMeanMs > 0 ? 1000 / stats.intervalMeanMs : 0 };
+  } finally {
+    await context.close();
+  }
+}
+async function throttledDrives(address) {
+  const throttled = [];
+  for (const rate of throttleRates) {
+    const drives = [];
+    for (let i = 0; i < throttleRuns; ++i) {
+      log(`chromium, processor slowed ${rate}x: ${drivingSeconds} s of gas (${i + 1} of ${throttleRuns})`);
+      drives.push(await distanceOnTheGas(address, rate));
+    }
+    drives.sort((a, b) => a.distance - b.distance);
+    throttled.push({ ...drives[Math.floor(drives.length / 2)], all: drives.map((d) => d.distance) });
+  }
+  return throttled;
+}
+
 // One site's figures: downloads, first frames, the driving frame. `full` adds what only this tree's page
 // has (offline play).
 async function measureSite(serverScript, siteDir, full) {
@@ -183,6 +227,9 @@ async function measureSite(serverScript, siteDir, full) {
     figures.frames = JSON.parse(await probe(visit.page, 'ridgerun_frame_stats'));
     await visit.page.keyboard.up('ArrowRight');
     await visit.context.close();
+    if (full) {
+      figures.throttled = await throttledDrives(address);
+    }
   } finally {
     await stop(server);
   }
@@ -331,3 +378,11 @@ console.log(`| Text edge at density 3, "Best:0 m" (10-90 % width, median / mean 
 const o = ours.offline;
 console.log(`| Offline: a run after a first visit, then a reload | plays, keeps its coins | run of ${o.distance} m, ` +
   `coins ${o.before} -> ${o.after}, after the reload ${o.kept}${theirs ? ' | ' : ''} |`);
+const [whole, ...slowed] = ours.throttled;
+for (const run of slowed) {
+  console.log(`| Distance after ${drivingSeconds} s of gas, processor slowed ${run.rate}x / not slowed ` +
+    `(--run 1 1, median of ${throttleRuns}) | at least 95 % | ${run.distance} m / ${whole.distance} m = ` +
+    `${(100 * run.distance / whole.distance).toFixed(1)} % (drives ${run.all.join(', ')} m against ` +
+    `${whole.all.join(', ')} m), ${run.framesPerSecond.toFixed(1)} frames/s against ` +
+    `${whole.framesPerSecond.toFixed(1)}${theirs ? ' | ' : ''} |`);
+}

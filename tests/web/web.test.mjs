@@ -331,7 +331,8 @@ test('a new build replaces the kept files whole: one cache, holding exactly the 
     readFileSync(path.join(root, 'web/index.html'), 'utf8').replace('<head>', '<head>\n<!-- build 2 -->'));
   writeFileSync(path.join(templates, 'sw.js'), readFileSync(path.join(root, 'web/sw.js')));
   const published = spawnSync('/usr/bin/python3', [path.join(root, 'web/publish.py'), path.join(tree, 'program'),
-    path.join(tree, 'later'), path.join(root, 'build/web-native/content/web'), templates, newSite], { encoding: 'utf8' });
+    path.join(tree, 'later'), path.join(root, 'build/web-native/content/web'), path.join(tree, 'page'), templates,
+    newSite], { encoding: 'utf8' });
   assert.equal(published.status, 0, published.stderr);
   const worker = readFileSync(path.join(newSite, 'sw.js'), 'utf8');
   const newBuild = worker.match(/var BUILD = "([0-9a-f]+)"/)[1];
@@ -445,7 +446,7 @@ test('options the address gets wrong: a notice naming the option and its values,
       await widgetPosition(page, 'Panel_Menu/Button_Go', 60000);
       const notices = await page.$$eval('#notices .notice', (cards) => cards.map((card) => card.textContent));
       assert.equal(notices.length, 3, `notices: ${notices}`);
-      assert.match(notices[0], /^lang=xx left out: lang takes en or zh/);
+      assert.match(notices[0], /^lang=xx left out: lang takes one of en zh /);
       assert.match(notices[1], /^k{32}…=1 left out: no such option \(the page takes lang, /);
       assert.match(notices[2], /^config-url=ftp:\/\/example\.org\/ left out: config-url takes an http\(s\) URL/);
       // English (this browser's language), and no promotion row without a configuration address.

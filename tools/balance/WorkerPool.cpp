@@ -49,16 +49,22 @@ bool writeAll(int fd, const std::string& text) {
 
 } // namespace
 
-bool WorkerPool::run(int jobCount) const {
-    // The queue holds 4 bytes a job and is filled before any worker starts, within one pipe buffer.
-    constexpr int kMaxJobs = 16000;
+bool WorkerPool::run(int jobCount, std::string& error) const {
     int queue[2];
-    if (jobCount > kMaxJobs || ::pipe(queue) != 0) {
-        std::fprintf(stderr, "ridgerun-balance: cannot queue %d jobs\n", jobCount);
+    if (jobCount > kMaxJobs) {
+        error =
+            "cannot queue " + std::to_string(jobCount) + " jobs (at most " + std::to_string(kMaxJobs) + ")";
+        return false;
+    }
+    if (::pipe(queue) != 0) {
+        error = "cannot make the job queue";
         return false;
     }
     for (int32_t job = 0; job < jobCount; ++job) {
         if (!writeAll(queue[1], std::string(reinterpret_cast<const char*>(&job), sizeof job))) {
+            ::close(queue[0]);
+            ::close(queue[1]);
+            error = "cannot fill the job queue";
             return false;
         }
     }
@@ -133,6 +139,9 @@ bool WorkerPool::run(int jobCount) const {
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    if (!ok) {
+        error = "a worker failed";
     }
     return ok;
 }

@@ -100,6 +100,11 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(flag == "--out" ? o.out : o.content)) {
                 return false;
             }
+            // An empty folder name would put the report's files into the root folder.
+            if (flag == "--out" && o.out.empty()) {
+                error = "--out takes a folder name (not empty)";
+                return false;
+            }
         } else if (flag == "--jobs") {
             if (!value(v) || !parseInt(v, 1, 256, o.jobs)) {
                 error = "--jobs takes a number from 1 to 256";
@@ -169,6 +174,17 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
 std::string executableDir() {
     std::error_code ignored;
     return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().string();
+}
+
+// Made before the runs, so a folder that cannot hold the report is told at once, not after an hour.
+bool makeOutputFolder(const std::string& folder, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder)) {
+        error = "cannot make the report folder " + folder + (ec ? ": " + ec.message() : ": not a folder");
+        return false;
+    }
+    return true;
 }
 
 struct LevelSet {
@@ -285,8 +301,11 @@ int main(int argc, char** argv) {
         o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     }
     const std::string content = o.content.empty() ? executableDir() + "/content" : o.content;
+    if (!makeOutputFolder(o.out, error)) {
+        std::fprintf(stderr, "ridgerun-balance: %s\n", error.c_str());
+        return 1;
+    }
     std::error_code ignored;
-    std::filesystem::create_directories(o.out, ignored);
     const std::string scratch =
         std::filesystem::temp_directory_path().string() + "/ridgerun-balance-" + std::to_string(::getpid());
     const auto started = std::chrono::steady_clock::now();
@@ -295,6 +314,13 @@ int main(int argc, char** argv) {
     results.grid = buildGrid(o);
     const int gridCount = static_cast<int>(results.grid.size());
     const int total = gridCount + static_cast<int>(o.strategies.size());
+    if (total > WorkerPool::kMaxJobs) {
+        std::fprintf(stderr,
+                     "ridgerun-balance: %d runs asked for; one report takes at most %d (fewer maps, cars, "
+                     "policies or strategies)\n",
+                     total, WorkerPool::kMaxJobs);
+        return 2;
+    }
     ProgressBar progress(total, o.quiet);
     WorkerPool pool;
     pool.jobs = std::min(o.jobs, std::max(1, total));
@@ -324,10 +350,10 @@ int main(int argc, char** argv) {
         }
         progress.step();
     };
-    const bool ok = pool.run(total);
+    const bool ok = pool.run(total, error);
     std::filesystem::remove_all(scratch, ignored);
     if (!ok) {
-        std::fprintf(stderr, "ridgerun-balance: a worker failed; no report written\n");
+        std::fprintf(stderr, "ridgerun-balance: %s; no report written\n", error.c_str());
         return 1;
     }
     results.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

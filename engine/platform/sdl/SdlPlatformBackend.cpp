@@ -37,6 +37,29 @@ bool hasEnv(const char* name) {
     return value && *value;
 }
 
+// Milliseconds added to every swap of a window, to see the game on a machine that cannot keep up (the
+// measurements' slowed windows): "N", or "A-B" for a delay drawn anew each swap; unset in play.
+struct SwapDelay {
+    Uint32 low = 0;
+    Uint32 high = 0;
+};
+
+SwapDelay swapDelayFromEnv() {
+    SwapDelay delay;
+    const char* value = std::getenv("RIDGERUN_SWAP_DELAY_MS");
+    if (!value) {
+        return delay;
+    }
+    char* end = nullptr;
+    const long low = std::strtol(value, &end, 10);
+    const long high = *end == '-' ? std::strtol(end + 1, nullptr, 10) : low;
+    if (low >= 0 && high >= low && high <= 1000) {
+        delay.low = static_cast<Uint32>(low);
+        delay.high = static_cast<Uint32>(high);
+    }
+    return delay;
+}
+
 // A driver chosen by hand (kmsdrm, ...) may work without either variable.
 bool displayAvailable() {
     return hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY") || hasEnv("SDL_VIDEODRIVER");
@@ -97,6 +120,11 @@ bool SdlPlatformBackend::open(const RunOptions& options, std::string& error) {
 }
 
 bool SdlPlatformBackend::beginOpen(const RunOptions& options, std::string& error) {
+    if (!m_offscreen && !m_inBrowser) {
+        const SwapDelay delay = swapDelayFromEnv();
+        m_swapDelayLowMs = delay.low;
+        m_swapDelayHighMs = delay.high;
+    }
     if (m_renderer) {
         return true;
     }
@@ -519,6 +547,12 @@ void SdlPlatformBackend::presentFrame() {
     if (m_renderer && m_renderer->takeFrameDrawn()) {
         m_presenter.present(*m_renderer);
         ++m_presented;
+        if (m_swapDelayHighMs > 0) {
+            // A fixed sequence (not the game's random source, which the run draws its pick-ups from).
+            m_swapDelayState = m_swapDelayState * 1103515245u + 12345u;
+            const Uint32 spread = m_swapDelayHighMs - m_swapDelayLowMs + 1;
+            SDL_Delay(m_swapDelayLowMs + (m_swapDelayState >> 16) % spread);
+        }
         if (m_offscreen) {
             // An offscreen swap does not wait for anything: without this llvmpipe queues frame after
             // frame and the memory grows with every frame of a headless run.

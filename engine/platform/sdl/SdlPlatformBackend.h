@@ -106,6 +106,10 @@ private:
     // Sound made by createAudio, opened on the second frame.
     DeferredAudio::Handle m_audio;
     uint64_t m_frameCalls = 0;
+    // RIDGERUN_SWAP_DELAY_MS: milliseconds slept after each swap, from low to high.
+    Uint32 m_swapDelayLowMs = 0;
+    Uint32 m_swapDelayHighMs = 0;
+    Uint32 m_swapDelayState = 1;
 };
 
 } // namespace rr

@@ -45,8 +45,9 @@ void recordFrame(double startMs, double endMs) {
 }
 
 void frame(void* user) {
-    // The game steps a fixed 1/60 s per frame: on faster displays (120 Hz) every other animation frame
-    // is left out, so the game keeps its speed.
+    // At most about 60 frames a second: on faster displays (120 Hz) every other animation frame is left
+    // out. The game clock counts the time that passed either way (the runner's wall clock); this only
+    // saves the page the work of frames nobody needs.
     double now = emscripten_get_now();
     if (g_lastFrameMs > 0 && now - g_lastFrameMs < 1000.0 / 60.0 * 0.75) {
         return;

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/FallbackFont.h"
 
 #include <SDL2/SDL_ttf.h>
 
@@ -107,7 +108,7 @@ TTF_Font* TextRasterizer::primaryFont(const std::string& fontName, int size, int
     if (!font) {
         font = openFont(kDefaultFont, size, outline);
     }
-    return font ? font : openFont(kFallbackFont, size, outline);
+    return font ? font : openFont(FallbackFont::get(), size, outline);
 }
 
 void TextRasterizer::splitRuns(std::string_view line, TTF_Font* primary, TTF_Font* fallback,
@@ -205,7 +206,7 @@ SDL_Surface* TextRasterizer::render(const std::string& text, const std::string& 
     }
     SDL_Surface* surface = nullptr;
     if (!providesAll(font, text)) {
-        if (TTF_Font* fallback = openFont(kFallbackFont, size, outline)) {
+        if (TTF_Font* fallback = openFont(FallbackFont::get(), size, outline)) {
             surface = renderMixed(text, font, fallback);
             if (!surface) {
                 Log::error(kTag, "cannot render text [%s]: %s", text.c_str(), SDL_GetError());
@@ -344,6 +345,12 @@ bool TextRasterizer::compose(std::string_view text, const std::string& fontName,
     TTF_Font* font = primaryFont(fontName, size, outline);
     if (!font || text.empty() || text.find('\n') != std::string_view::npos) {
         return false;
+    }
+    // A pair checked with another fallback font may set differently now.
+    if (m_fallbackChecked != FallbackFont::generation()) {
+        m_fallbackChecked = FallbackFont::generation();
+        m_checkedPairs.clear();
+        m_checkedFonts.clear();
     }
     // The layout here has no shaping: where the rasteriser's shaping moves a pair (kerning), the text is
     // not composed. Each pair is checked once against a rendering of it, and a counter's at once: the
@@ -492,7 +499,7 @@ bool TextRasterizer::composeLaidOut(TTF_Font* font, std::string_view text, int s
         height = m_layouts.back().height;
     } else {
         // As renderMixed: runs side by side, their outlines overlapping, on the tallest ascent.
-        TTF_Font* fallback = openFont(kFallbackFont, size, outline);
+        TTF_Font* fallback = openFont(FallbackFont::get(), size, outline);
         if (!fallback) {
             return false;
         }
@@ -537,7 +544,7 @@ int TextRasterizer::lineHeight(const std::string& fontName, int size) {
 std::vector<uint32_t> TextRasterizer::missingGlyphs(const std::string& text, const std::string& fontName) {
     constexpr int kProbeSize = 24;
     TTF_Font* font = primaryFont(fontName, kProbeSize, 0);
-    TTF_Font* fallback = m_ready ? openFont(kFallbackFont, kProbeSize, 0) : nullptr;
+    TTF_Font* fallback = m_ready ? openFont(FallbackFont::get(), kProbeSize, 0) : nullptr;
     std::vector<uint32_t> missing;
     for (size_t i = 0; i < text.size();) {
         uint32_t code = nextCodepoint(text, i);

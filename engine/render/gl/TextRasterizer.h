@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/render/FallbackFont.h"
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -15,12 +17,13 @@ namespace rr {
 
 // Renders UTF-8 text with SDL_ttf: white glyphs on transparent pixels (labels tint them). The font is
 // the one asked for, or the default one; a character that font lacks (Chinese in a Latin font) is
-// rendered with the CJK fallback font, glyph by glyph, on the same baseline. Open fonts are kept by
+// rendered with the fallback font (FallbackFont, chosen with the language), glyph by glyph, on the same
+// baseline. Open fonts are kept by
 // file, size and outline.
 class TextRasterizer {
 public:
     static constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
-    static constexpr const char* kFallbackFont = "fonts/wqy-microhei.ttc";
+    static constexpr const char* kFallbackFont = FallbackFont::kDefault;
 
     TextRasterizer();
     ~TextRasterizer();
@@ -44,7 +47,7 @@ public:
     // The height of a line in the font that `render` would use (empty text gets a texture this high).
     int lineHeight(const std::string& fontName, int size);
     // The characters of the text (line breaks and spaces aside) that neither the font `render` would use
-    // nor the fallback font has: they would show as empty boxes.
+    // nor the current fallback font has: they would show as empty boxes.
     std::vector<uint32_t> missingGlyphs(const std::string& text, const std::string& fontName);
 
 private:
@@ -104,6 +107,7 @@ private:
     static constexpr int kNotComposed = 1 << 20;
     std::map<std::tuple<TTF_Font*, uint32_t, uint32_t>, int> m_checkedPairs;
     std::set<TTF_Font*> m_checkedFonts;
+    unsigned m_fallbackChecked = FallbackFont::generation(); // the fallback font the checks were made with
     std::vector<Run> m_runs;
     std::vector<RunLayout> m_layouts;
     // Looked up by a view of the name, so that finding an open font allocates nothing. The order compares

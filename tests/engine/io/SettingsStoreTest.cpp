@@ -2,6 +2,7 @@
 
 #include "AllocCount.h"
 #include "engine/io/FileUtils.h"
+#include "support/FullDisk.h"
 #include "support/LogCapture.h"
 #include "support/TempDirectory.h"
 
@@ -344,18 +345,24 @@ TEST(SettingsStoreLazyOpen, UsesTheWritablePathWhenNotOpened) {
     rr::FileUtils::getInstance()->setWritablePath("");
 }
 
-TEST(SettingsStoreUnavailable, ReturnsDefaultsWithoutCrashing) {
+// The game must still be playable: it starts on defaults and keeps the session's writes in memory.
+TEST(SettingsStoreUnavailable, ReturnsDefaultsThenTheSessionsWrites) {
     TempDirectory dir;
     LogCapture log;
     SettingsStore store;
     EXPECT_FALSE(store.open(dir.file("no/such/dir/settings.db")));
-    store.setIntegerForKey("total_coins", 5);
+    EXPECT_TRUE(store.isInMemory());
     EXPECT_EQ(store.getIntegerForKey("total_coins", 8), 8);
-    EXPECT_TRUE(log.contains("settings"));
+    store.setIntegerForKey("total_coins", 5);
+    EXPECT_EQ(store.getIntegerForKey("total_coins", 8), 5);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("settings are unavailable at " + dir.file("no/such/dir/settings.db")));
+    EXPECT_FALSE(fs::exists(dir.file("no")));
 }
 
 // Paths that can never hold the store. A FIFO must not even be opened by SQLite: its first read would
-// block the game for good. Each gives defaults, drops writes and says why once, not on every call.
+// block the game for good. Each gives defaults, keeps the session's writes in memory and says why in one
+// warning line, not on every call; the path is left as it is.
 TEST(SettingsStoreUnavailable, PathsThatAreNoFileGiveDefaultsAndOneLogLine) {
     struct Case {
         const char* name;
@@ -375,12 +382,17 @@ TEST(SettingsStoreUnavailable, PathsThatAreNoFileGiveDefaultsAndOneLogLine) {
         LogCapture log;
         SettingsStore store;
         EXPECT_FALSE(store.open(path)) << c.name;
+        EXPECT_EQ(store.getIntegerForKey("total_coins", 8), 8) << c.name;
         for (int i = 0; i < 3; ++i) {
-            store.setIntegerForKey("total_coins", 5);
-            EXPECT_EQ(store.getIntegerForKey("total_coins", 8), 8) << c.name;
+            store.setIntegerForKey("total_coins", 5 + i);
+            EXPECT_EQ(store.getIntegerForKey("total_coins", 8), 5 + i) << c.name;
         }
-        EXPECT_FALSE(store.setValuesForKeys({{"total_coins", rr::Value(5)}})) << c.name;
+        EXPECT_TRUE(store.setValuesForKeys({{"total_coins", rr::Value(9)}, {"map1", rr::Value("1|0|0|")}}))
+            << c.name;
+        EXPECT_EQ(store.getStringForKey("map1"), "1|0|0|") << c.name;
         EXPECT_EQ(log.countContaining(c.logged), 1) << c.name;
+        EXPECT_EQ(log.lines().size(), 1u) << c.name << ": " << (log.lines().empty() ? "" : log.lines()[0]);
+        EXPECT_FALSE(fs::is_regular_file(path)) << "the path is not replaced by a file: " << c.name;
         EXPECT_TRUE(damagedCopies(dir).empty()) << "nothing that is not a database is moved: " << c.name;
     }
 }
@@ -394,9 +406,41 @@ TEST(SettingsStoreUnavailable, AReadOnlyDirectoryGivesDefaults) {
     fs::permissions(dir.file("ro"), fs::perms::owner_read | fs::perms::owner_exec);
     SettingsStore store;
     EXPECT_FALSE(store.open(dir.file("ro/settings.db")));
-    store.setIntegerForKey("total_coins", 5);
     EXPECT_EQ(store.getIntegerForKey("total_coins", 8), 8);
+    store.setIntegerForKey("total_coins", 5);
+    EXPECT_FALSE(fs::exists(dir.file("ro/settings.db")));
     fs::permissions(dir.file("ro"), fs::perms::owner_all);
+}
+
+} // namespace
+
+namespace {
+
+// A full disk passes: the file is no unusable path, so the store does not give it up for one in memory
+// (that would show a fresh game for the rest of the session); it reads the file again once there is room.
+TEST(SettingsStoreUnavailable, AFullDiskAtOpenIsTriedAgainNotReplacedByMemory) {
+    TempDirectory dir;
+    testsupport::FullDisk disk(dir.file("disk"));
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (not root?)";
+    }
+    const std::string path = dir.file("disk/settings.db");
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(path));
+        store.setIntegerForKey("total_coins", 19535);
+    }
+    disk.fill();
+    SettingsStore store;
+    const bool opened = store.open(path);
+    EXPECT_FALSE(store.isInMemory());
+    if (!opened) {
+        EXPECT_EQ(store.getIntegerForKey("total_coins", 8), 8);
+        disk.makeRoom();
+    }
+    EXPECT_EQ(store.getIntegerForKey("total_coins", 8), 19535);
+    store.setIntegerForKey("game_count", 2);
+    EXPECT_EQ(store.getIntegerForKey("game_count"), 2);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "AllocCount.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/FallbackFont.h"
 #include "engine/render/gl/TextRasterizer.h"
 
 #include <SDL2/SDL.h>
@@ -32,6 +33,29 @@ Alpha alphaOf(SDL_Surface* surface) {
     }
     SDL_FreeSurface(rgba);
     return out;
+}
+
+// Composes the text and, when it composes, renders it too: the two must be the same pixels (within two
+// levels of alpha where the runs of two fonts meet). A counter must compose.
+void expectComposedAsRendered(TextRasterizer& rasterizer, const std::string& text, const std::string& font,
+                              int size, int outline, bool counter) {
+    SCOPED_TRACE(text + " in [" + font + "] " + std::to_string(size) + " outline " + std::to_string(outline));
+    TextRasterizer::Composed composed;
+    if (!rasterizer.compose(text, font, size, outline, composed)) {
+        EXPECT_FALSE(counter) << "a counter composes";
+        return;
+    }
+    SDL_Surface* rendered = rasterizer.render(text, font, size, outline);
+    ASSERT_NE(rendered, nullptr);
+    Alpha expected = alphaOf(rendered);
+    SDL_FreeSurface(rendered);
+    ASSERT_EQ(composed.width, expected.width);
+    ASSERT_EQ(composed.height, expected.height);
+    int worst = 0;
+    for (size_t i = 0; i < expected.alpha.size(); ++i) {
+        worst = std::max(worst, std::abs(expected.alpha[i] - int(composed.alpha[i])));
+    }
+    EXPECT_LE(worst, 2);
 }
 
 class TextComposeTest : public ::testing::Test {
@@ -73,26 +97,42 @@ TEST_F(TextComposeTest, ComposedTextMatchesRenderedText) {
     TextRasterizer rasterizer;
     for (const Case& c : cases) {
         for (const Text& t : texts) {
-            SCOPED_TRACE(std::string(t.text) + " in [" + c.font + "] " + std::to_string(c.size) +
-                         " outline " + std::to_string(c.outline));
-            TextRasterizer::Composed composed;
-            if (!rasterizer.compose(t.text, c.font, c.size, c.outline, composed)) {
-                EXPECT_FALSE(t.counter) << "a counter composes";
-                continue;
-            }
-            SDL_Surface* rendered = rasterizer.render(t.text, c.font, c.size, c.outline);
-            ASSERT_NE(rendered, nullptr);
-            Alpha expected = alphaOf(rendered);
-            SDL_FreeSurface(rendered);
-            ASSERT_EQ(composed.width, expected.width);
-            ASSERT_EQ(composed.height, expected.height);
-            int worst = 0;
-            for (size_t i = 0; i < expected.alpha.size(); ++i) {
-                worst = std::max(worst, std::abs(expected.alpha[i] - int(composed.alpha[i])));
-            }
-            EXPECT_LE(worst, 2);
+            expectComposedAsRendered(rasterizer, t.text, c.font, c.size, c.outline, t.counter);
         }
     }
+}
+
+// The same with each language's fallback font, switched in one rasteriser as a process may: Japanese
+// and Korean draw their characters (Han ones too) from their own faces, Russian and German from the face.
+TEST_F(TextComposeTest, ComposedTextMatchesRenderedTextWithEachFallbackFont) {
+    struct Case {
+        const char* fallback;
+        const char* text;
+        bool counter;
+    };
+    const Case cases[] = {
+        {"", "123\u7c73", true},
+        {"fonts/NotoSansCJKjp-Bold.otf", "123\u7c73", true},
+        {"fonts/NotoSansCJKjp-Bold.otf", "107m", true},
+        {"fonts/NotoSansCJKjp-Bold.otf", "\u30d9\u30b9\u30c8\uff1a107m", false},
+        {"fonts/NotoSansCJKjp-Bold.otf", "+170\u30b3\u30a4\u30f3", false},
+        {"fonts/NotoSansCJKkr-Bold.otf", "123\u7c73", true},
+        {"fonts/NotoSansCJKkr-Bold.otf", "\uac70\ub9ac: 65m", false},
+        {"fonts/NotoSansCJKkr-Bold.otf", "+170\ucf54\uc778", false},
+        {"", "\u0426\u0435\u043b\u044c: 500 \u043c", false},
+        {"", "\u0414\u0438\u0441\u0442\u0430\u043d\u0446\u0438\u044f: 65 \u043c", false},
+        {"", "+170 M\u00fcnzen", false},
+        {"", "123\u7c73", true},
+    };
+    TextRasterizer rasterizer;
+    for (const Case& c : cases) {
+        FallbackFont::set(c.fallback);
+        for (int outline : {0, 3}) {
+            SCOPED_TRACE(std::string("fallback [") + c.fallback + "]");
+            expectComposedAsRendered(rasterizer, c.text, "fonts/Comfortaa-Bold.ttf", 30, outline, c.counter);
+        }
+    }
+    FallbackFont::set("");
 }
 
 // A counter counting up (in Latin and with a Chinese unit from the fallback font, outlined or not) is

@@ -5,6 +5,7 @@
 #include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <vector>
 
@@ -105,6 +106,24 @@ TEST_F(ParticleSystemTest, APoolOfFixedCapacityIsReusedBeyondIt) {
     float carry = 0;
     system->emitOverTime(burst(), 90, 0.5f / 60, carry); // 0.75 of a particle: none yet
     EXPECT_FLOAT_EQ(carry, 0.75f);
+}
+
+// A frame length from a damaged recording (not finite, negative, huge) emits nothing and leaves no carry;
+// a huge rate fills the pool once rather than overwriting it millions of times.
+TEST_F(ParticleSystemTest, AnInsaneFrameLengthOrRateEmitsNothingOrOnePoolFull) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float dt : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, -1.0f, 1e30f}) {
+        RefPtr<ParticleSystem> system = make(16);
+        float carry = 0.5f;
+        system->emitOverTime(burst(), 90, dt, carry);
+        EXPECT_EQ(system->liveCount(), 0) << dt;
+        EXPECT_EQ(carry, 0.0f) << dt;
+    }
+    RefPtr<ParticleSystem> system = make(16);
+    float carry = 0;
+    system->emitOverTime(burst(), 3e38f, 0.5f, carry);
+    EXPECT_EQ(system->liveCount(), 16);
+    EXPECT_EQ(carry, 0.0f);
 }
 
 // Two systems seeded alike move alike, and neither draws on the game's seeded generator.

@@ -4,6 +4,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutReader.h"
+#include "engine/ui/Text.h"
 
 #include <ostream>
 
@@ -19,6 +20,7 @@ const char* kPinnedLayout = R"({
       { "type": "Button", "name": "Button_Sound", "normal": "sound_on.png", "right": 20, "top": 20 },
       { "type": "Panel", "name": "Panel_Coin", "size": [200, 50], "left": 20, "top": 20 },
       { "type": "ImageView", "name": "Image_Centre", "image": "sound_on.png", "percentPosition": [0.5, 0.5] },
+      { "type": "Text", "name": "Text_Score", "text": "", "right": 248, "top": 42 },
       { "type": "LoadingBar", "name": "LoadingBar_Fuel", "image": "bar.png", "size": [760, 20],
         "left": 100, "right": 100, "stretchWidth": true, "bottom": 10 },
       { "type": "Panel", "name": "Panel_Bottom", "percentSize": [1, 0.2], "bottom": 0, "left": 0, "children": [
@@ -83,6 +85,28 @@ TEST_P(LayoutPassTest, PinnedAndRelativeWidgetsFollowTheVisibleArea) {
     Vec2 go = at(bottom, "Button_Go");
     EXPECT_FLOAT_EQ(go.x, w - 10 - 32);
     EXPECT_FLOAT_EQ(go.y, h * 0.2f * 0.5f);
+}
+
+// A label centred on a pill keeps its centre there when the pass runs again (a resize) after its
+// string has grown: measured to its edges it would shift by half its new width.
+TEST_P(LayoutPassTest, APinnedTextKeepsItsAnchorWhateverItShows) {
+    const Screen& screen = GetParam();
+    director()->setFrameSize(screen.frameWidth, screen.frameHeight);
+    director()->setDesignResolutionSize(960, 540);
+    const Size visible = director()->getVisibleSize();
+    RefPtr<Node> root = LayoutReader::createNode("res/Pinned.csb");
+    ASSERT_TRUE(root);
+    Node* menu = root->getChildByName("Panel_Menu");
+    auto* score = dynamic_cast<Text*>(menu->getChildByName("Text_Score"));
+    ASSERT_NE(score, nullptr);
+    const Vec2 pinned(visible.width - 248, visible.height - 42);
+    menu->setContentSize(visible);
+    Helper::doLayout(menu);
+    EXPECT_EQ(score->getPosition(), pinned);
+    score->setString("4054 m / 4500 m");
+    ASSERT_GT(score->getContentSize().width, 0);
+    Helper::doLayout(menu);
+    EXPECT_EQ(score->getPosition(), pinned);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutPassTest,
