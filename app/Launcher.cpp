@@ -23,12 +23,13 @@ bool parseId(const std::string& text, int low, int high, int& out) {
     return true;
 }
 
-bool refuse(const std::string& reason) {
+} // namespace
+
+bool Launcher::refuse(const std::string& reason) {
+    m_refusal = reason;
     std::fprintf(stderr, "ridgerun: %s\n", reason.c_str());
     return false;
 }
-
-} // namespace
 
 bool Launcher::parse(int argc, char** argv, const std::vector<std::pair<std::string, int>>& moreOptions) {
     std::vector<std::pair<std::string, int>> extraOptions = {{"run", 2}, {"config-url", 1}};
@@ -52,7 +53,7 @@ bool Launcher::readRun() {
     return true;
 }
 
-bool Launcher::applySettings() const {
+bool Launcher::applySettings() {
     if (!options.language.empty()) {
         DataUtil::setDeviceLanguage(options.language);
     }

@@ -18,16 +18,22 @@ public:
     // --run MAP CAR: a map 1 to 6 and a car 1 to 3.
     bool readRun();
     // The language of the texts and the base URL of the remote configuration.
-    bool applySettings() const;
+    bool applySettings();
 
     // The host stand-in: a page has no store or video player either.
     void setHost(rr::AppRunner& runner) const;
     // The pedal keys, and --run's start once the game is up.
     void bindPlay(rr::AppRunner& runner) const;
 
+    // The reason the last check refused, as printed.
+    const std::string& refusal() const { return m_refusal; }
+
     rr::RunOptions options;
 
 private:
+    bool refuse(const std::string& reason);
+
+    std::string m_refusal;
     rr::DesktopHostOptions m_hostOptions;
     int m_nRunMap = 0;
     int m_nRunCar = 0;

@@ -201,6 +201,13 @@ void GameScene::pauseCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
         return;
     }
     AudioUtil::playSound("sound/button.mp3", false);
+    pauseRun();
+}
+
+void GameScene::pauseRun() {
+    if (DataUtil::bIsPaused || m_bRunOver) {
+        return;
+    }
     AudioUtil::stopAllSound();
     DataUtil::bIsPaused = true;
     if (rr::RefPtr<rr::Node> overlay = ScreenTable::make(OverlayId::Pause)) {

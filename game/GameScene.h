@@ -53,6 +53,9 @@ public:
     void gasCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
     void brakeCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
     void pauseCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
+    // Opens the pause overlay, as the pause button does without its click; nothing when the run is
+    // paused or over already.
+    void pauseRun();
 
     // Motors on (a pedal pressed) or off (released); the first press of a run starts its timers.
     void setWheelEnableMotor(bool on);

@@ -4,15 +4,48 @@
 #include "app/Entry.h"
 #include "app/GameApplication.h"
 #include "app/Launcher.h"
+#include "app/PageOptions.h"
+#include "app/UprightNotice.h"
 #include "engine/platform/AppRunner.h"
 #include "engine/platform/web/BrowserPlatform.h"
 
+#include <emscripten/emscripten.h>
+
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// The page shows each option it left out, in the game's look, and the game starts without it.
+void showNotices(const std::vector<std::string>& notices) {
+    for (const std::string& notice : notices) {
+        EM_ASM(
+            {
+                if (Module['ridgerunNotice'])
+                    Module['ridgerunNotice'](UTF8ToString($0));
+            },
+            notice.c_str());
+    }
+}
+
+} // namespace
+
+// The page says whether the phone is held upright (a touch screen taller than wide).
+extern "C" EMSCRIPTEN_KEEPALIVE void ridgerun_set_upright(int upright) {
+    UprightNotice::setUpright(upright != 0);
+}
 
 int main(int argc, char** argv) {
+    PageOptions page = sortPageOptions(std::vector<std::string>(argv + 1, argv + argc));
+    showNotices(page.notices);
+    std::vector<char*> words = {argv[0]};
+    for (std::string& word : page.accepted) {
+        words.push_back(word.data());
+    }
     Launcher launch;
-    if (!launch.parse(argc, argv, {}) || !launch.readRun()) {
+    if (!launch.parse(static_cast<int>(words.size()), words.data(), {}) || !launch.readRun()) {
         return 2;
     }
     rr::RunOptions& options = launch.options;

@@ -170,6 +170,7 @@ std::vector<std::string> languageKeys() {
                                   "select_car",
                                   "upgrade_car",
                                   "paused",
+                                  "turn_your_phone",
                                   "best",
                                   "cost",
                                   "coin",

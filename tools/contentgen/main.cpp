@@ -1,5 +1,6 @@
 // Generates every picture, sprite sheet, sound and the body-shape file of the game into one folder.
 // Usage: contentgen OUTPUT_DIR
+#include "AppIcons.h"
 #include "Backgrounds.h"
 #include "BodyShapes.h"
 #include "Cars.h"
@@ -17,7 +18,7 @@ using namespace contentgen;
 namespace {
 
 bool makeDirs(const std::string& root) {
-    for (const char* sub : {"res", "physics", "scence", "sound"}) {
+    for (const char* sub : {"res", "physics", "scence", "sound", "web"}) {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(root) / sub, ec);
         if (ec) {
@@ -54,6 +55,6 @@ int main(int argc, char** argv) {
     }
     const std::string root = argv[1];
     bool ok = makeDirs(root) && writeBodyShapes(root + "/physics/physics.plist") && writeSheets(root) &&
-              writeBackgrounds(root) && writeSounds(root + "/sound");
+              writeBackgrounds(root) && writeSounds(root + "/sound") && writeAppIcons(root + "/web");
     return ok ? 0 : 1;
 }

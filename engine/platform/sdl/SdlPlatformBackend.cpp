@@ -255,6 +255,8 @@ bool SdlPlatformBackend::startVideo() {
 
 bool SdlPlatformBackend::createWindow(const RunOptions& options, std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL | (m_offscreen ? 0u : SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    // In a browser too: the canvas's pixels then follow the page's pixel ratio (web/pixel-ratio.js) while
+    // events stay in CSS pixels, the game's points.
     if (!m_offscreen && m_asksHighDensity) {
         flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     }
