@@ -2,6 +2,7 @@
 #include "engine/actions/IntervalActions.h"
 #include "game/Fanfares.h"
 #include "game/GameScene.h"
+#include "game/RunRecorder.h"
 #include "platform/HostCodes.h"
 #include "platform/PlatfromUtil.h"
 #include "screens/ScreenTable.h"
@@ -160,6 +161,9 @@ void GameScene::gameOver(int code) {
     }
     // A crash is seen before this frame's distance is counted: count it now, so the recording ends on
     // the distance the result card and the stored best take from this frame.
+    if (m_pRunRecorder) {
+        m_pRunRecorder->keepEndBeforeLastFrame();
+    }
     updateDistance();
     finishRecording(code);
     if (m_pTaskText) {

@@ -180,6 +180,12 @@ void RunRecorder::finish(int endCode, uint32_t steps) {
     m_bFinished = true;
 }
 
+void RunRecorder::keepEndBeforeLastFrame() {
+    m_recording.endDistanceBeforeLastFrame = DataUtil::iCurrentDistance;
+    m_recording.endCoinsBeforeLastFrame = DataUtil::iCurrentCoins;
+    m_recording.endDigestBeforeLastFrame = stateDigest();
+}
+
 void RunRecorder::closeInputs(RunRecording& rec, uint32_t ticks) const {
     rec.inputs.back().length = ticks - m_nRunStart;
 }

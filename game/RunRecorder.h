@@ -31,6 +31,8 @@ public:
     void endTick(uint32_t steps);
     // The run is over (code 1 to 3) or left (0); later events and ticks are ignored.
     void finish(int endCode, uint32_t steps);
+    // Keeps the end as it stands before a crash's frame is counted (see RunRecording's fields of it).
+    void keepEndBeforeLastFrame();
 
     bool isFinished() const { return m_bFinished; }
     uint32_t ticks() const { return m_nTicks; }

@@ -111,6 +111,11 @@ struct RunRecording {
     int coins = 0;
     uint64_t endDigest = 0;
     uint32_t flags = 0;
+    // Not stored: where a crash-ended run stood before its last frame was counted, which is where format 1
+    // files end such a run; a replay of one compares these.
+    int endDistanceBeforeLastFrame = 0;
+    int endCoinsBeforeLastFrame = 0;
+    uint64_t endDigestBeforeLastFrame = 0;
 
     // The clock section (version 2): what the clock did to the run. Every tick's frame interval in
     // order, run-length coded (the lengths add up to `ticks`), and the physics step of the first pedal

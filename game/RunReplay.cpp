@@ -190,14 +190,16 @@ bool RunReplay::checkPoses(const std::vector<CarPose>& poses, uint32_t upToStep)
     return true;
 }
 
-// Format 1 files made before a crash's frame was counted into the run's distance end on the metre before
-// it where that frame crossed one; the world and every digest are the same.
-bool RunReplay::sameEndDistance(const RunRecording& now, const RunRecording& want) {
+// Format 1 files made before a crash's frame was counted into the run's distance end where the run stood
+// before that frame; the world is the same.
+bool RunReplay::sameEnd(const RunRecording& now, const RunRecording& want) {
     constexpr int kDriverDown = 2;
-    if (now.distance == want.distance) {
+    if (now.distance == want.distance && now.coins == want.coins && now.endDigest == want.endDigest) {
         return true;
     }
-    return want.formatVersion == 1 && want.endCode == kDriverDown && want.distance + 1 == now.distance;
+    return want.formatVersion == 1 && want.endCode == kDriverDown &&
+           now.endDistanceBeforeLastFrame == want.distance && now.endCoinsBeforeLastFrame == want.coins &&
+           now.endDigestBeforeLastFrame == want.endDigest;
 }
 
 void RunReplay::checkEnd(const RunRecording& now) {
@@ -216,7 +218,7 @@ void RunReplay::checkEnd(const RunRecording& now) {
                                std::to_string(want.poses.size()));
         return;
     }
-    if (!sameEndDistance(now, want) || now.coins != want.coins || now.endDigest != want.endDigest) {
+    if (!sameEnd(now, want)) {
         diverge(now.steps, std::to_string(now.distance) + " m and " + std::to_string(now.coins) +
                                " coins (digest " + hex(now.endDigest) + "), recorded " +
                                std::to_string(want.distance) + " m and " + std::to_string(want.coins) +

@@ -48,7 +48,7 @@ private:
     bool checkCheckpoints(const RunRecording& now);
     // The replay's poses up to the given step, against the recorded ones.
     bool checkPoses(const std::vector<CarPose>& poses, uint32_t upToStep);
-    static bool sameEndDistance(const RunRecording& now, const RunRecording& want);
+    static bool sameEnd(const RunRecording& now, const RunRecording& want);
     void checkEnd(const RunRecording& now);
     void diverge(uint32_t step, const std::string& what);
     void apply(RunEvent event);

@@ -201,11 +201,16 @@ TEST(BugReportTest, AHeadlessRunWritesOneFolderWhoseRecordingReplays) {
     EXPECT_NE(replayed.output.find("replay matches"), std::string::npos) << replayed.output;
 }
 
-// Made once by the release build (scripts/record-test-run): the sanitizer build and the release build
-// must both re-simulate it bit for bit.
-TEST(CrossBuildReplayTest, TheCommittedReleaseRecordingVerifies) {
-    RunResult result = runRidgerun({"--content", RIDGERUN_CONTENT_DIR, "--replay",
-                                    RIDGERUN_SOURCE_DIR "/tests/app/data/short-run.rrrun", "--verify"});
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_NE(result.output.find("replay matches"), std::string::npos) << result.output;
+// Made once by the release build: the sanitizer build and the release build must both re-simulate them bit
+// for bit. short-run.rrrun comes from scripts/record-test-run; crash-v1.rrrun is a format 1 run on map 6
+// whose crash frame crossed a metre, made before such a run's end counted that frame (230 m recorded,
+// 231 m shown), which must verify as it did.
+TEST(CrossBuildReplayTest, TheCommittedReleaseRecordingsVerify) {
+    for (const char* name : {"short-run.rrrun", "crash-v1.rrrun"}) {
+        RunResult result =
+            runRidgerun({"--content", RIDGERUN_CONTENT_DIR, "--replay",
+                         std::string(RIDGERUN_SOURCE_DIR "/tests/app/data/") + name, "--verify"});
+        EXPECT_EQ(result.exitCode, 0) << name << ": " << result.output;
+        EXPECT_NE(result.output.find("replay matches"), std::string::npos) << name << ": " << result.output;
+    }
 }
