@@ -55,7 +55,8 @@ std::string noticeFor(const std::vector<std::string>& group, const std::string& 
     std::string name = group[0].rfind("--", 0) == 0 ? group[0].substr(2) : group[0];
     std::string given = shown(name);
     if (group.size() > 1) {
-        given += "=" + shown(group[1]);
+        given += '=';
+        given += shown(group[1]);
     }
     if (reason.rfind("unknown option", 0) == 0) {
         return given + " left out: no such option (the page takes " + kPageOptionNames + ")";

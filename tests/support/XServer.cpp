@@ -63,8 +63,10 @@ bool XServer::start(int width, int height, bool windowManager, std::string& erro
     }
     const std::string fd = std::to_string(ready[1]);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const char* server[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                            screen.c_str(), "-nolisten",  "tcp",      nullptr};
+    // Without shared-memory images: under load Mesa's software GLX had its XShmPutImage refused with
+    // BadValue by these servers, which ended the test; plain XPutImage shows the same pixels.
+    const char* server[] = {"Xvfb",      "-displayfd", fd.c_str(),   "-screen", "0",    screen.c_str(),
+                            "-nolisten", "tcp",        "-extension", "MIT-SHM", nullptr};
     m_server = spawn(server, ready[1]);
     close(ready[1]);
     std::string number;
