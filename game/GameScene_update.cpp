@@ -10,6 +10,7 @@
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
+#include "state/HapticsUtil.h"
 
 #include <box2d/box2d.h>
 
@@ -181,6 +182,7 @@ void GameScene::checkCrash() {
         if (sprite->getTag() == kTagDriverHead && other->GetMass() == 0.0f && !m_bRunOver) {
             m_bRunOver = true;
             AudioUtil::playSound("sound/crack.mp3", false);
+            HapticsUtil::rumbleForCrash();
             gameOver(2);
         }
     }
