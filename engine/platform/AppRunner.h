@@ -42,6 +42,8 @@ public:
     // a key that also holds a widget does so while nothing is focused.
     void bindKeyToFocusMove(KeyCode key, ui::FocusMove way) { m_focusMoves[key] = way; }
     void bindKeyToFocusPress(KeyCode key) { m_focusPresses[key] = true; }
+    // The focus the keys bound to it move.
+    const ui::KeyFocus& keyFocus() const { return m_focus; }
     // Gamepads, polled every frame before the platform's events; their motors become Haptics'.
     void setGamepads(std::unique_ptr<GamepadSource> gamepads);
     // Pressing the key calls `action` (whatever screen is showing) instead of reaching the scene.
