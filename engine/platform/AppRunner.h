@@ -102,6 +102,8 @@ private:
     void foreground() override { enteredForeground(); }
     bool hostSet(const std::string& key, const std::string& value, std::string& error) override;
     bool screenshot(const std::string& path, std::string& error) override;
+    void keyDown(KeyCode code) override { keyPressed(code); }
+    void keyUp(KeyCode code) override { keyReleased(code); }
 
     bool setUp(std::string& error);
     void fail(const std::string& message) const;

@@ -19,8 +19,8 @@ constexpr int kFocusTouchId = 850;
 // In front of every overlay.
 constexpr int kRingZOrder = 100000;
 // The ring: a dark rim round a warm yellow band, clear of the button's edge.
-constexpr float kGap = 4;
-constexpr float kBand = 4;
+constexpr float kGap = 3;
+constexpr float kBand = 5;
 constexpr float kRim = 2;
 constexpr Color4B kBandColour{255, 206, 40, 255};
 constexpr Color4B kRimColour{40, 24, 8, 200};
@@ -96,11 +96,10 @@ public:
             return;
         }
         const AffineTransform toNode = transform.inverse();
-        const Rect world = worldRectOf(m_target.get());
-        auto frame = [&](float outset, float width, const Color4B& colour) {
-            const float x0 = world.origin.x - outset, y0 = world.origin.y - outset;
-            const float x1 = world.origin.x + world.size.width + outset;
-            const float y1 = world.origin.y + world.size.height + outset;
+        const Rect outer = ringRect(worldRectOf(m_target.get()));
+        // Four bars inside `rect`, `width` thick.
+        auto frame = [&](const Rect& rect, float width, const Color4B& colour) {
+            const float x0 = rect.getMinX(), y0 = rect.getMinY(), x1 = rect.getMaxX(), y1 = rect.getMaxY();
             const Rect bars[] = {Rect(x0, y0, x1 - x0, width), Rect(x0, y1 - width, x1 - x0, width),
                                  Rect(x0, y0 + width, width, y1 - y0 - 2 * width),
                                  Rect(x1 - width, y0 + width, width, y1 - y0 - 2 * width)};
@@ -109,12 +108,27 @@ public:
                                 getGlobalZOrder());
             }
         };
-        frame(kGap + kBand + kRim, kBand + 2 * kRim, kRimColour);
-        frame(kGap + kBand, kBand, kBandColour);
+        frame(outer, kBand + 2 * kRim, kRimColour);
+        frame(Rect(outer.getMinX() + kRim, outer.getMinY() + kRim, outer.size.width - 2 * kRim,
+                   outer.size.height - 2 * kRim),
+              kBand, kBandColour);
     }
 
 private:
     FocusRing() = default;
+    // Round the button, clear of its edge, and inside the visible area (a button in a corner keeps its
+    // ring whole).
+    static Rect ringRect(const Rect& button) {
+        const float outset = kGap + kBand + kRim;
+        Director* director = Director::getInstance();
+        const Vec2 origin = director->getVisibleOrigin();
+        const Size visible = director->getVisibleSize();
+        const float x0 = std::max(button.getMinX() - outset, origin.x);
+        const float y0 = std::max(button.getMinY() - outset, origin.y);
+        const float x1 = std::min(button.getMaxX() + outset, origin.x + visible.width);
+        const float y1 = std::min(button.getMaxY() + outset, origin.y + visible.height);
+        return Rect(x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f));
+    }
 
     RefPtr<Widget> m_target;
 };
