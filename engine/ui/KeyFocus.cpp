@@ -25,11 +25,8 @@ constexpr float kRim = 2;
 constexpr Color4B kBandColour{255, 206, 40, 255};
 constexpr Color4B kRimColour{40, 24, 8, 200};
 
-Rect worldRectOf(const Node* node) {
-    const Size& size = node->getContentSize();
-    Vec2 a = node->convertToWorldSpace({0, 0});
-    Vec2 b = node->convertToWorldSpace({size.width, size.height});
-    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+Rect worldRectOf(const Widget* widget) {
+    return widget->keyFocusRect();
 }
 
 Vec2 centreOf(const Rect& rect) {
@@ -39,11 +36,12 @@ Vec2 centreOf(const Rect& rect) {
 // A listener that takes touches everywhere: one on a plain node (a modal overlay's), or a widget as
 // large as the screen.
 bool takesEveryTouch(Node* node) {
-    if (!dynamic_cast<Widget*>(node)) {
+    auto* widget = dynamic_cast<Widget*>(node);
+    if (!widget) {
         return true;
     }
     const Size visible = Director::getInstance()->getVisibleSize();
-    const Rect rect = worldRectOf(node);
+    const Rect rect = widget->Widget::keyFocusRect();
     return rect.size.width >= visible.width && rect.size.height >= visible.height;
 }
 
@@ -144,10 +142,11 @@ KeyFocus::~KeyFocus() {
 std::vector<Widget*> KeyFocus::reachableButtons() {
     std::vector<Widget*> buttons;
     for (const auto& [node, swallows] : Director::getInstance()->getEventDispatcher()->touchTargets()) {
-        auto* button = dynamic_cast<Button*>(node);
-        if (button && button->isEnabledInTree()) {
-            buttons.push_back(button);
-        } else if (swallows && !button && takesEveryTouch(node)) {
+        auto* widget = dynamic_cast<Widget*>(node);
+        const bool focusable = widget && (dynamic_cast<Button*>(widget) || widget->isKeyFocusable());
+        if (focusable && widget->isEnabledInTree()) {
+            buttons.push_back(widget);
+        } else if (swallows && !focusable && takesEveryTouch(node)) {
             break;
         }
     }
@@ -171,12 +170,18 @@ bool KeyFocus::move(FocusMove way, const std::vector<Node*>& skipped) {
     }
     const bool focused = std::find(buttons.begin(), buttons.end(), m_focused.get()) != buttons.end();
     if (!focused) {
-        // Reading order: the top row first, left to right.
-        auto first = std::min_element(buttons.begin(), buttons.end(), [](Widget* a, Widget* b) {
-            const Vec2 ca = centreOf(worldRectOf(a)), cb = centreOf(worldRectOf(b));
-            return std::fabs(ca.y - cb.y) > 1 ? ca.y > cb.y : ca.x < cb.x;
+        // The one nearest the middle of the screen: the screen's main choice more often than not.
+        Director* director = Director::getInstance();
+        const Vec2 middle = director->getVisibleOrigin() + Vec2(director->getVisibleSize().width * 0.5f,
+                                                                director->getVisibleSize().height * 0.5f);
+        auto first = std::min_element(buttons.begin(), buttons.end(), [&](Widget* a, Widget* b) {
+            const Vec2 da = centreOf(worldRectOf(a)) - middle, db = centreOf(worldRectOf(b)) - middle;
+            return da.x * da.x + da.y * da.y < db.x * db.x + db.y * db.y;
         });
         focus(*first);
+        return true;
+    }
+    if (m_focused->takesFocusMove(way)) {
         return true;
     }
     const Vec2 from = centreOf(worldRectOf(m_focused.get()));

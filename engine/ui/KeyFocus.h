@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/RefPtr.h"
+#include "engine/ui/FocusMove.h"
 #include "engine/ui/Widget.h"
 
 #include <vector>
@@ -9,17 +10,15 @@ namespace rr::ui {
 
 class FocusRing;
 
-enum class FocusMove { Up, Down, Left, Right };
-
-// A focus that keys move among the buttons a finger could press now (those in front of the first
-// listener that takes every touch, such as an open dialog's), shown by a ring drawn around the chosen
-// one; pressing presses it as a finger would. Nothing shows until the first move.
+// A focus that keys move among the buttons (and widgets that ask for it) a finger could press now (those in
+// front of the first listener that takes every touch, such as an open dialog's), shown by a ring drawn around
+// the chosen one; pressing presses it as a finger would. Nothing shows until the first move.
 class KeyFocus {
 public:
     KeyFocus();
     ~KeyFocus();
 
-    // Focuses the nearest button that way (the first one, top left, when the focused one is gone). Buttons
+    // Focuses the nearest button that way (the one nearest the middle of the screen when none is focused). Buttons
     // in `skipped` are never chosen. False when there is no button to focus.
     bool move(FocusMove way, const std::vector<Node*>& skipped);
     // True while the focused button is still one a finger could press.

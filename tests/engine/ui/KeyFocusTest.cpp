@@ -12,8 +12,8 @@ using namespace rr::ui;
 
 namespace {
 
-// Six 100 x 50 buttons in two rows: a b c above (y 400), d e f below (y 200), x 200, 500, 800; e is
-// disabled.
+// Six 100 x 50 buttons in two rows round the middle of the screen (480, 270): a b c above (y 400), d e f
+// below (y 200), x 200, 500, 800; e is disabled.
 class KeyFocusTest : public ui_test::UiFixture {
 protected:
     void SetUp() override {
@@ -68,10 +68,10 @@ TEST_P(KeyFocusMoveTest, MovesGoToTheNearestEnabledButtonThatWay) {
 using M = FocusMove;
 INSTANTIATE_TEST_SUITE_P(
     Moves, KeyFocusMoveTest,
-    testing::Values(MoveCase{"first_is_top_left", {M::Down}, "a"},
+    testing::Values(MoveCase{"first_is_nearest_the_middle", {M::Down}, "b"},
                     MoveCase{"right_along_the_row", {M::Down, M::Right, M::Right}, "c"},
                     MoveCase{"stops_at_the_edge", {M::Down, M::Left, M::Up}, "a"},
-                    MoveCase{"down_a_column", {M::Down, M::Down}, "d"},
+                    MoveCase{"down_a_column", {M::Down, M::Left, M::Down}, "d"},
                     // e is disabled: from d rightwards the next is f.
                     MoveCase{"skips_the_disabled", {M::Down, M::Down, M::Right}, "f"},
                     MoveCase{"up_from_below", {M::Down, M::Right, M::Right, M::Down, M::Up}, "c"}),
@@ -85,7 +85,7 @@ TEST_F(KeyFocusTest, PressingClicksTheFocusedButtonAsAFingerWould) {
     frames(1);
     EXPECT_EQ(clicked, "");
     ASSERT_TRUE(m_focus.release());
-    EXPECT_EQ(clicked, "b");
+    EXPECT_EQ(clicked, "c");
     EXPECT_FALSE(m_focus.release());
 }
 
@@ -130,7 +130,7 @@ TEST_F(KeyFocusTest, AModalOverlayKeepsTheFocusOnItsOwnButtons) {
     EXPECT_FALSE(m_focus.hasFocus());
     EXPECT_EQ(ringQuads(), 0);
     m_focus.move(M::Up, {});
-    EXPECT_EQ(focusedName(), "a");
+    EXPECT_EQ(focusedName(), "b");
 }
 
 } // namespace
