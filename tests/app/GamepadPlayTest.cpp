@@ -10,6 +10,7 @@
 #include "game/ContactListener.h"
 #include "game/GameScene.h"
 #include "game/MapLayer.h"
+#include "menus/CustomPageView.h"
 #include "menus/SelectCarScene.h"
 #include "menus/SelectMapScene.h"
 #include "menus/UpgradeCarScene.h"
@@ -103,8 +104,8 @@ protected:
     }
     const rr::Node* focused() const { return m_runner->keyFocus().focused(); }
     // Moves the focus with the D-pad, one press at a time towards the button, until it is on it.
-    bool focusOn(const std::string& path) {
-        rr::Node* target = widget(path);
+    bool focusOn(const std::string& path) { return focusOn(widget(path)); }
+    bool focusOn(const rr::Node* target) {
         if (!target) {
             return false;
         }
@@ -148,6 +149,20 @@ TEST_F(GamepadPlayTest, APadDrivesTheMenusARunAndThePauseAndRumblesOnTheCrash) {
     ASSERT_TRUE(m_pad.attach()) << VirtualPad::error();
     frames(2);
     EXPECT_EQ(focused(), nullptr); // nothing shows before the pad is used
+
+    // The map pages take the focus: right turns to the next map, left back to the first.
+    CustomPageView* pages = nullptr;
+    for (rr::ui::Widget* w : rr::ui::KeyFocus::reachableButtons()) {
+        pages = dynamic_cast<CustomPageView*>(w) ? dynamic_cast<CustomPageView*>(w) : pages;
+    }
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(focusOn(pages));
+    tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(pages->getCurrentIndex(), 1);
+    EXPECT_EQ(focused(), pages);
+    tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    EXPECT_EQ(pages->getCurrentIndex(), 0);
+    frames(30);
 
     ASSERT_TRUE(focusOn("Button_Go"));
     tap(SDL_CONTROLLER_BUTTON_A);
