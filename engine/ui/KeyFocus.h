@@ -18,8 +18,9 @@ public:
     KeyFocus();
     ~KeyFocus();
 
-    // Focuses the nearest button that way (the one nearest the middle of the screen when none is focused). Buttons
-    // in `skipped` are never chosen. False when there is no button to focus.
+    // Focuses the nearest button that way (the one nearest the middle of the screen when none is
+    // focused); a focused widget that takes the move itself keeps the focus. Buttons in `skipped` are
+    // never chosen. False when there is no button to focus.
     bool move(FocusMove way, const std::vector<Node*>& skipped);
     // True while the focused button is still one a finger could press.
     bool hasFocus() const;
