@@ -72,11 +72,27 @@ void Launcher::setHost(rr::AppRunner& runner) const {
     });
 }
 
+void Launcher::bindGamepad(rr::AppRunner& runner) {
+    runner.bindKeyToWidget(rr::KeyCode::PadRightTrigger, "Panel_Menu/Button_Gas");
+    runner.bindKeyToWidget(rr::KeyCode::PadA, "Panel_Menu/Button_Gas");
+    runner.bindKeyToWidget(rr::KeyCode::PadLeftTrigger, "Panel_Menu/Button_Brake");
+    runner.bindKeyToWidget(rr::KeyCode::PadB, "Panel_Menu/Button_Brake");
+    runner.bindKeyToWidget(rr::KeyCode::PadStart, "Panel_Menu/Button_Pause");
+    runner.bindKeyToKey(rr::KeyCode::PadBack, rr::KeyCode::Back);
+    // Off the run's pedals A presses the focused button; the D-pad and the stick move the focus.
+    runner.bindKeyToFocusPress(rr::KeyCode::PadA);
+    runner.bindKeyToFocusMove(rr::KeyCode::PadUp, rr::ui::FocusMove::Up);
+    runner.bindKeyToFocusMove(rr::KeyCode::PadDown, rr::ui::FocusMove::Down);
+    runner.bindKeyToFocusMove(rr::KeyCode::PadLeft, rr::ui::FocusMove::Left);
+    runner.bindKeyToFocusMove(rr::KeyCode::PadRight, rr::ui::FocusMove::Right);
+}
+
 void Launcher::bindPlay(rr::AppRunner& runner) const {
     runner.bindKeyToWidget(rr::KeyCode::RightArrow, "Panel_Menu/Button_Gas");
     runner.bindKeyToWidget(rr::KeyCode::D, "Panel_Menu/Button_Gas");
     runner.bindKeyToWidget(rr::KeyCode::LeftArrow, "Panel_Menu/Button_Brake");
     runner.bindKeyToWidget(rr::KeyCode::A, "Panel_Menu/Button_Brake");
+    bindGamepad(runner);
     if (m_nRunMap > 0) {
         runner.setAfterLaunch([map = m_nRunMap, car = m_nRunCar] { startRun(map, car); });
         // The run's first frame: its map's background and ground, the car, the HUD's sheet.

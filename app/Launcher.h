@@ -22,8 +22,11 @@ public:
 
     // The host stand-in: a page has no store or video player either.
     void setHost(rr::AppRunner& runner) const;
-    // The pedal keys, and --run's start once the game is up.
+    // The pedal keys and the gamepad's buttons, and --run's start once the game is up.
     void bindPlay(rr::AppRunner& runner) const;
+    // A gamepad's buttons: triggers, A and B for the pedals, Start for pause, Back for back, the D-pad
+    // and the stick for the focus in menus (part of bindPlay).
+    static void bindGamepad(rr::AppRunner& runner);
 
     // The reason the last check refused, as printed.
     const std::string& refusal() const { return m_refusal; }

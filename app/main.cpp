@@ -112,6 +112,10 @@ int main(int argc, char** argv) {
         writeBugReport(rr::FileUtils::getInstance()->getWritablePath() + "bug-reports");
     });
     launch.bindPlay(runner);
+    if (!options.headless) {
+        // Headless runs repeat their scripts exactly: a pad on the machine stays out of them.
+        runner.setGamepads(rr::createSdlGamepads());
+    }
     // The configuration chain finishes within its time-outs (10 s to connect, 30 s per transfer).
     runner.setBusyCheck([] { return rr::HttpClient::getInstance()->pendingCount() > 0; }, 45);
     const int code = runner.run();

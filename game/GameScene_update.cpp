@@ -11,6 +11,7 @@
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
+#include "state/HapticsUtil.h"
 
 #include <box2d/box2d.h>
 
@@ -192,6 +193,7 @@ void GameScene::checkCrash() {
                                    {m_pMenuPanel->getChildByName("Button_Gas"),
                                     m_pMenuPanel->getChildByName("Button_Brake")});
             }
+            HapticsUtil::rumbleForCrash();
             gameOver(2);
         }
     }

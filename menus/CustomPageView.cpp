@@ -157,6 +157,28 @@ void CustomPageView::onTouchEnded(rr::Touch* touch, rr::Event* event) {
     m_bTouchEnded = true;
 }
 
+bool CustomPageView::takesFocusMove(rr::ui::FocusMove way) {
+    using rr::ui::FocusMove;
+    const bool forward = way == (isHorizontal() ? FocusMove::Right : FocusMove::Down);
+    const bool backward = way == (isHorizontal() ? FocusMove::Left : FocusMove::Up);
+    const int index = m_nCurrentIndex + (forward ? 1 : backward ? -1 : 0);
+    if (index == m_nCurrentIndex || index < 0 || index >= m_nPageCount) {
+        return false;
+    }
+    // As a drag of one page's worth past the snap-back limit would.
+    adjust(forward ? -float(kSnapBackLimit + 1) : float(kSnapBackLimit + 1));
+    return true;
+}
+
+rr::Rect CustomPageView::keyFocusRect() const {
+    const rr::Node* page = getPageAtIndex(m_nCurrentIndex);
+    if (!page) {
+        return ScrollView::keyFocusRect();
+    }
+    const rr::Size& size = page->getContentSize();
+    return page->getNodeToWorldTransform().applyToRect(rr::Rect(0, 0, size.width, size.height));
+}
+
 void CustomPageView::snapToCurrentPage() {
     setContentOffsetInDuration(offsetOnAxis(-(m_nCurrentIndex * pageLength())), kSnapDuration);
 }

@@ -45,6 +45,12 @@ public:
 
     CustomPageView();
 
+    // The key focus rests on the pages; along the paging axis it turns them one at a time.
+    bool isKeyFocusable() const override { return m_nPageCount > 0; }
+    bool takesFocusMove(rr::ui::FocusMove way) override;
+    // The current page's slot.
+    rr::Rect keyFocusRect() const override;
+
 protected:
     using rr::ui::ScrollView::init;
     bool onTouchBegan(rr::Touch* touch, rr::Event* event) override;

@@ -24,6 +24,9 @@ constexpr const char* kTodayVideoTimesFirstValue = "1|0|";
 // Sound: true means sound off.
 constexpr const char* kKeySoundSwitch = "sound_switch";
 
+// Boolean, default true: a gamepad rumbles when the car crashes.
+constexpr const char* kKeyHaptics = "haptics";
+
 // Boolean, default true: the best recorded run of the map and car drives along as a ghost.
 constexpr const char* kKeyGhost = "ghost";
 

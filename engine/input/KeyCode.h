@@ -2,7 +2,9 @@
 
 namespace rr {
 
-// Keys the game reacts to. The Android back key and Escape are one key.
+// Keys the game reacts to. The Android back key and Escape are one key. A gamepad's buttons are keys
+// too (its stick counts as the D-pad, a trigger as a button once pulled past half way): the game maps
+// them like any key.
 enum class KeyCode {
     None = 0,
     Back = 6,
@@ -20,6 +22,18 @@ enum class KeyCode {
     P = 139,
     F9 = 55,
     F11 = 57,
+    PadA = 200,
+    PadB = 201,
+    PadX = 202,
+    PadY = 203,
+    PadBack = 204,
+    PadStart = 205,
+    PadUp = 206,
+    PadDown = 207,
+    PadLeft = 208,
+    PadRight = 209,
+    PadLeftTrigger = 210,
+    PadRightTrigger = 211,
     Other = 1000,
 };
 

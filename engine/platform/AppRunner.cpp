@@ -3,6 +3,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/input/Haptics.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
 #include "engine/io/SettingsStore.h"
@@ -45,7 +46,11 @@ std::string executableDir() {
 
 AppRunner::AppRunner(Application& app, RunOptions options) : m_app(app), m_options(std::move(options)) {}
 
-AppRunner::~AppRunner() = default;
+AppRunner::~AppRunner() {
+    if (m_gamepads) {
+        Haptics::setMotor({});
+    }
+}
 
 std::string AppRunner::defaultContentDir(const std::string& productName) {
     std::string dir = executableDir();
@@ -265,6 +270,9 @@ bool AppRunner::step(int& code) {
     if (m_quit || director->isEnding() || (m_options.frames >= 0 && m_frames >= m_options.frames)) {
         return false;
     }
+    if (m_gamepads) {
+        m_gamepads->poll(*this);
+    }
     m_backend->pollEvents(*this);
     if (m_quit) {
         return false;
@@ -364,18 +372,55 @@ void AppRunner::touchEnded(int id, float px, float py) {
     d->getEventDispatcher()->dispatchTouchEnded(id, d->screenToDesign(px, py));
 }
 
+void AppRunner::setGamepads(std::unique_ptr<GamepadSource> gamepads) {
+    m_gamepads = std::move(gamepads);
+    GamepadSource* motor = m_gamepads.get();
+    Haptics::setMotor(motor ? Haptics::Motor([motor](float strength, int ms) { motor->rumble(strength, ms); })
+                            : Haptics::Motor());
+}
+
+std::vector<Node*> AppRunner::keyBoundWidgets() const {
+    std::vector<Node*> bound;
+    for (const auto& [key, path] : m_keyBindings) {
+        if (Node* widget = findWidgetByPath(Director::getInstance()->getRunningScene(), path)) {
+            bound.push_back(widget);
+        }
+    }
+    return bound;
+}
+
+bool AppRunner::focusTakesPress(KeyCode code) {
+    if (!m_focusPresses.count(code)) {
+        return false;
+    }
+    // Without a focus the first press shows it (where there are buttons besides the key-held ones).
+    return m_focus.hasFocus() ? m_focus.press() : m_focus.move(ui::FocusMove::Down, keyBoundWidgets());
+}
+
+bool AppRunner::focusTakesMove(KeyCode code) {
+    auto move = m_focusMoves.find(code);
+    // Widgets a key holds are reached through their keys, not the focus.
+    return move != m_focusMoves.end() && m_focus.move(move->second, keyBoundWidgets());
+}
+
 void AppRunner::keyPressed(KeyCode code) {
+    if (auto meaning = m_keyMeanings.find(code); meaning != m_keyMeanings.end()) {
+        code = meaning->second;
+    }
     if (auto action = m_keyActions.find(code); action != m_keyActions.end()) {
         action->second();
+        return;
+    }
+    if (focusTakesPress(code) || focusTakesMove(code)) {
         return;
     }
     Director* d = Director::getInstance();
     auto binding = m_keyBindings.find(code);
     if (binding != m_keyBindings.end() && !m_heldKeys.count(code)) {
         if (Node* widget = findWidgetByPath(d->getRunningScene(), binding->second)) {
-            int id = kKeyTouchIdBase + static_cast<int>(code);
-            m_heldKeys[code] = id;
-            d->getEventDispatcher()->dispatchTouchBegan(id, worldCentreOf(widget));
+            const HeldKey held{kKeyTouchIdBase + static_cast<int>(code), worldCentreOf(widget)};
+            m_heldKeys[code] = held;
+            d->getEventDispatcher()->dispatchTouchBegan(held.touchId, held.at);
             return;
         }
     }
@@ -383,12 +428,19 @@ void AppRunner::keyPressed(KeyCode code) {
 }
 
 void AppRunner::keyReleased(KeyCode code) {
+    if (auto meaning = m_keyMeanings.find(code); meaning != m_keyMeanings.end()) {
+        code = meaning->second;
+    }
     Director* d = Director::getInstance();
     auto held = m_heldKeys.find(code);
     if (held != m_heldKeys.end()) {
-        // The touch may already be gone with its scene; ending an unknown touch does nothing.
-        d->getEventDispatcher()->dispatchTouchEnded(held->second, {0, 0});
+        // Lifted where it went down, as a finger would (a button then counts as clicked). The touch may
+        // already be gone with its scene; ending an unknown touch does nothing.
+        d->getEventDispatcher()->dispatchTouchEnded(held->second.touchId, held->second.at);
         m_heldKeys.erase(held);
+        return;
+    }
+    if (m_focusPresses.count(code) && m_focus.release()) {
         return;
     }
     d->getEventDispatcher()->dispatchKeyReleased(code);

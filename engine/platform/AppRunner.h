@@ -2,10 +2,12 @@
 
 #include "engine/platform/Application.h"
 #include "engine/platform/FrameClock.h"
+#include "engine/platform/GamepadSource.h"
 #include "engine/platform/PlatformBackend.h"
 #include "engine/platform/RunOptions.h"
 #include "engine/platform/RunnerHost.h"
 #include "engine/platform/ScriptDriver.h"
+#include "engine/ui/KeyFocus.h"
 
 #include <functional>
 #include <map>
@@ -34,6 +36,16 @@ public:
     void setHostFactory(HostFactory factory) { m_hostFactory = std::move(factory); }
     // While the key is held, the widget at `path` is pressed (when the running scene has one).
     void bindKeyToWidget(KeyCode key, const std::string& path) { m_keyBindings[key] = path; }
+    // The key is taken for another (a pad's button for a keyboard key the screens know).
+    void bindKeyToKey(KeyCode key, KeyCode meaning) { m_keyMeanings[key] = meaning; }
+    // The key moves the focus among the buttons of the screen (showing it), or presses the focused one;
+    // a key that also holds a widget does so while nothing is focused.
+    void bindKeyToFocusMove(KeyCode key, ui::FocusMove way) { m_focusMoves[key] = way; }
+    void bindKeyToFocusPress(KeyCode key) { m_focusPresses[key] = true; }
+    // The focus the keys bound to it move.
+    const ui::KeyFocus& keyFocus() const { return m_focus; }
+    // Gamepads, polled every frame before the platform's events; their motors become Haptics'.
+    void setGamepads(std::unique_ptr<GamepadSource> gamepads);
     // Pressing the key calls `action` (whatever screen is showing) instead of reaching the scene.
     void bindKeyToAction(KeyCode key, std::function<void()> action) { m_keyActions[key] = std::move(action); }
     // A headless run keeps stepping frames at its end while this answers true (downloads in flight),
@@ -94,6 +106,8 @@ private:
     void foreground() override { enteredForeground(); }
     bool hostSet(const std::string& key, const std::string& value, std::string& error) override;
     bool screenshot(const std::string& path, std::string& error) override;
+    void keyDown(KeyCode code) override { keyPressed(code); }
+    void keyUp(KeyCode code) override { keyReleased(code); }
 
     bool setUp(std::string& error);
     // A frame that runs no tick: the last picture drawn again and shown.
@@ -114,8 +128,22 @@ private:
     RunnerHost* m_host = nullptr; // owned by the NativeBridge slot
     ScriptDriver m_script;
     bool m_drawsOnlyScreenshots = false;
+    // Keys the game reacts to through the focus and the widget bindings.
+    bool focusTakesPress(KeyCode code);
+    bool focusTakesMove(KeyCode code);
+    std::vector<Node*> keyBoundWidgets() const;
+
     std::map<KeyCode, std::string> m_keyBindings;
-    std::map<KeyCode, int> m_heldKeys;
+    struct HeldKey {
+        int touchId;
+        Vec2 at;
+    };
+    std::map<KeyCode, HeldKey> m_heldKeys;
+    std::map<KeyCode, KeyCode> m_keyMeanings;
+    std::map<KeyCode, ui::FocusMove> m_focusMoves;
+    std::map<KeyCode, bool> m_focusPresses;
+    ui::KeyFocus m_focus;
+    std::unique_ptr<GamepadSource> m_gamepads;
     std::map<KeyCode, std::function<void()>> m_keyActions;
     std::function<bool()> m_busy;
     double m_busyMaxSeconds = 0;

@@ -152,7 +152,7 @@ std::string runOptionsUsage(const std::string& program, const std::string& extra
            program +
            ")\n"
            "  --script FILE          drive the game from a script (wait, tap, press, release, drag, key,\n"
-           "                         background, foreground, host-set, screenshot)\n"
+           "                         pad, background, foreground, host-set, screenshot)\n"
            "  --frames N             stop after N frames\n"
            "  --screen WxH           screen size in pixels (default 960x540)\n"
            "  --lang CODE            language of the texts (default: from the locale): " +

@@ -30,12 +30,31 @@ struct Shape {
 };
 
 constexpr Shape kShapes[] = {
-    {"wait", 1, 1}, {"tap", 1, 1},        {"press", 1, 1},      {"release", 1, 1},  {"drag", 5, 5},
-    {"key", 1, 1},  {"background", 0, 0}, {"foreground", 0, 0}, {"host-set", 2, 2}, {"screenshot", 1, 1},
+    {"wait", 1, 1},       {"tap", 1, 1},      {"press", 1, 1},      {"release", 1, 1},
+    {"drag", 5, 5},       {"key", 1, 1},      {"pad", 1, 1},        {"background", 0, 0},
+    {"foreground", 0, 0}, {"host-set", 2, 2}, {"screenshot", 1, 1},
 };
 
 EventDispatcher* dispatcher() {
     return Director::getInstance()->getEventDispatcher();
+}
+
+// A gamepad button by the name a script gives it.
+KeyCode padButton(const std::string& name) {
+    static const std::map<std::string, KeyCode> kButtons = {{"a", KeyCode::PadA},
+                                                            {"b", KeyCode::PadB},
+                                                            {"x", KeyCode::PadX},
+                                                            {"y", KeyCode::PadY},
+                                                            {"back", KeyCode::PadBack},
+                                                            {"start", KeyCode::PadStart},
+                                                            {"up", KeyCode::PadUp},
+                                                            {"down", KeyCode::PadDown},
+                                                            {"left", KeyCode::PadLeft},
+                                                            {"right", KeyCode::PadRight},
+                                                            {"lt", KeyCode::PadLeftTrigger},
+                                                            {"rt", KeyCode::PadRightTrigger}};
+    auto found = kButtons.find(name);
+    return found == kButtons.end() ? KeyCode::None : found->second;
 }
 
 long framesFor(double seconds, double frameInterval) {
@@ -135,6 +154,10 @@ bool ScriptDriver::parseLine(const std::string& raw, int number, Line& line, std
             }
         }
     }
+    if (line.command == "pad" && padButton(line.args[0]) == KeyCode::None) {
+        error = where() + "pad takes a, b, x, y, back, start, up, down, left, right, lt or rt";
+        return false;
+    }
     if (line.command == "key" && line.args[0] != "back" && line.args[0] != "escape" &&
         line.args[0] != "return" && line.args[0] != "backspace") {
         error = where() + "key takes back, escape, return or backspace";
@@ -221,6 +244,10 @@ bool ScriptDriver::execute(const Line& line, ScriptHost& host, double frameInter
                                           : KeyCode::Back;
         dispatcher()->dispatchKeyPressed(code);
         dispatcher()->dispatchKeyReleased(code);
+    } else if (c == "pad") {
+        // Through the host, as a pad's buttons come: the game's bindings of pad keys apply.
+        m_padPending = padButton(line.args[0]);
+        host.keyDown(m_padPending);
     } else if (c == "background") {
         host.background();
     } else if (c == "foreground") {
@@ -262,6 +289,10 @@ ScriptDriver::Status ScriptDriver::step(ScriptHost& host, double frameInterval) 
         m_tapPending = false;
         dispatcher()->dispatchTouchEnded(m_tapId, m_tapPoint);
     }
+    if (m_padPending != KeyCode::None) {
+        host.keyUp(m_padPending);
+        m_padPending = KeyCode::None;
+    }
     if (m_dragFramesLeft > 0) {
         continueDrag();
         return Status::Running;
@@ -280,7 +311,8 @@ ScriptDriver::Status ScriptDriver::step(ScriptHost& host, double frameInterval) 
             return Status::Failed;
         }
         // Lines that take frames hand control back to the frame loop.
-        if (waitTakesFrame(frameInterval) || m_tapPending || m_dragFramesLeft > 0) {
+        if (waitTakesFrame(frameInterval) || m_tapPending || m_padPending != KeyCode::None ||
+            m_dragFramesLeft > 0) {
             return Status::Running;
         }
     }

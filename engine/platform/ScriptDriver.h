@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Geometry.h"
+#include "engine/input/KeyCode.h"
 
 #include <map>
 #include <string>
@@ -16,6 +17,9 @@ public:
     virtual void foreground() = 0;
     virtual bool hostSet(const std::string& key, const std::string& value, std::string& error) = 0;
     virtual bool screenshot(const std::string& path, std::string& error) = 0;
+    // A key down / up as the platform delivers it (the runner's bindings apply).
+    virtual void keyDown(KeyCode) {}
+    virtual void keyUp(KeyCode) {}
 };
 
 // Drives the game from a script, one line at a time, with real touches through the touch dispatcher:
@@ -23,8 +27,9 @@ public:
 //   back|return|backspace background | foreground | host-set KEY VALUE | screenshot FILE       (# starts a
 //   comment)
 // PATH is a chain of widget names ("Panel_Menu/Button_Go") resolved to the front-most visible match.
-// A tap presses in one frame and releases in the next. On the virtual clock time is counted in frames of
-// the frame interval; on the wall clock a wait lasts until the frames' intervals add up to it.
+// A tap (and a pad button) presses in one frame and releases in the next. On the virtual clock time is
+// counted in frames of the frame interval; on the wall clock a wait lasts until the frames' intervals add up
+// to it.
 class ScriptDriver {
 public:
     enum class Status { Running, Finished, Failed };
@@ -75,6 +80,8 @@ private:
     bool m_tapPending = false;
     int m_tapId = 0;
     Vec2 m_tapPoint;
+    // A pad button's release, likewise.
+    KeyCode m_padPending = KeyCode::None;
     // Held presses by path.
     std::map<std::string, std::pair<int, Vec2>> m_held;
     // A drag in progress.

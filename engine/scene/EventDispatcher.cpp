@@ -75,6 +75,14 @@ template <class T> std::vector<std::pair<RefPtr<T>, RefPtr<Node>>> EventDispatch
     return result;
 }
 
+std::vector<std::pair<Node*, bool>> EventDispatcher::touchTargets() const {
+    std::vector<std::pair<Node*, bool>> targets;
+    for (const auto& [listener, node] : orderedListeners<EventListenerTouchOneByOne>()) {
+        targets.push_back({node.get(), listener->isSwallowTouches()});
+    }
+    return targets;
+}
+
 void EventDispatcher::dispatchTouchBegan(int id, const Vec2& location) {
     if (m_touches.count(id)) {
         finishTouch(id, location, true);

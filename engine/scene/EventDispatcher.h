@@ -29,6 +29,8 @@ public:
     void cancelAllTouches();
     bool hasActiveTouch(int id) const { return m_touches.count(id) > 0; }
     bool hasActiveTouches() const { return !m_touches.empty(); }
+    // The nodes a touch would be offered to, front-most first, each with whether its listener swallows.
+    std::vector<std::pair<Node*, bool>> touchTargets() const;
 
 private:
     struct Binding {

@@ -49,6 +49,11 @@ void Widget::setTouchEnabled(bool enabled) {
     dispatcher->addEventListenerWithSceneGraphPriority(m_touchListener, this);
 }
 
+Rect Widget::keyFocusRect() const {
+    const Size& size = getContentSize();
+    return getNodeToWorldTransform().applyToRect(Rect(0, 0, size.width, size.height));
+}
+
 void Widget::setEnabled(bool enabled) {
     assignDrawn(m_enabled, enabled);
     onLookChanged();

@@ -2,6 +2,7 @@
 
 #include "engine/input/EventListener.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/FocusMove.h"
 #include "engine/ui/LayoutParameter.h"
 #include "engine/ui/RelativePlacement.h"
 #include "engine/ui/WidgetImage.h"
@@ -45,6 +46,17 @@ public:
     // Calls visit for every image the widget draws (layouts give them their cap insets).
     virtual void forEachImage(const std::function<void(WidgetImage&)>& visit) { (void)visit; }
     bool isIgnoreContentAdaptWithSize() const { return m_ignoreContentAdapt; }
+
+    // Whether the key focus may rest on this widget though it is no button (a paged view), and whether
+    // the widget takes a move of the focus resting on it itself (turning a page); at its end it does not,
+    // and the focus moves on.
+    virtual bool isKeyFocusable() const { return false; }
+    // What the key focus rings and presses, in world coordinates: the content rectangle by default.
+    virtual Rect keyFocusRect() const;
+    virtual bool takesFocusMove(FocusMove way) {
+        (void)way;
+        return false;
+    }
 
     // The point (world coordinates) lies inside this widget's content rectangle.
     virtual bool hitTest(const Vec2& worldPoint) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/platform/GamepadSource.h"
 #include "engine/platform/PlatformBackend.h"
 
 #include <memory>
@@ -11,5 +12,13 @@ namespace rr {
 // `offscreen`, a surface of SDL's offscreen driver (EGL, no display needed) for screenshots of headless
 // runs. Offscreen frames follow the virtual clock; window frames the wall clock.
 std::unique_ptr<PlatformBackend> createSdlBackend(bool offscreen);
+
+} // namespace rr
+
+namespace rr {
+
+// Gamepads through SDL's game controller layer, with extra mappings from "gamecontrollerdb.txt" in the
+// data directory when there is one (see SdlGamepads).
+std::unique_ptr<GamepadSource> createSdlGamepads();
 
 } // namespace rr

@@ -392,8 +392,17 @@ void SdlPlatformBackend::pollEvents(InputSink& sink) {
             handleFinger(event.tfinger, sink);
             break;
         default:
+            if (event.type >= SDL_CONTROLLERAXISMOTION && event.type <= SDL_CONTROLLERDEVICEREMAPPED) {
+                m_padEvents.push_back(event);
+            }
             break;
         }
+    }
+    // Gamepad events that came in since the gamepads' poll are theirs, at the next one: back in the queue,
+    // in their order (a lost release would hold a pedal down).
+    if (!m_padEvents.empty()) {
+        SDL_PeepEvents(m_padEvents.data(), int(m_padEvents.size()), SDL_ADDEVENT, 0, 0);
+        m_padEvents.clear();
     }
     followWindowSize(sink);
 }

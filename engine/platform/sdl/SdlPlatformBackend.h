@@ -100,6 +100,7 @@ private:
     bool m_mouseDown = false;
     bool m_inBackground = false;
     std::map<SDL_FingerID, int> m_fingers; // SDL finger -> touch id (the mouse is touch 0)
+    std::vector<SDL_Event> m_padEvents;    // taken from the queue with the others, put back for the pads
     uint64_t m_lastPresent = 0;
     uint64_t m_presented = 0;
     uint64_t m_openedAt = 0;

@@ -1,6 +1,7 @@
 #include "engine/platform/web/BrowserPlatform.h"
 
 #include "engine/platform/WidgetPath.h"
+#include "engine/platform/sdl/SdlBackend.h"
 #include "engine/platform/sdl/SdlPlatformBackend.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Text.h"
@@ -126,6 +127,8 @@ std::unique_ptr<PlatformBackend> createBrowserBackend() {
 }
 
 void runInBrowser(std::unique_ptr<AppRunner> runner) {
+    // The page's gamepads (the Gamepad API, through SDL's browser joystick driver).
+    runner->setGamepads(createSdlGamepads());
     int code = runner->start();
     if (code >= 0) {
         std::fprintf(stderr, "ridgerun: could not start (exit code %d)\n", code);

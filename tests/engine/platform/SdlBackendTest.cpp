@@ -1,9 +1,11 @@
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/RunOptions.h"
+#include "engine/platform/sdl/SdlGamepads.h"
 #include "engine/platform/sdl/SdlPlatformBackend.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "support/ScopedEnv.h"
+#include "support/VirtualPad.h"
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
@@ -134,6 +136,31 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
     e.tfinger.x = x;
     e.tfinger.y = y;
     return e;
+}
+
+// The window's poll takes every event from SDL's queue, a gamepad's that came in since the gamepads'
+// poll among them: those go back for the gamepads' next poll, so no release of a pedal is lost.
+TEST(SdlBackendTest, GamepadEventsTheWindowsPollMeetsAreLeftForTheGamepads) {
+    RunOptions options;
+    auto backend = std::make_unique<SdlPlatformBackend>(true);
+    std::string error;
+    ASSERT_TRUE(backend->open(options, error)) << error;
+    // The offscreen window never has the focus, without which SDL keeps a pad's events from a window.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    rr::test::VirtualPad pad;
+    ASSERT_TRUE(pad.attach()) << rr::test::VirtualPad::error();
+    SdlGamepads gamepads("");
+    RecordingSink sink;
+    gamepads.poll(sink);
+    backend->pollEvents(sink);
+    pad.setButton(SDL_CONTROLLER_BUTTON_A, true);
+    backend->pollEvents(sink); // pumps SDL: the button's event comes in here
+    backend->pollEvents(sink);
+    EXPECT_EQ(sink.calls, std::vector<std::string>{});
+    gamepads.poll(sink);
+    EXPECT_EQ(sink.calls, std::vector<std::string>{"pressed " + std::to_string(int(KeyCode::PadA))});
+    backend->close();
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
 }
 
 class SdlBackendEventTest : public ::testing::TestWithParam<EventCase> {};
