@@ -20,6 +20,10 @@ public:
     // downloads); null with a message when the file cannot be used.
     static std::unique_ptr<ReplayCommand> create(const std::string& path, bool verify,
                                                  rr::RunOptions& options, std::string& error);
+    // `--verify-json`: the verdict is also one line of JSON on stdout, for a program that proves runs.
+    void setJsonVerdict(bool json) { m_bJsonVerdict = json; }
+    // The JSON line of a file that could not be replayed at all.
+    static void printUnreadableJson(const std::string& error);
     ~ReplayCommand();
 
     void attach(rr::AppRunner& runner);
@@ -29,9 +33,11 @@ public:
 private:
     ReplayCommand(const std::string& path, RunRecording recording, bool verify);
     int beforeFrame();
+    void printJsonVerdict(const char* verdict, const std::string& message) const;
 
     std::string m_path;
     RunReplay m_replay;
     std::string m_scratchDir;
     int m_nLingerFrames;
+    bool m_bJsonVerdict = false;
 };

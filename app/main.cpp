@@ -27,6 +27,7 @@ constexpr const char* kExtraUsage =
     "  --replay FILE          play a recorded run again, checking it step by step\n"
     "                         (exit code 3 where it differs)\n"
     "  --verify               with --replay: check only, headless and undrawn\n"
+    "  --verify-json          as --verify, and the verdict as one line of JSON on stdout\n"
     "  --no-ghost             draw no ghost of the best run\n"
     "  --bug-report DIR       at the end, write a bug report folder into DIR (F9 in the\n"
     "                         window writes one into the data directory at any time)\n";
@@ -45,13 +46,16 @@ bool writeBugReport(const std::string& parent) {
 
 int main(int argc, char** argv) {
     Launcher launch;
-    if (!launch.parse(argc, argv, {{"replay", 1}, {"verify", 0}, {"no-ghost", 0}, {"bug-report", 1}})) {
+    if (!launch.parse(
+            argc, argv,
+            {{"replay", 1}, {"verify", 0}, {"verify-json", 0}, {"no-ghost", 0}, {"bug-report", 1}})) {
         return 2;
     }
     rr::RunOptions& options = launch.options;
     if (options.verbose) {
         rr::Log::setMinimumLevel(rr::LogLevel::Debug);
-    } else if (options.findExtra("replay") && options.findExtra("verify")) {
+    } else if (options.findExtra("replay") &&
+               (options.findExtra("verify") || options.findExtra("verify-json"))) {
         // A verify's answer is its verdict line; warnings and errors still show.
         rr::Log::setMinimumLevel(rr::LogLevel::Warning);
     }
@@ -79,12 +83,18 @@ int main(int argc, char** argv) {
     }
     std::string error;
     std::unique_ptr<ReplayCommand> replay;
+    const bool verifyJson = options.findExtra("verify-json") != nullptr;
     if (const auto* file = options.findExtra("replay")) {
-        if (!(replay = ReplayCommand::create((*file)[0], options.findExtra("verify"), options, error))) {
+        if (!(replay = ReplayCommand::create((*file)[0], verifyJson || options.findExtra("verify"), options,
+                                             error))) {
             std::fprintf(stderr, "ridgerun: %s\n", error.c_str());
+            if (verifyJson) {
+                ReplayCommand::printUnreadableJson(error);
+            }
             return 2;
         }
-    } else if (options.findExtra("verify")) {
+        replay->setJsonVerdict(verifyJson);
+    } else if (options.findExtra("verify") || verifyJson) {
         std::fprintf(stderr, "ridgerun: --verify goes with --replay FILE\n");
         return 2;
     }
