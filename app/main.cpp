@@ -10,6 +10,7 @@
 #include "engine/platform/AppRunner.h"
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/scene/Director.h"
+#include "game/BoardUploader.h"
 #include "game/BugReport.h"
 #include "game/RunArchive.h"
 #include "state/DataUtil.h"
@@ -28,6 +29,8 @@ constexpr const char* kExtraUsage =
     "                         (exit code 3 where it differs)\n"
     "  --verify               with --replay: check only, headless and undrawn\n"
     "  --verify-json          as --verify, and the verdict as one line of JSON on stdout\n"
+    "  --board-url URL        base URL of the world board (ends with /; empty: no\n"
+    "                         uploads; default: the \"board_url\" setting)\n"
     "  --no-ghost             draw no ghost of the best run\n"
     "  --bug-report DIR       at the end, write a bug report folder into DIR (F9 in the\n"
     "                         window writes one into the data directory at any time)\n";
@@ -46,9 +49,13 @@ bool writeBugReport(const std::string& parent) {
 
 int main(int argc, char** argv) {
     Launcher launch;
-    if (!launch.parse(
-            argc, argv,
-            {{"replay", 1}, {"verify", 0}, {"verify-json", 0}, {"no-ghost", 0}, {"bug-report", 1}})) {
+    if (!launch.parse(argc, argv,
+                      {{"replay", 1},
+                       {"verify", 0},
+                       {"verify-json", 0},
+                       {"board-url", 1},
+                       {"no-ghost", 0},
+                       {"bug-report", 1}})) {
         return 2;
     }
     rr::RunOptions& options = launch.options;
@@ -101,6 +108,10 @@ int main(int argc, char** argv) {
     if (!launch.applySettings()) {
         return 2;
     }
+    if (const auto* url = options.findExtra("board-url"); url && !BoardUploader::setUrlOverride((*url)[0])) {
+        std::fprintf(stderr, "ridgerun: --board-url takes an http(s) URL ending with / (or \"\" for none)\n");
+        return 2;
+    }
 
     if (options.headless) {
         // Headless time follows the game clock from the moment of launch, so cooldowns pass with `wait`
@@ -122,7 +133,13 @@ int main(int argc, char** argv) {
         writeBugReport(rr::FileUtils::getInstance()->getWritablePath() + "bug-reports");
     });
     launch.bindPlay(runner);
-    // The configuration chain finishes within its time-outs (10 s to connect, 30 s per transfer).
+    // Uploads to the world board go out between frames, on the HTTP client's worker.
+    runner.setBeforeFrame([] {
+        BoardUploader::pump();
+        return -1;
+    });
+    // The configuration chain and the board's uploads finish within their time-outs (10 s to connect,
+    // 30 s per transfer).
     runner.setBusyCheck([] { return rr::HttpClient::getInstance()->pendingCount() > 0; }, 45);
     const int code = runner.run();
     if (const auto* dir = options.findExtra("bug-report")) {

@@ -9,6 +9,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <sodium.h>
+#include <thread>
 
 namespace {
 
@@ -124,9 +125,15 @@ int BoardServer::bind(const std::string& host, int port) {
 
 void BoardServer::serve() {
     m_server->listen_after_bind();
+    m_served = true;
 }
 
 void BoardServer::stop() {
+    // The server ignores a stop before it runs, and only a running server closes its socket: wait until
+    // it runs (or has ended on its own).
+    while (!m_server->is_running() && !m_served) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     m_server->stop();
 }
 

@@ -4,6 +4,7 @@
 #include "board/ProverPool.h"
 #include "board/RateLimiter.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,8 @@ public:
 
     // Binds `host`:`port` (0: any free one); returns the port, or -1.
     int bind(const std::string& host, int port);
-    // Serves until stop() (from another thread or a signal handler's thread).
+    // Serves until stop(). Call serve() once; stop() from another thread, at most once, after serve() has
+    // been called or while it is about to be (stop() waits for it to run).
     void serve();
     void stop();
 
@@ -47,4 +49,5 @@ private:
     RateLimiter m_keyLimiter;
     RateLimiter m_addressLimiter;
     std::unique_ptr<httplib::Server> m_server;
+    std::atomic<bool> m_served{false};
 };

@@ -131,6 +131,8 @@ public:
         }
     }
     BoardStore& store() { return m_store; }
+    int port() const { return m_port; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
 
 private:
     static Reply toReply(const httplib::Result& result) {
