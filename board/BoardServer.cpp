@@ -105,6 +105,8 @@ BoardServer::BoardServer(BoardStore& store, ProverPool& pool, Options options)
       m_server(std::make_unique<httplib::Server>()) {
     m_server->set_payload_max_length(bodyLimit(m_options.maxRecordingBytes));
     m_server->set_read_timeout(10, 0);
+    // Small answers on kept-alive connections would otherwise wait for the client's delayed ACK (40 ms).
+    m_server->set_tcp_nodelay(true);
     m_server->set_write_timeout(10, 0);
     m_server->Post("/runs", [this](const httplib::Request& q, httplib::Response& r) { submit(q, r); });
     m_server->Get(R"(/runs/(\d{1,18}))",
