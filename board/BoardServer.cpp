@@ -154,7 +154,8 @@ void BoardServer::submit(const httplib::Request& request, httplib::Response& res
         return;
     }
     rapidjson::Document doc;
-    doc.Parse(request.body.data(), request.body.size());
+    // Iterative: a deeply nested body must not use up the stack of the server's thread.
+    doc.Parse<rapidjson::kParseIterativeFlag>(request.body.data(), request.body.size());
     if (doc.HasParseError() || !doc.IsObject()) {
         fail(response, 400, "the body is not a JSON object");
         return;

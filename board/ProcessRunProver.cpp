@@ -158,7 +158,7 @@ RunProof ProcessRunProver::prove(const std::string& recordingPath) {
 
 RunProof ProcessRunProver::fromVerdict(const std::string& jsonLine) {
     rapidjson::Document doc;
-    doc.Parse(jsonLine.c_str(), jsonLine.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(jsonLine.c_str(), jsonLine.size());
     if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("verdict") || !doc["verdict"].IsString()) {
         return crashed("the verify gave no verdict");
     }

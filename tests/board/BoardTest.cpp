@@ -186,8 +186,10 @@ TEST_F(BoardTest, NamesSizesAndMalformedBodiesAreRefusedAtOnce) {
     EXPECT_EQ(board.submit(Player("Huge"), huge).status, 413);
     for (const std::string& body :
          {std::string("{"), std::string("[]"), std::string("{\"recording\":\"!!\"}"),
-          submissionBody("not a run", Player("A").keyHex(), "A", "00")}) {
-        EXPECT_EQ(board.post(body).status, 400) << body;
+          submissionBody("not a run", Player("A").keyHex(), "A", "00"),
+          // Nested a million deep: parsed without using up the server thread's stack.
+          std::string(1000000, '[')}) {
+        EXPECT_EQ(board.post(body).status, 400) << body.substr(0, 80);
     }
     EXPECT_EQ(board.get("/boards/1/1?top=0").status, 400);
     EXPECT_EQ(board.get("/boards/1/1?top=101").status, 400);
