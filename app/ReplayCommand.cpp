@@ -3,12 +3,15 @@
 #include "engine/input/KeyCode.h"
 #include "engine/scene/Scene.h"
 #include "game/RunArchive.h"
+#include "game/RunRecorder.h"
 
 #include "platform/HttpClientUtil.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 namespace {
 
@@ -61,6 +64,57 @@ ReplayCommand::~ReplayCommand() {
         std::error_code ignored;
         std::filesystem::remove_all(m_scratchDir, ignored);
     }
+}
+
+void ReplayCommand::printUnreadableJson(const std::string& error) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
+    out.StartObject();
+    out.Key("verdict");
+    out.String("unreadable");
+    out.Key("message");
+    out.String(error.c_str(), static_cast<rapidjson::SizeType>(error.size()));
+    out.EndObject();
+    std::printf("%s\n", buffer.GetString());
+}
+
+void ReplayCommand::printJsonVerdict(const char* verdict, const std::string& message) const {
+    const RunRecording& rec = m_replay.recording();
+    uint64_t terrain = 0, shapes = 0;
+    RunRecorder::contentDigests(rec.mapId, terrain, shapes);
+    const bool matched = m_replay.status() == RunReplay::Status::Matched;
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
+    out.StartObject();
+    out.Key("verdict");
+    out.String(verdict);
+    out.Key("message");
+    out.String(message.c_str(), static_cast<rapidjson::SizeType>(message.size()));
+    out.Key("buildKind");
+    out.String(rec.buildKind.c_str(), static_cast<rapidjson::SizeType>(rec.buildKind.size()));
+    out.Key("map");
+    out.Int(rec.mapId);
+    out.Key("car");
+    out.Int(rec.carId);
+    out.Key("contentMatches");
+    out.Bool(terrain == rec.terrainDigest && shapes == rec.shapesDigest);
+    out.Key("ticks");
+    out.Uint(rec.ticks);
+    out.Key("steps");
+    out.Uint(rec.steps);
+    out.Key("gameSeconds");
+    out.Double(static_cast<double>(rec.steps) / 60.0);
+    if (matched) {
+        // Only a matched run's end fields were re-simulated: the replay compared every one of them.
+        out.Key("distance");
+        out.Int(rec.distance);
+        out.Key("coins");
+        out.Int(rec.coins);
+        out.Key("endCode");
+        out.Int(rec.endCode);
+    }
+    out.EndObject();
+    std::printf("%s\n", buffer.GetString());
 }
 
 void ReplayCommand::attach(rr::AppRunner& runner) {
@@ -138,9 +192,15 @@ int ReplayCommand::finish(int runnerCode) {
     switch (m_replay.status()) {
     case RunReplay::Status::Diverged:
         std::fprintf(stderr, "ridgerun: %s: %s\n", m_path.c_str(), m_replay.message().c_str());
+        if (m_bJsonVerdict) {
+            printJsonVerdict("diverged", m_replay.message());
+        }
         return kExitDiverged;
     case RunReplay::Status::Matched:
         std::printf("%s: %s\n", m_path.c_str(), m_replay.message().c_str());
+        if (m_bJsonVerdict) {
+            printJsonVerdict(runnerCode == 0 ? "matched" : "failed", m_replay.message());
+        }
         return runnerCode;
     case RunReplay::Status::Running:
         break;
@@ -149,6 +209,9 @@ int ReplayCommand::finish(int runnerCode) {
     // tick, which fails a verify; a watched replay the player left is no failure.
     std::fprintf(stderr, "ridgerun: %s: replay stopped after %u of %u ticks, before its end\n",
                  m_path.c_str(), m_replay.ticksSeen(), m_replay.recording().ticks);
+    if (m_bJsonVerdict) {
+        printJsonVerdict("unfinished", "replay stopped before its end");
+    }
     if (m_bWatched) {
         return runnerCode;
     }

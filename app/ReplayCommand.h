@@ -23,6 +23,10 @@ public:
     // downloads); null with a message when the file cannot be used.
     static std::unique_ptr<ReplayCommand> create(const std::string& path, bool verify,
                                                  rr::RunOptions& options, std::string& error);
+    // `--verify-json`: the verdict is also one line of JSON on stdout, for a program that proves runs.
+    void setJsonVerdict(bool json) { m_bJsonVerdict = json; }
+    // The JSON line of a file that could not be replayed at all.
+    static void printUnreadableJson(const std::string& error);
     ~ReplayCommand();
 
     void attach(rr::AppRunner& runner);
@@ -37,6 +41,7 @@ private:
     int ticksForFrame() const;
     void showBadge();
     void showState();
+    void printJsonVerdict(const char* verdict, const std::string& message) const;
 
     std::string m_path;
     RunReplay m_replay;
@@ -49,4 +54,5 @@ private:
     bool m_bFast = false;
     bool m_bLeaving = false;
     rr::RefPtr<ReplayBadge> m_pBadge;
+    bool m_bJsonVerdict = false;
 };

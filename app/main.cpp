@@ -10,6 +10,7 @@
 #include "engine/platform/AppRunner.h"
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/scene/Director.h"
+#include "game/BoardUploader.h"
 #include "game/BugReport.h"
 #include "game/RunArchive.h"
 #include "state/DataUtil.h"
@@ -27,6 +28,9 @@ constexpr const char* kExtraUsage =
     "  --replay FILE          play a recorded run again, checking it step by step\n"
     "                         (exit code 3 where it differs)\n"
     "  --verify               with --replay: check only, headless and undrawn\n"
+    "  --verify-json          as --verify, and the verdict as one line of JSON on stdout\n"
+    "  --board-url URL        base URL of the world board (ends with /; empty: no\n"
+    "                         uploads; default: the \"board_url\" setting)\n"
     "  --no-ghost             draw no ghost of the best run\n"
     "  --bug-report DIR       at the end, write a bug report folder into DIR (F9 in the\n"
     "                         window writes one into the data directory at any time)\n";
@@ -45,13 +49,20 @@ bool writeBugReport(const std::string& parent) {
 
 int main(int argc, char** argv) {
     Launcher launch;
-    if (!launch.parse(argc, argv, {{"replay", 1}, {"verify", 0}, {"no-ghost", 0}, {"bug-report", 1}})) {
+    if (!launch.parse(argc, argv,
+                      {{"replay", 1},
+                       {"verify", 0},
+                       {"verify-json", 0},
+                       {"board-url", 1},
+                       {"no-ghost", 0},
+                       {"bug-report", 1}})) {
         return 2;
     }
     rr::RunOptions& options = launch.options;
     if (options.verbose) {
         rr::Log::setMinimumLevel(rr::LogLevel::Debug);
-    } else if (options.findExtra("replay") && options.findExtra("verify")) {
+    } else if (options.findExtra("replay") &&
+               (options.findExtra("verify") || options.findExtra("verify-json"))) {
         // A verify's answer is its verdict line; warnings and errors still show.
         rr::Log::setMinimumLevel(rr::LogLevel::Warning);
     }
@@ -79,16 +90,26 @@ int main(int argc, char** argv) {
     }
     std::string error;
     std::unique_ptr<ReplayCommand> replay;
+    const bool verifyJson = options.findExtra("verify-json") != nullptr;
     if (const auto* file = options.findExtra("replay")) {
-        if (!(replay = ReplayCommand::create((*file)[0], options.findExtra("verify"), options, error))) {
+        if (!(replay = ReplayCommand::create((*file)[0], verifyJson || options.findExtra("verify"), options,
+                                             error))) {
             std::fprintf(stderr, "ridgerun: %s\n", error.c_str());
+            if (verifyJson) {
+                ReplayCommand::printUnreadableJson(error);
+            }
             return 2;
         }
-    } else if (options.findExtra("verify")) {
+        replay->setJsonVerdict(verifyJson);
+    } else if (options.findExtra("verify") || verifyJson) {
         std::fprintf(stderr, "ridgerun: --verify goes with --replay FILE\n");
         return 2;
     }
     if (!launch.applySettings()) {
+        return 2;
+    }
+    if (const auto* url = options.findExtra("board-url"); url && !BoardUploader::setUrlOverride((*url)[0])) {
+        std::fprintf(stderr, "ridgerun: --board-url takes an http(s) URL ending with / (or \"\" for none)\n");
         return 2;
     }
 
@@ -116,7 +137,13 @@ int main(int argc, char** argv) {
         // Headless runs repeat their scripts exactly: a pad on the machine stays out of them.
         runner.setGamepads(rr::createSdlGamepads());
     }
-    // The configuration chain finishes within its time-outs (10 s to connect, 30 s per transfer).
+    // Uploads to the world board go out between frames, on the HTTP client's worker.
+    runner.setBeforeFrame([] {
+        BoardUploader::pump();
+        return -1;
+    });
+    // The configuration chain and the board's uploads finish within their time-outs (10 s to connect,
+    // 30 s per transfer).
     runner.setBusyCheck([] { return rr::HttpClient::getInstance()->pendingCount() > 0; }, 45);
     const int code = runner.run();
     if (const auto* dir = options.findExtra("bug-report")) {

@@ -1,5 +1,7 @@
 #include "game/RunArchive.h"
 
+#include "game/BoardUploader.h"
+
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
@@ -147,6 +149,7 @@ void RunArchive::store(const RunRecording& recording) {
     const bool counts = recording.endCode != 0;
     if (counts && (!loadBest(recording.mapId, recording.carId, best) || recording.distance > best.distance)) {
         write(recording, bestPath(recording.mapId, recording.carId));
+        BoardUploader::enqueue(recording);
     }
     if (!path.empty()) {
         rr::Log::info(kTag, "run recorded: %s (%u steps, %d m, %d coins, end code %d, digest %016" PRIx64 ")",

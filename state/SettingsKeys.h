@@ -42,3 +42,8 @@ constexpr const char* kKeyVideoLastTime = "video_last_time"; // integer: seconds
 constexpr const char* kKeyClickRate = "click_rate"; // boolean
 constexpr const char* kKeyShowRate = "show_rate";   // integer: 0 switches the rating button and prompt off
 constexpr const char* kKeyAdVersion = "ad_version"; // integer: -1 switches the promotion panel off
+
+// The world board. Text: its base URL (ends with /; empty: no uploads) and the player's name there. The
+// player's signing key is never a setting: it has a file of its own (game/PlayerIdentity.h).
+constexpr const char* kKeyBoardUrl = "board_url";
+constexpr const char* kKeyBoardName = "board_name";

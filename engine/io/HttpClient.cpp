@@ -33,6 +33,9 @@ void HttpClient::send(RefPtr<HttpRequest> request) {
     job.maxRedirects = kMaxRedirects;
     job.maxBodySize = m_maxBodySize;
     job.userAgent = m_userAgent;
+    job.post = request->isPost();
+    job.body = request->getPostBody();
+    job.contentType = request->getContentType();
     m_pending.emplace(id, std::move(request));
     m_worker->submit(std::move(job));
 }

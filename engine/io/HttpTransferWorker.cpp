@@ -31,6 +31,8 @@ struct CurlApi {
     decltype(&curl_multi_info_read) multi_info_read = nullptr;
     decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
     decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
 };
 
 constexpr const char* kTag = "HttpTransfer";
@@ -52,7 +54,9 @@ bool bindAll(SharedLibrary& library, CurlApi& api, std::string& error) {
            library.bind(api.multi_poll, "curl_multi_poll", error) &&
            library.bind(api.multi_info_read, "curl_multi_info_read", error) &&
            library.bind(api.multi_add_handle, "curl_multi_add_handle", error) &&
-           library.bind(api.multi_remove_handle, "curl_multi_remove_handle", error);
+           library.bind(api.multi_remove_handle, "curl_multi_remove_handle", error) &&
+           library.bind(api.slist_append, "curl_slist_append", error) &&
+           library.bind(api.slist_free_all, "curl_slist_free_all", error);
 }
 
 // OpenSSL, started by libcurl on this thread, frees its tables from an exit handler it registers as it
@@ -102,8 +106,14 @@ struct HttpTransferWorker::Transfer {
     std::vector<char> body;
     bool tooLarge = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_slist* headers = nullptr; // a POST's Content-Type
 
-    ~Transfer() { g_curl.easy_cleanup(easy); }
+    ~Transfer() {
+        g_curl.easy_cleanup(easy);
+        if (headers) {
+            g_curl.slist_free_all(headers);
+        }
+    }
 };
 
 namespace {
@@ -147,10 +157,22 @@ void configure(HttpTransferWorker::Transfer& transfer) {
     CURL* easy = transfer.easy;
     const HttpTransferJob& job = transfer.job;
     g_curl.easy_setopt(easy, CURLOPT_URL, job.url.c_str());
-    g_curl.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    if (job.post) {
+        // The body lives in the job, which lives as long as the transfer.
+        g_curl.easy_setopt(easy, CURLOPT_POST, 1L);
+        g_curl.easy_setopt(easy, CURLOPT_POSTFIELDS, job.body.data());
+        g_curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));
+        const std::string header = "Content-Type: " + job.contentType;
+        transfer.headers = g_curl.slist_append(nullptr, header.c_str());
+        g_curl.easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
+        // A redirected POST is not sent again: the board's address is the one set.
+        g_curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    } else {
+        g_curl.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        g_curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    }
     g_curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     g_curl.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    g_curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     g_curl.easy_setopt(easy, CURLOPT_MAXREDIRS, job.maxRedirects);
     g_curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, job.connectTimeoutMs);
     g_curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, job.transferTimeoutMs);

@@ -20,6 +20,9 @@ struct HttpTransferJob {
     long maxRedirects = 0;
     size_t maxBodySize = 0;
     std::string userAgent; // empty: none sent
+    bool post = false;     // a POST of `body` as `contentType`, not a GET
+    std::string body;
+    std::string contentType;
 };
 
 struct HttpTransferResult {

@@ -60,7 +60,14 @@ void HttpTransferWorker::submit(HttpTransferJob job) {
     transfer->job = std::move(job);
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
-    std::strcpy(attr.requestMethod, "GET");
+    std::strcpy(attr.requestMethod, transfer->job.post ? "POST" : "GET");
+    const char* headers[] = {"Content-Type", transfer->job.contentType.c_str(), nullptr};
+    if (transfer->job.post) {
+        // The body and the header texts live in the job, which lives as long as the transfer.
+        attr.requestData = transfer->job.body.data();
+        attr.requestDataSize = transfer->job.body.size();
+        attr.requestHeaders = headers;
+    }
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
     attr.timeoutMSecs = static_cast<unsigned long>(transfer->job.transferTimeoutMs);
     attr.onsuccess = finished;

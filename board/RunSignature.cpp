@@ -1,0 +1,49 @@
+#include "board/RunSignature.h"
+
+#include <sodium.h>
+
+namespace RunSignature {
+
+std::string signedMessage(const std::string& name, const std::string& recording) {
+    return "ridgerun run 1\n" + name + "\n" + recording;
+}
+
+bool verify(const std::string& keyHex, const std::string& name, const std::string& recording,
+            const std::string& signatureHex) {
+    unsigned char key[crypto_sign_PUBLICKEYBYTES];
+    unsigned char signature[crypto_sign_BYTES];
+    size_t keyLength = 0, signatureLength = 0;
+    if (keyHex.size() != 2 * sizeof key || signatureHex.size() != 2 * sizeof signature ||
+        sodium_hex2bin(key, sizeof key, keyHex.data(), keyHex.size(), nullptr, &keyLength, nullptr) != 0 ||
+        sodium_hex2bin(signature, sizeof signature, signatureHex.data(), signatureHex.size(), nullptr,
+                       &signatureLength, nullptr) != 0 ||
+        keyLength != sizeof key || signatureLength != sizeof signature) {
+        return false;
+    }
+    const std::string message = signedMessage(name, recording);
+    return crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(message.data()),
+                                       message.size(), key) == 0;
+}
+
+bool isValidName(const std::string& name) {
+    if (name.empty() || name.size() > 16 || name.front() == ' ' || name.back() == ' ') {
+        return false;
+    }
+    for (char c : name) {
+        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit && c != ' ' && c != '-' && c != '_') {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string sha256Hex(const std::string& bytes) {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    char hex[2 * sizeof digest + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    return hex;
+}
+
+} // namespace RunSignature

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+// A submission's signature: Ed25519 (libsodium), detached, over "ridgerun run 1\n", the player's name,
+// "\n" and the recording's bytes, so neither the name nor the run can be changed under another's key.
+namespace RunSignature {
+
+std::string signedMessage(const std::string& name, const std::string& recording);
+// `keyHex` 64 hex digits, `signatureHex` 128.
+bool verify(const std::string& keyHex, const std::string& name, const std::string& recording,
+            const std::string& signatureHex);
+// Player names: 1 to 16 characters, letters, digits, space, - and _, no space at either end.
+bool isValidName(const std::string& name);
+std::string sha256Hex(const std::string& bytes);
+
+} // namespace RunSignature

@@ -1,0 +1,160 @@
+// ridgerun-board: a world board of proven runs. Every submitted run is re-simulated by the game's own
+// verify before it counts; the board shows only re-simulated distances and coins.
+#include "board/BoardServer.h"
+#include "board/BoardStore.h"
+#include "board/ProcessRunProver.h"
+#include "board/ProverPool.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <pthread.h>
+#include <sodium.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: ridgerun-board --data DIR --listen HOST:PORT [options]\n"
+    "  --data DIR             the store (board.db) and the workers' folder\n"
+    "  --listen HOST:PORT     where to serve HTTP (PORT 0: any free port, printed)\n"
+    "  --workers N            verification workers (default: the number of processors)\n"
+    "  --verifier PATH        the game program that proves runs (default: ridgerun beside this one)\n"
+    "  --content DIR          the content the verifier proves against (default: its own)\n"
+    "  --verify-seconds N     wall time of one verify (default 120)\n"
+    "  --verify-memory-mib N  address space of one verify (default 1024; 0: no limit)\n"
+    "  --key-rate N           submissions a minute per key (default 6)\n"
+    "  --address-rate N       submissions a minute per address (default 30)\n";
+
+bool parse(int argc, char** argv, std::map<std::string, std::string>& values) {
+    static const char* const kOptions[] = {"data",        "listen",         "workers",           "verifier",
+                                           "content",     "verify-seconds", "verify-memory-mib", "key-rate",
+                                           "address-rate"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        bool known = false;
+        for (const char* option : kOptions) {
+            if (arg == std::string("--") + option && i + 1 < argc) {
+                values[option] = argv[++i];
+                known = true;
+            }
+        }
+        if (!known) {
+            std::fprintf(stderr, "ridgerun-board: unknown or incomplete option %s\n%s", arg.c_str(), kUsage);
+            return false;
+        }
+    }
+    if (!values.count("data") || !values.count("listen")) {
+        std::fprintf(stderr, "%s", kUsage);
+        return false;
+    }
+    return true;
+}
+
+bool number(const std::map<std::string, std::string>& values, const char* name, long low, long high,
+            long& out) {
+    const auto it = values.find(name);
+    if (it == values.end()) {
+        return true;
+    }
+    char* end = nullptr;
+    const long value = std::strtol(it->second.c_str(), &end, 10);
+    if (it->second.empty() || *end != '\0' || value < low || value > high) {
+        std::fprintf(stderr, "ridgerun-board: --%s is %ld to %ld\n", name, low, high);
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+std::string besideThisProgram(const char* name) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(name) : (self.parent_path() / name).string();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::map<std::string, std::string> values;
+    if (!parse(argc, argv, values)) {
+        return 2;
+    }
+    long workers = std::max(1u, std::thread::hardware_concurrency()), seconds = 120, memory = 1024;
+    long keyRate = 6, addressRate = 30;
+    if (!number(values, "workers", 1, 256, workers) || !number(values, "verify-seconds", 1, 3600, seconds) ||
+        !number(values, "verify-memory-mib", 0, 1 << 20, memory) ||
+        !number(values, "key-rate", 1, 1000000, keyRate) ||
+        !number(values, "address-rate", 1, 1000000, addressRate)) {
+        return 2;
+    }
+    const std::string listen = values["listen"];
+    const size_t colon = listen.rfind(':');
+    long port = -1;
+    if (colon == std::string::npos ||
+        !number({{"listen port", listen.substr(colon + 1)}}, "listen port", 0, 65535, port)) {
+        std::fprintf(stderr, "ridgerun-board: --listen is HOST:PORT\n");
+        return 2;
+    }
+    if (sodium_init() < 0) {
+        std::fprintf(stderr, "ridgerun-board: libsodium cannot start\n");
+        return 1;
+    }
+    const std::string dataDir = values["data"];
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    BoardStore store;
+    std::string error;
+    if (!store.open(dataDir + "/board.db", error)) {
+        std::fprintf(stderr, "ridgerun-board: %s\n", error.c_str());
+        return 1;
+    }
+    if (const int requeued = store.requeueInterrupted()) {
+        std::printf("ridgerun-board: %d runs left verifying are queued again\n", requeued);
+    }
+    std::vector<std::string> command = {values.count("verifier") ? values["verifier"]
+                                                                 : besideThisProgram("ridgerun")};
+    if (values.count("content")) {
+        command.insert(command.end(), {"--content", values["content"]});
+    }
+    const ProcessRunProver::Limits limits{static_cast<int>(seconds), memory};
+    ProverPool pool(store, dataDir + "/work",
+                    [command, limits] { return std::make_unique<ProcessRunProver>(command, limits); });
+    BoardServer::Options options;
+    options.submissionsPerMinutePerKey = static_cast<double>(keyRate);
+    options.submissionsPerMinutePerAddress = static_cast<double>(addressRate);
+    BoardServer server(store, pool, options);
+    const std::string host = listen.substr(0, colon);
+    const int bound = server.bind(host, static_cast<int>(port));
+    if (bound < 0) {
+        std::fprintf(stderr, "ridgerun-board: cannot listen on %s\n", listen.c_str());
+        return 1;
+    }
+    // SIGINT and SIGTERM end the board through one thread that waits for them; every other thread has
+    // them blocked.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    pool.start(static_cast<int>(workers));
+    std::thread stopper([&server, stopSignals] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server.stop();
+    });
+    std::printf("ridgerun-board: listening on http://%s:%d/ with %ld workers\n", host.c_str(), bound,
+                workers);
+    std::fflush(stdout);
+    server.serve();
+    pool.stop();
+    // The stopper may still wait when the server ended another way.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    return 0;
+}

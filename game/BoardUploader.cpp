@@ -1,0 +1,213 @@
+#include "game/BoardUploader.h"
+
+#include "game/PlayerIdentity.h"
+#include "state/SettingsKeys.h"
+
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/HttpClient.h"
+#include "engine/io/HttpRequest.h"
+#include "engine/io/HttpResponse.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/scene/Director.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTag = "BoardUploader";
+
+struct UploadState {
+    std::optional<std::string> urlOverride;
+    PlayerIdentity identity;
+    bool identityTried = false;
+    bool inFlight = false;
+    std::string inFlightPath;
+    double retryDelay = 0;
+    double nextAttemptAt = 0; // game time
+    uint64_t nextNumber = 0;
+};
+
+UploadState& state() {
+    static UploadState s;
+    return s;
+}
+
+bool isBoardUrl(const std::string& url) {
+    const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+    return url.empty() || (web && url.back() == '/');
+}
+
+double now() {
+    return rr::Director::getInstance()->getGameTime();
+}
+
+// Waiting runs, oldest first (their names are numbers of the same width).
+std::vector<fs::path> waitingRuns() {
+    std::vector<fs::path> runs;
+    std::error_code ec;
+    for (fs::directory_iterator it(BoardUploader::outboxDirectory(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (it->path().extension() == ".rrrun" && it->is_regular_file(ec)) {
+            runs.push_back(it->path());
+        }
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs;
+}
+
+bool haveIdentity() {
+    UploadState& s = state();
+    if (!s.identityTried) {
+        s.identityTried = true;
+        std::string error;
+        if (!s.identity.loadOrCreate(rr::FileUtils::getInstance()->getWritablePath(), error)) {
+            rr::Log::warning(kTag, "no player key, so no uploads: %s", error.c_str());
+        }
+    }
+    return s.identity.isLoaded();
+}
+
+// The player's name on the board; until one is chosen, one made from the key.
+std::string playerName() {
+    const std::string chosen = rr::SettingsStore::getInstance()->getStringForKey(kKeyBoardName);
+    return chosen.empty() ? "Player " + state().identity.publicKeyHex().substr(0, 6) : chosen;
+}
+
+void retryLater(const char* why) {
+    UploadState& s = state();
+    s.retryDelay =
+        std::clamp(s.retryDelay * 2, BoardUploader::kFirstRetrySeconds, BoardUploader::kLastRetrySeconds);
+    s.nextAttemptAt = now() + s.retryDelay;
+    rr::Log::info(kTag, "upload waits %.0f s: %s", s.retryDelay, why);
+}
+
+} // namespace
+
+bool BoardUploader::setUrlOverride(const std::string& url) {
+    if (!isBoardUrl(url)) {
+        rr::Log::error(kTag, "board URL must be http(s) and end with \"/\": %s", url.c_str());
+        return false;
+    }
+    state().urlOverride = url;
+    return true;
+}
+
+std::string BoardUploader::boardUrl() {
+    if (state().urlOverride) {
+        return *state().urlOverride;
+    }
+    const std::string url = rr::SettingsStore::getInstance()->getStringForKey(kKeyBoardUrl);
+    return isBoardUrl(url) ? url : std::string();
+}
+
+std::string BoardUploader::outboxDirectory() {
+    return rr::FileUtils::getInstance()->getWritablePath() + "outbox/";
+}
+
+void BoardUploader::enqueue(const RunRecording& recording) {
+    if (boardUrl().empty()) {
+        return;
+    }
+    const std::string dir = outboxDirectory();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::vector<fs::path> waiting = waitingRuns();
+    UploadState& s = state();
+    if (!waiting.empty()) {
+        const uint64_t last = std::strtoull(waiting.back().stem().c_str(), nullptr, 10);
+        s.nextNumber = std::max<uint64_t>(s.nextNumber, last + 1);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "%012llu.rrrun", static_cast<unsigned long long>(s.nextNumber++));
+    std::string error;
+    if (!recording.writeFile(dir + name, error)) {
+        rr::Log::error(kTag, "cannot keep the run for the board: %s", error.c_str());
+        return;
+    }
+    waiting.push_back(dir + name);
+    for (size_t i = 0; i + kMaxWaiting < waiting.size(); ++i) {
+        if (waiting[i] != s.inFlightPath) {
+            fs::remove(waiting[i], ec);
+        }
+    }
+    // A new best goes out now, whatever an earlier failure said.
+    s.nextAttemptAt = 0;
+    pump();
+}
+
+void BoardUploader::pump() {
+    UploadState& s = state();
+    if (s.inFlight || now() < s.nextAttemptAt) {
+        return;
+    }
+    const std::string url = boardUrl();
+    if (url.empty()) {
+        return;
+    }
+    // Looked at again in a while even when nothing waits, so a run queued by the last session goes out.
+    s.nextAttemptAt = now() + kFirstRetrySeconds;
+    const std::vector<fs::path> waiting = waitingRuns();
+    if (waiting.empty() || !haveIdentity()) {
+        return;
+    }
+    std::ifstream in(waiting.front(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in || bytes.str().size() > RecordingLimits::kMaxFileBytes) {
+        rr::Log::warning(kTag, "%s cannot be read; it is dropped", waiting.front().c_str());
+        std::error_code ec;
+        fs::remove(waiting.front(), ec);
+        return;
+    }
+    rr::RefPtr<rr::HttpRequest> request = rr::makeRef<rr::HttpRequest>();
+    request->setUrl(url + "runs");
+    request->setTag("board-upload");
+    request->setPostBody(s.identity.submissionBody(playerName(), bytes.str()), "application/json");
+    request->setResponseCallback(&BoardUploader::onResponse);
+    s.inFlight = true;
+    s.inFlightPath = waiting.front().string();
+    rr::HttpClient::getInstance()->send(request);
+}
+
+void BoardUploader::onResponse(rr::HttpClient*, rr::HttpResponse* response) {
+    UploadState& s = state();
+    s.inFlight = false;
+    const long code = response->getResponseCode();
+    const std::vector<char>& body = *response->getResponseData();
+    const std::string answer(body.begin(),
+                             body.begin() + static_cast<long>(std::min<size_t>(body.size(), 300)));
+    if (code == 0 || code == 429 || code >= 500) {
+        retryLater(code == 0 ? response->getErrorBuffer() : answer.c_str());
+        return;
+    }
+    const bool duplicate = code == 409 && answer.find("\"id\"") != std::string::npos;
+    if (code == 409 && !duplicate) {
+        // The name is another player's: the run waits until the player picks another name.
+        retryLater(answer.c_str());
+        return;
+    }
+    if (code == 202 || duplicate) {
+        rr::Log::info(kTag, "run sent to the board: %s", answer.c_str());
+    } else {
+        rr::Log::warning(kTag, "the board refused the run (HTTP %ld): %s", code, answer.c_str());
+    }
+    std::error_code ec;
+    fs::remove(s.inFlightPath, ec);
+    s.inFlightPath.clear();
+    s.retryDelay = 0;
+    s.nextAttemptAt = 0;
+    pump();
+}
+
+void BoardUploader::resetForTesting() {
+    state() = UploadState();
+}

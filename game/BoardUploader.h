@@ -1,0 +1,38 @@
+#pragma once
+
+#include "game/RunRecording.h"
+
+#include <string>
+
+namespace rr {
+class HttpClient;
+class HttpResponse;
+} // namespace rr
+
+// Uploads the player's new bests to the world board. A run goes into "outbox/" in the data directory as
+// it is stored; before each frame the oldest waiting run is sent (one at a time, on the HTTP client's
+// worker, so no frame waits) when a board address is set. Offline or refused for now (429, 5xx) it waits
+// and is tried again after 5 s, doubling to at most 5 minutes; a run the board takes, already has or
+// refuses for good (a 4xx) leaves the outbox. Main thread only.
+class BoardUploader {
+public:
+    static constexpr int kMaxWaiting = 50; // the oldest waiting runs are dropped past this
+    static constexpr double kFirstRetrySeconds = 5;
+    static constexpr double kLastRetrySeconds = 300;
+
+    // --board-url: replaces the "board_url" setting for this process ("" switches uploads off). False,
+    // keeping the old one, for a URL that is not http(s) or lacks the final "/".
+    static bool setUrlOverride(const std::string& url);
+    static std::string boardUrl();
+    static std::string outboxDirectory();
+
+    // A run that became the player's best of its map and car.
+    static void enqueue(const RunRecording& recording);
+    // Sends the oldest waiting run when one is due; cheap when nothing is.
+    static void pump();
+    // Forgets the retry state and the identity (tests).
+    static void resetForTesting();
+
+private:
+    static void onResponse(rr::HttpClient* client, rr::HttpResponse* response);
+};

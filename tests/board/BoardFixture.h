@@ -1,0 +1,164 @@
+#pragma once
+
+// A real board on 127.0.0.1 with its SQLite store in a fresh folder, proving runs with the real game
+// program, and a client that signs submissions as players do.
+#include "board/BoardServer.h"
+#include "board/BoardStore.h"
+#include "board/ProcessRunProver.h"
+#include "board/ProverPool.h"
+#include "board/RunSignature.h"
+#include "support/RunRidgerun.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <memory>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <sodium.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace boardtest {
+
+struct Player {
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
+    std::string name;
+
+    explicit Player(std::string playerName) : name(std::move(playerName)) {
+        crypto_sign_keypair(publicKey, secretKey);
+    }
+    std::string keyHex() const {
+        char hex[2 * crypto_sign_PUBLICKEYBYTES + 1];
+        sodium_bin2hex(hex, sizeof hex, publicKey, sizeof publicKey);
+        return hex;
+    }
+    std::string sign(const std::string& recording, const std::string& asName) const {
+        const std::string message = RunSignature::signedMessage(asName, recording);
+        unsigned char signature[crypto_sign_BYTES];
+        crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(message.data()),
+                             message.size(), secretKey);
+        char hex[2 * crypto_sign_BYTES + 1];
+        sodium_bin2hex(hex, sizeof hex, signature, sizeof signature);
+        return hex;
+    }
+};
+
+inline std::string base64(const std::string& bytes) {
+    std::string text(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+    text.pop_back();
+    return text;
+}
+
+inline std::string submissionBody(const std::string& recording, const std::string& key,
+                                  const std::string& name, const std::string& signature) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
+    out.StartObject();
+    out.Key("recording");
+    const std::string text = base64(recording);
+    out.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
+    out.Key("key");
+    out.String(key.c_str());
+    out.Key("name");
+    out.String(name.c_str());
+    out.Key("signature");
+    out.String(signature.c_str());
+    out.EndObject();
+    return buffer.GetString();
+}
+
+struct Reply {
+    int status = 0;
+    rapidjson::Document json;
+    std::string retryAfter;
+};
+
+class TestBoard {
+public:
+    explicit TestBoard(const std::string& dir, BoardServer::Options options = {}, int workers = 2,
+                       std::vector<std::string> verifier = {RIDGERUN_BINARY})
+        : m_pool(m_store, dir + "/work", [verifier] {
+              std::vector<std::string> command = verifier;
+              command.insert(command.end(), {"--content", RIDGERUN_CONTENT_DIR});
+              return std::make_unique<ProcessRunProver>(command, ProcessRunProver::Limits{120, 0});
+          }) {
+        std::filesystem::create_directories(dir);
+        std::string error;
+        EXPECT_TRUE(m_store.open(dir + "/board.db", error)) << error;
+        m_store.requeueInterrupted();
+        m_server = std::make_unique<BoardServer>(m_store, m_pool, options);
+        m_port = m_server->bind("127.0.0.1", 0);
+        EXPECT_GT(m_port, 0);
+        m_pool.start(workers);
+        m_thread = std::thread([this] { m_server->serve(); });
+    }
+    ~TestBoard() {
+        m_server->stop();
+        m_thread.join();
+        m_pool.stop();
+    }
+
+    Reply get(const std::string& path) {
+        httplib::Client client("127.0.0.1", m_port);
+        return toReply(client.Get(path.c_str()));
+    }
+    Reply post(const std::string& body) {
+        httplib::Client client("127.0.0.1", m_port);
+        return toReply(client.Post("/runs", body, "application/json"));
+    }
+    Reply submit(const Player& player, const std::string& recording) {
+        return post(
+            submissionBody(recording, player.keyHex(), player.name, player.sign(recording, player.name)));
+    }
+    // Waits until the run is proven or refused (the verify's own time-out bounds it).
+    Reply settled(int64_t id) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        for (;;) {
+            Reply reply = get("/runs/" + std::to_string(id));
+            const std::string state =
+                reply.json.IsObject() && reply.json.HasMember("state") ? reply.json["state"].GetString() : "";
+            if ((state != "queued" && state != "verifying") || std::chrono::steady_clock::now() > giveUp) {
+                return reply;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    BoardStore& store() { return m_store; }
+    int port() const { return m_port; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+
+private:
+    static Reply toReply(const httplib::Result& result) {
+        Reply reply;
+        if (!result) {
+            return reply;
+        }
+        reply.status = result->status;
+        reply.json.Parse(result->body.c_str());
+        reply.retryAfter = result->get_header_value("Retry-After");
+        return reply;
+    }
+
+    BoardStore m_store;
+    ProverPool m_pool;
+    std::unique_ptr<BoardServer> m_server;
+    int m_port = -1;
+    std::thread m_thread;
+};
+
+inline std::string stringOf(const rapidjson::Document& json, const char* name) {
+    return json.IsObject() && json.HasMember(name) && json[name].IsString() ? json[name].GetString() : "";
+}
+
+inline int64_t intOf(const rapidjson::Document& json, const char* name) {
+    return json.IsObject() && json.HasMember(name) && json[name].IsInt64() ? json[name].GetInt64() : -1;
+}
+
+} // namespace boardtest
