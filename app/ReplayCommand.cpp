@@ -1,8 +1,8 @@
 #include "app/ReplayCommand.h"
 
-#include "game/RunArchive.h"
+#include "game/record/RunArchive.h"
 
-#include "platform/HttpClientUtil.h"
+#include "host/HttpClientUtil.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "engine/platform/AppRunner.h"
 #include "engine/platform/RunOptions.h"
-#include "game/RunReplay.h"
+#include "game/record/RunReplay.h"
 
 #include <memory>
 #include <string>

@@ -11,7 +11,7 @@
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/scene/Director.h"
 #include "game/BugReport.h"
-#include "game/RunArchive.h"
+#include "game/record/RunArchive.h"
 #include "state/DataUtil.h"
 
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "game/RunTimers.h"
-#include "menus/BaseScene.h"
+#include "screenkit/BaseScene.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 // the physics steps they fall between.
 #include "game/CarUpgrades.h"
 #include "game/GameScene.h"
-#include "game/RunRecording.h"
+#include "game/record/RunRecording.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ui/Widget.h"
-#include "menus/BaseScene.h"
+#include "screenkit/BaseScene.h"
 
 // The result of a run, laid over the frozen driving scene: why it ended, its distance, coins and the
 // map's best; it stores the run's results, counts the game, offers the rating dialog on every fifth

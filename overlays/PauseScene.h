@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ui/Widget.h"
-#include "menus/BaseScene.h"
+#include "screenkit/BaseScene.h"
 
 // The pause menu over a run: resume it, restart it, or leave for the upgrade screen.
 class PauseScene : public BaseScene {

@@ -1,4 +1,4 @@
-#include "game/BuildKind.h"
+#include "game/record/BuildKind.h"
 
 #ifndef RIDGERUN_BUILD_KIND
 #define RIDGERUN_BUILD_KIND "native"

@@ -1,8 +1,8 @@
-#include "platform/desktop/DesktopHost.h"
+#include "host/desktop/DesktopHost.h"
 
 #include "engine/base/Log.h"
-#include "platform/HostCodes.h"
-#include "platform/desktop/StoreLinks.h"
+#include "host/HostCodes.h"
+#include "host/desktop/StoreLinks.h"
 #include "state/SettingsKeys.h"
 
 #include <charconv>

@@ -1,12 +1,12 @@
-#include "game/RunRecorder.h"
+#include "game/record/RunRecorder.h"
 
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
-#include "game/BuildKind.h"
 #include "game/GameScene.h"
 #include "game/MapLayer.h"
 #include "game/PhysicsClock.h"
+#include "game/record/BuildKind.h"
 #include "state/DataUtil.h"
 
 #include <box2d/box2d.h>

@@ -1,4 +1,4 @@
-#include "platform/HttpClientUtil.h"
+#include "host/HttpClientUtil.h"
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"

@@ -1,5 +1,5 @@
-#include "platform/PlatfromUtil.h"
-#include "platform/HostCodes.h"
+#include "host/PlatfromUtil.h"
+#include "host/HostCodes.h"
 
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/NativeBridge.h"

@@ -1,4 +1,4 @@
-#include "platform/desktop/HostLog.h"
+#include "host/desktop/HostLog.h"
 
 #include "engine/base/Log.h"
 #include "engine/platform/Utf16.h"

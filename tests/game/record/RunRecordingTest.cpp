@@ -1,6 +1,6 @@
-#include "game/RunRecording.h"
+#include "game/record/RunRecording.h"
 #include "engine/io/FileUtils.h"
-#include "game/RunArchive.h"
+#include "game/record/RunArchive.h"
 #include "support/LogCapture.h"
 #include "support/TempDirectory.h"
 

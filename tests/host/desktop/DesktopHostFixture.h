@@ -2,7 +2,7 @@
 
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/NativeBridge.h"
-#include "platform/desktop/DesktopHost.h"
+#include "host/desktop/DesktopHost.h"
 #include "support/TempDirectory.h"
 
 #include <fstream>

@@ -1,7 +1,7 @@
 // The checking step of a read recording: every value against RecordingLimits and against the values it
 // must agree with, so a replay, a verify or the ghost only ever sees what a real run could have made.
 #include "game/PhysicsClock.h"
-#include "game/RunRecording.h"
+#include "game/record/RunRecording.h"
 #include "state/Progress.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "game/RunArchive.h"
+#include "game/record/RunArchive.h"
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"

@@ -2,7 +2,7 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Scene.h"
-#include "game/RunRecording.h"
+#include "game/record/RunRecording.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "menus/BaseScene.h"
+#include "screenkit/BaseScene.h"
 
 #include "engine/base/Log.h"
 #include "engine/io/SettingsStore.h"
@@ -8,8 +8,8 @@
 #include "engine/ui/Helper.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Text.h"
-#include "platform/HostCodes.h"
-#include "platform/PlatfromUtil.h"
+#include "host/HostCodes.h"
+#include "host/PlatfromUtil.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
 #include "state/Progress.h"

@@ -1,7 +1,7 @@
-#include "platform/desktop/DesktopHost.h"
+#include "host/desktop/DesktopHost.h"
 
-#include "platform/desktop/DesktopHostFixture.h"
-#include "platform/desktop/StoreLinks.h"
+#include "host/desktop/DesktopHostFixture.h"
+#include "host/desktop/StoreLinks.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 

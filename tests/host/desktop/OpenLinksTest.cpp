@@ -1,4 +1,4 @@
-#include "platform/desktop/StoreLinks.h"
+#include "host/desktop/StoreLinks.h"
 
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"

@@ -1,7 +1,7 @@
 // The configuration chain against a server that misbehaves on purpose, on 127.0.0.1. Whatever it sends,
 // the earlier good copies stay, memory stays bounded and the frame loop keeps turning: no response is
 // handled anywhere but between frames, and none may stall one.
-#include "platform/HttpClientUtil.h"
+#include "host/HttpClientUtil.h"
 
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"

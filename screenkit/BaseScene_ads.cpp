@@ -1,6 +1,6 @@
 // The cross-promotion row: up to three icons of promoted apps that are not installed, built from the
 // saved remote configuration.
-#include "menus/BaseScene.h"
+#include "screenkit/BaseScene.h"
 
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -10,8 +10,8 @@
 #include "engine/io/SettingsStore.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Menu.h"
-#include "platform/HostCodes.h"
-#include "platform/PlatfromUtil.h"
+#include "host/HostCodes.h"
+#include "host/PlatfromUtil.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
 

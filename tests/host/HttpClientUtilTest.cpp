@@ -1,4 +1,4 @@
-#include "platform/HttpClientUtil.h"
+#include "host/HttpClientUtil.h"
 
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"

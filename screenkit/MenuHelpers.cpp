@@ -1,4 +1,4 @@
-#include "menus/MenuHelpers.h"
+#include "screenkit/MenuHelpers.h"
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"

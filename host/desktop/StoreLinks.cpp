@@ -1,4 +1,4 @@
-#include "platform/desktop/StoreLinks.h"
+#include "host/desktop/StoreLinks.h"
 
 #include "engine/base/Log.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/platform/RunnerHost.h"
-#include "platform/desktop/HostLog.h"
-#include "platform/desktop/HostOptions.h"
+#include "host/desktop/HostLog.h"
+#include "host/desktop/HostOptions.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "platform/desktop/HostOptions.h"
+#include "host/desktop/HostOptions.h"
 
-#include "platform/desktop/DesktopHost.h"
+#include "host/desktop/DesktopHost.h"
 
 #include <cstdlib>
 

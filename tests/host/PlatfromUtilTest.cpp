@@ -1,6 +1,6 @@
-#include "platform/PlatfromUtil.h"
+#include "host/PlatfromUtil.h"
 
-#include "platform/desktop/DesktopHostFixture.h"
+#include "host/desktop/DesktopHostFixture.h"
 #include "state/SettingsKeys.h"
 
 #include <functional>

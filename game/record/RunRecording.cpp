@@ -1,4 +1,4 @@
-#include "game/RunRecording.h"
+#include "game/record/RunRecording.h"
 
 #include <algorithm>
 #include <cerrno>
