@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "game/RunTimers.h"
+#include "game/run/RunView.h"
 #include "screenkit/BaseScene.h"
 
 #include <cstdint>
@@ -33,7 +34,7 @@ constexpr int kTagDriverHead = 54321;
 // boundary walls), the terrain layer with the car on it, the HUD of "res/GameScene.csb" and the run's
 // timers: the per-frame update, the pedal ramps, the fuel use and the engine sound. The run ends once,
 // by lack of fuel (code 1), the driver's head touching a static body (2) or the end of the map (3).
-class GameScene : public BaseScene {
+class GameScene : public BaseScene, public RunView {
 public:
     // A scene holding a new GameScene as its only child; empty when the layer's init fails.
     static rr::RefPtr<rr::Scene> createScene();
@@ -89,6 +90,20 @@ public:
     RunRecorder* getRunRecorder() const { return m_pRunRecorder.get(); }
     // The best earlier run of this map and car drawn beside the car; null when there is none or it is off.
     GhostCar* getGhostCar() const { return m_pGhostCar; }
+
+    // The run as the recorder and the replay see it (GameScene_record.cpp).
+    b2World* world() const override { return m_pWorld.get(); }
+    b2Body* carBody() const override { return m_pCarBody; }
+    b2Body* rearWheel() const override;
+    b2Body* frontWheel() const override;
+    b2Body* driverHead() const override;
+    PartLevels partLevels() const override;
+    uint64_t pickUpSeed() const override;
+    int physicsSteps() const override { return m_iPhysicsSteps; }
+    float fuel() const override { return m_fFuel; }
+    int runEndCode() const override { return m_iRunEndCode; }
+    RunRecorder* runRecorder() const override { return m_pRunRecorder.get(); }
+    void pressPedal(Pedal pedal, bool down) override;
 
 protected:
     GameScene();

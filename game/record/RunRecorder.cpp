@@ -3,10 +3,9 @@
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
-#include "game/GameScene.h"
-#include "game/MapLayer.h"
 #include "game/PhysicsClock.h"
 #include "game/record/BuildKind.h"
+#include "game/run/RunView.h"
 #include "state/DataUtil.h"
 
 #include <box2d/box2d.h>
@@ -40,16 +39,6 @@ uint64_t digestOfFiles(std::initializer_list<const char*> names) {
     return digest.value();
 }
 
-b2Body* bodyWithTag(b2World* world, int tag) {
-    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
-        auto* sprite = reinterpret_cast<rr::Sprite*>(body->GetUserData().pointer);
-        if (sprite && sprite->getTag() == tag) {
-            return body;
-        }
-    }
-    return nullptr;
-}
-
 // The body welded to the head that is not the head: the driver's body.
 b2Body* jointPartner(b2Body* body) {
     if (!body) {
@@ -69,7 +58,7 @@ void RunRecorder::contentDigests(int mapId, uint64_t& terrain, uint64_t& shapes)
     shapes = digestOfFiles({"physics/physics.plist", "physics/car_images.plist"});
 }
 
-RunRecorder::RunRecorder(GameScene& scene) : m_scene(scene) {}
+RunRecorder::RunRecorder(const RunView& run) : m_run(run) {}
 
 RunRecorder::~RunRecorder() {
     if (s_pActive == this) {
@@ -82,13 +71,14 @@ void RunRecorder::begin() {
     rec.buildKind = buildKind();
     rec.mapId = DataUtil::iCurrentMapId;
     rec.carId = DataUtil::iCurrentCarId;
-    rec.levels[0] = m_scene.getEngineLevel();
-    rec.levels[1] = m_scene.getTiresLevel();
-    rec.levels[2] = m_scene.getTankLevel();
-    rec.levels[3] = m_scene.getSuspensionLevel();
+    const RunView::PartLevels levels = m_run.partLevels();
+    rec.levels[0] = levels.engine;
+    rec.levels[1] = levels.tires;
+    rec.levels[2] = levels.tank;
+    rec.levels[3] = levels.suspension;
     rec.mapBest = DataUtil::iCurrentMapBest;
     rec.carBest = DataUtil::iCurrentCarBest;
-    rec.randomSeed = m_scene.getMapLayer() ? m_scene.getMapLayer()->getRandomSeed() : 0;
+    rec.randomSeed = m_run.pickUpSeed();
     rec.accumulator = PhysicsClock::accumulator();
     rr::Director* director = rr::Director::getInstance();
     rec.frameInterval = director->getAnimationInterval();
@@ -104,11 +94,11 @@ void RunRecorder::begin() {
     rec.tickIntervals.reserve(kReservedIntervalRuns);
     rec.inputs.push_back({RunEvent::None, 0});
 
-    if (b2World* world = m_scene.getWorld()) {
-        m_parts[0] = m_scene.getCarBody();
-        m_parts[1] = m_scene.getRearWheelJoint() ? m_scene.getRearWheelJoint()->GetBodyB() : nullptr;
-        m_parts[2] = m_scene.getFrontWheelJoint() ? m_scene.getFrontWheelJoint()->GetBodyB() : nullptr;
-        m_parts[4] = bodyWithTag(world, kTagDriverHead);
+    if (m_run.world()) {
+        m_parts[0] = m_run.carBody();
+        m_parts[1] = m_run.rearWheel();
+        m_parts[2] = m_run.frontWheel();
+        m_parts[4] = m_run.driverHead();
         m_parts[3] = jointPartner(m_parts[4]);
     }
     rec.poses.push_back(currentPose());
@@ -121,7 +111,7 @@ void RunRecorder::event(RunEvent event) {
         return;
     }
     if (m_lStartStep < 0 && (event == RunEvent::GasDown || event == RunEvent::BrakeDown)) {
-        m_lStartStep = m_scene.getPhysicsSteps();
+        m_lStartStep = m_run.physicsSteps();
         m_recording.firstPressStep = m_lStartStep;
     }
     m_recording.inputs.back().length = m_nTicks - m_nRunStart;
@@ -189,7 +179,7 @@ RunRecording RunRecorder::snapshot() const {
     if (!m_bFinished) {
         closeInputs(rec, m_nTicks);
         rec.ticks = m_nTicks;
-        rec.steps = static_cast<uint32_t>(m_scene.getPhysicsSteps());
+        rec.steps = static_cast<uint32_t>(m_run.physicsSteps());
         rec.endCode = 0;
         rec.distance = DataUtil::iCurrentDistance;
         rec.coins = DataUtil::iCurrentCoins;
@@ -200,7 +190,7 @@ RunRecording RunRecorder::snapshot() const {
 
 uint64_t RunRecorder::stateDigest() const {
     Digest digest;
-    if (b2World* world = m_scene.getWorld()) {
+    if (b2World* world = m_run.world()) {
         for (const b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
             const b2Vec2 position = body->GetPosition();
             const b2Vec2 velocity = body->GetLinearVelocity();
@@ -215,8 +205,8 @@ uint64_t RunRecorder::stateDigest() const {
     digest.addInt(DataUtil::iCurrentDistance);
     digest.addInt(DataUtil::iCurrentCoins);
     // Not the motor command: leaving a run cancels a held pedal, which clears it after the last tick.
-    digest.addFloat(m_scene.getFuel());
-    digest.addInt(m_scene.getRunEndCode());
+    digest.addFloat(m_run.fuel());
+    digest.addInt(m_run.runEndCode());
     return digest.value();
 }
 

@@ -3,18 +3,18 @@
 #include "game/record/RunRecording.h"
 
 class b2Body;
-class GameScene;
+class RunView;
 namespace rr {
 class Sprite;
 }
 
-// Records one run of a GameScene as it is played: the handlers' events between ticks, a digest of the
+// Records one run as it is played: the handlers' events between ticks, a digest of the
 // world every RunRecording::kCheckpointInterval physics steps, the car's pose every kPoseInterval steps,
 // each tick's frame interval and how the run ended. It only reads the simulation, so a run goes the same way
 // recorded or not. Storage is reserved up front for a long run; a steady frame allocates nothing.
 class RunRecorder {
 public:
-    explicit RunRecorder(GameScene& scene);
+    explicit RunRecorder(const RunView& run);
     ~RunRecorder();
 
     // The setup of the run (map, car, levels, seeds, screen, content digests) and the first pose; called
@@ -57,7 +57,7 @@ public:
 private:
     void closeInputs(RunRecording& recording, uint32_t ticks) const;
 
-    GameScene& m_scene;
+    const RunView& m_run;
     RunRecording m_recording;
     b2Body* m_parts[kPosePartCount] = {};
     long m_lStartStep = -1;

@@ -3,11 +3,12 @@
 #include "engine/base/Random.h"
 #include "engine/platform/WidgetPath.h"
 #include "engine/scene/Director.h"
-#include "game/GameScene.h"
+#include "engine/ui/Widget.h"
 #include "game/PhysicsClock.h"
 #include "game/RunStarter.h"
 #include "game/record/BuildKind.h"
 #include "game/record/RunRecorder.h"
+#include "game/run/RunView.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
 #include "state/ReadFileUtil.h"
@@ -19,13 +20,13 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+    namespace {
 
-std::string hex(uint64_t value) {
-    char text[20];
-    std::snprintf(text, sizeof text, "%016" PRIx64, value);
-    return text;
-}
+    std::string hex(uint64_t value) {
+        char text[20];
+        std::snprintf(text, sizeof text, "%016" PRIx64, value);
+        return text;
+    }
 
 } // namespace
 
@@ -71,11 +72,12 @@ void RunReplay::start() {
     DataUtil::bIsPaused = false;
     m_scene = startRun(rec.mapId, rec.carId);
     for (const rr::RefPtr<rr::Node>& child : m_scene->getChildren()) {
-        if (auto* game = dynamic_cast<GameScene*>(child.get())) {
-            m_pScene = game;
+        if (auto* run = dynamic_cast<RunView*>(child.get())) {
+            m_pRun = run;
+            m_pLayer = child.get();
         }
     }
-    if (!m_pScene || !m_pScene->getRunRecorder()) {
+    if (!m_pRun || !m_pRun->runRecorder()) {
         diverge(0, "the driving scene could not be built");
         return;
     }
@@ -92,11 +94,11 @@ RunReplay::Status RunReplay::beforeFrame() {
         return m_status;
     }
     check();
-    if (m_status != Status::Running || !m_pScene->isRunning()) {
+    if (m_status != Status::Running || !m_pLayer->isRunning()) {
         return m_status;
     }
     m_scene.reset();
-    const uint32_t tick = m_pScene->getRunRecorder()->ticks();
+    const uint32_t tick = m_pRun->runRecorder()->ticks();
     while (m_nextEvent < m_events.size() && m_events[m_nextEvent].tick <= tick) {
         apply(m_events[m_nextEvent++].event);
     }
@@ -104,14 +106,14 @@ RunReplay::Status RunReplay::beforeFrame() {
 }
 
 double RunReplay::frameInterval(double clockInterval) {
-    if (m_status != Status::Running || !m_pScene || !m_pScene->isRunning()) {
+    if (m_status != Status::Running || !m_pLayer || !m_pLayer->isRunning()) {
         return clockInterval;
     }
     const RunRecording& rec = m_recording;
     if (rec.formatVersion < 2) {
         return rec.frameInterval;
     }
-    const uint32_t tick = m_pScene->getRunRecorder()->ticks();
+    const uint32_t tick = m_pRun->runRecorder()->ticks();
     const std::vector<TickIntervalRun>& runs = rec.tickIntervals;
     while (m_nIntervalRun < runs.size() && tick >= m_nIntervalRunStart + runs[m_nIntervalRun].length) {
         m_nIntervalRunStart += runs[m_nIntervalRun].length;
@@ -121,7 +123,7 @@ double RunReplay::frameInterval(double clockInterval) {
 }
 
 void RunReplay::check() {
-    RunRecorder* recorder = m_pScene->getRunRecorder();
+    RunRecorder* recorder = m_pRun->runRecorder();
     m_nTicksSeen = recorder->ticks();
     const RunRecording& now = recorder->recording();
     if (!checkCheckpoints(now)) {
@@ -230,19 +232,18 @@ void RunReplay::diverge(uint32_t step, const std::string& what) {
 }
 
 void RunReplay::apply(RunEvent event) {
-    using Type = rr::ui::Widget::TouchEventType;
     switch (event) {
     case RunEvent::GasDown:
-        m_pScene->gasCallBack(nullptr, Type::BEGAN);
+        m_pRun->pressPedal(RunView::Pedal::Gas, true);
         break;
     case RunEvent::GasUp:
-        m_pScene->gasCallBack(nullptr, Type::ENDED);
+        m_pRun->pressPedal(RunView::Pedal::Gas, false);
         break;
     case RunEvent::BrakeDown:
-        m_pScene->brakeCallBack(nullptr, Type::BEGAN);
+        m_pRun->pressPedal(RunView::Pedal::Brake, true);
         break;
     case RunEvent::BrakeUp:
-        m_pScene->brakeCallBack(nullptr, Type::ENDED);
+        m_pRun->pressPedal(RunView::Pedal::Brake, false);
         break;
     case RunEvent::Pause:
         AudioUtil::stopAllSound();

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-class GameScene;
+class RunView;
 
 // Plays a recorded run again and proves the re-simulation exact: sets the run up as it was (records,
-// random source, physics clock), hands each recorded event to the scene's handlers before the tick it
-// came before, and compares every digest the new run records with the recorded one.
+// random source, physics clock), hands each recorded event to the run's pedals (or the pause) before the tick
+// it came before, and compares every digest the new run records with the recorded one.
 class RunReplay {
 public:
     enum class Status { Running, Matched, Diverged };
@@ -57,8 +57,9 @@ private:
     size_t m_checkedPoses = 0;
     rr::RefPtr<rr::Scene> m_scene;
     // The scene is held only until it runs; from then on the director owns it, and the replay asks about it
-    // only before frames, while it is surely alive.
-    GameScene* m_pScene = nullptr;
+    // only before frames, while it is surely alive. The run is the driving scene's layer, which is m_pLayer.
+    RunView* m_pRun = nullptr;
+    rr::Node* m_pLayer = nullptr;
     uint32_t m_nTicksSeen = 0;
     // Where frameInterval is in the recording's clock: the run of intervals and its first tick.
     size_t m_nIntervalRun = 0;
