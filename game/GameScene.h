@@ -8,6 +8,7 @@
 #include "game/RunTimers.h"
 #include "game/run/RunView.h"
 #include "screenkit/BaseScene.h"
+#include "screens/RunOutcome.h"
 
 #include <cstdint>
 #include <memory>
@@ -64,6 +65,8 @@ public:
     bool isScheduled(const std::string& key) const;
     void unschedule(const std::string& key);
     void gameOver(int code);
+    // What the result overlay shows and stores of the run that ended with `code`.
+    RunOutcome runOutcome(int code) const;
     void showTaskTips();
 
     // Read access for tests, tools and benchmarks.

@@ -149,6 +149,19 @@ void GameScene::checkTask() {
     }
 }
 
+// Read as the result opens: a coin taken just before the end is credited once its sparkle has run.
+RunOutcome GameScene::runOutcome(int code) const {
+    RunOutcome outcome;
+    outcome.endCode = code;
+    outcome.mapId = DataUtil::iCurrentMapId;
+    outcome.carId = DataUtil::iCurrentCarId;
+    outcome.distance = DataUtil::iCurrentDistance;
+    outcome.coins = DataUtil::iCurrentCoins;
+    outcome.mapBest = DataUtil::iCurrentMapBest;
+    outcome.carBest = DataUtil::iCurrentCarBest;
+    return outcome;
+}
+
 void GameScene::gameOver(int code) {
     m_iRunEndCode = code;
     if (code == 3) {
@@ -168,7 +181,7 @@ void GameScene::gameOver(int code) {
     m_runTimers.stopAll();
     runAction(rr::Sequence::create({rr::DelayTime::create(kOverlayDelay), rr::CallFunc::create([this, code] {
                                         if (rr::RefPtr<rr::Node> overlay =
-                                                ScreenTable::make(OverlayId::Over, code)) {
+                                                ScreenTable::makeResult(runOutcome(code))) {
                                             addChild(overlay, 1);
                                         }
                                         AudioUtil::stopAllSound();
