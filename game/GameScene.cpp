@@ -88,6 +88,7 @@ bool GameScene::init() {
     if (m_pMenuPanel) {
         m_pMenuPanel->setLocalZOrder(2);
     }
+    m_drive.setUp({}, this);
     initPhysics();
     initMap();
     initCar();
@@ -125,7 +126,7 @@ void GameScene::wireMenuPanel() {
             [this](rr::Ref* sender, rr::ui::Widget::TouchEventType type) { pauseCallBack(sender, type); });
     }
     if ((m_pFuelBar = findWidget<rr::ui::LoadingBar>(m_pMenuPanel, "LoadingBar_Fuel"))) {
-        m_pFuelBar->setPercent(m_fFuel);
+        m_pFuelBar->setPercent(m_drive.fuel());
     }
     if ((m_pFuelWarning = findWidget<rr::Sprite>(m_pMenuPanel, "Sprite_FuelWarning"))) {
         m_pFuelWarning->setVisible(false);

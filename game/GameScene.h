@@ -5,7 +5,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
-#include "game/RunTimers.h"
+#include "game/run/CarDrive.h"
 #include "game/run/RunView.h"
 #include "screenkit/BaseScene.h"
 #include "screens/RunOutcome.h"
@@ -35,7 +35,7 @@ constexpr int kTagDriverHead = 54321;
 // boundary walls), the terrain layer with the car on it, the HUD of "res/GameScene.csb" and the run's
 // timers: the per-frame update, the pedal ramps, the fuel use and the engine sound. The run ends once,
 // by lack of fuel (code 1), the driver's head touching a static body (2) or the end of the map (3).
-class GameScene : public BaseScene, public RunView {
+class GameScene : public BaseScene, public RunView, private CarDrive::Listener {
 public:
     // A scene holding a new GameScene as its only child; empty when the layer's init fails.
     static rr::RefPtr<rr::Scene> createScene();
@@ -54,11 +54,10 @@ public:
     void brakeCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
     void pauseCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
 
-    // Motors on (a pedal pressed) or off (released); the first press of a run starts its timers.
-    void setWheelEnableMotor(bool on);
+    // One step of the gas or the brake ramp (CarDrive), as their timers tick.
     void speedUp(float dt);
     void speedDown(float dt);
-    void setMotorSpeeds(float rear, float front);
+    // A fuel tick: the drive burns the fuel, the scene shows the gauge and the warning or ends the run.
     void consumFuel(float dt);
     void playEnginSound(float dt);
     // The scene's schedules and its run timers (the pedal ramps, "consumFuel", "playEnginSound") alike.
@@ -78,9 +77,9 @@ public:
     MapLayer* getMapLayer() const { return m_pMapLayer; }
     rr::Sprite* getCarSprite() const { return m_pCarSprite; }
     int getTaskIndex() const { return m_iTaskIndex; }
-    float getMotorSpeed() const { return m_fMotorSpeed; }
-    float getFuel() const { return m_fFuel; }
-    bool isFuelWarning() const { return m_bFuelWarning; }
+    float getMotorSpeed() const { return m_drive.motorSpeed(); }
+    float getFuel() const { return m_drive.fuel(); }
+    bool isFuelWarning() const { return m_drive.isFuelLow(); }
     bool isRunOver() const { return m_bRunOver; }
     // The code gameOver was called with; 0 while the run goes on.
     int getRunEndCode() const { return m_iRunEndCode; }
@@ -103,7 +102,7 @@ public:
     PartLevels partLevels() const override;
     uint64_t pickUpSeed() const override;
     int physicsSteps() const override { return m_iPhysicsSteps; }
-    float fuel() const override { return m_fFuel; }
+    float fuel() const override { return m_drive.fuel(); }
     int runEndCode() const override { return m_iRunEndCode; }
     RunRecorder* runRecorder() const override { return m_pRunRecorder.get(); }
     void pressPedal(Pedal pedal, bool down) override;
@@ -113,6 +112,11 @@ protected:
     ~GameScene() override;
 
 private:
+    // What the drive's timers tell (GameScene_pedals.cpp).
+    void onFirstPress() override;
+    void onFuelTick() override { consumFuel(0); }
+    void onEngineSoundTick() override { playEnginSound(0); }
+
     // Set-up pieces.
     void showBackground();
     void wireMenuPanel();
@@ -180,9 +184,6 @@ private:
     int m_iTankLevel = 1;
     int m_iSuspensionLevel = 1;
     int m_iTaskIndex = 1;
-    float m_fMotorSpeed = 0;
-    float m_fFuel = 100;
-    bool m_bFuelWarning = false;
     bool m_bRunOver = false;
     std::unique_ptr<b2World> m_pWorld;
     b2Body* m_pCarBody = nullptr;
@@ -227,8 +228,8 @@ private:
     rr::RefPtr<rr::Action> m_pFuelWarningBlink;
     int m_iRunEndCode = 0;
     int m_iPhysicsSteps = 0;
-    // The pedal ramps, the fuel use and the engine sound: run between the physics steps (stepPhysics).
-    RunTimers m_runTimers;
+    // The pedals, the motors' ramps, the fuel and their timers, run between the physics steps (stepPhysics).
+    CarDrive m_drive;
     std::unique_ptr<RunRecorder> m_pRunRecorder;
     GhostCar* m_pGhostCar = nullptr;
 };

@@ -66,6 +66,15 @@ void GameScene::initCar() {
                                      CarUpgrades::frontWheelDensity(l4),
                                      CarUpgrades::maxMotorTorque(arrCarFrontSpeed[car - 1], l1));
 
+    CarDrive::Setup drive;
+    drive.rearWheel = m_pRearWheelJoint;
+    drive.frontWheel = m_pFrontWheelJoint;
+    drive.carBody = m_pCarBody;
+    drive.levels = partLevels();
+    drive.frontSpeedRatio = arrCarFrontSpeedPar[car - 1];
+    drive.creepWorldX = Course::creepWorldX(DataUtil::iCurrentMapId);
+    m_drive.setUp(drive, this);
+
     const rr::Vec2 bodyPosition = arrDriverBody[car - 1] + kCarOrigin;
     b2Body* driverBody = createDriverPart("driver_body", arrDriverBody[car - 1], -2, rr::Node::kInvalidTag);
     weld(m_pCarBody, driverBody, {bodyPosition.x, bodyPosition.y - 30.0f}, kBodyWeldHz);

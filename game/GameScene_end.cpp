@@ -178,7 +178,7 @@ void GameScene::gameOver(int code) {
         m_pRewardText->setVisible(false);
     }
     unscheduleAllCallbacks();
-    m_runTimers.stopAll();
+    m_drive.timers().stopAll();
     runAction(rr::Sequence::create({rr::DelayTime::create(kOverlayDelay), rr::CallFunc::create([this, code] {
                                         if (rr::RefPtr<rr::Node> overlay =
                                                 ScreenTable::makeResult(runOutcome(code))) {
