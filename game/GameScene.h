@@ -121,13 +121,9 @@ private:
     void showBackground();
     void wireMenuPanel();
     rr::RefPtr<rr::Sprite> addCarSprite(const std::string& frame, const rr::Vec2& position, int z, int tag);
-    b2Body* createPartBody(rr::Sprite* sprite, bool damped);
+    // A sprite for one of the car's bodies, which then draws it (the body's user data).
+    rr::Sprite* dressPart(b2Body* body, const std::string& frame, const rr::Vec2& position, int z, int tag);
     void readCarLevels();
-    b2Body* createFrontWeight(b2Body* carBody);
-    b2WheelJoint* createWheel(b2Body* carBody, const rr::Vec2& offset, int tag, float radius, float density,
-                              float maxTorque);
-    b2Body* createDriverPart(const std::string& name, const rr::Vec2& offset, int z, int tag);
-    void weld(b2Body* bodyA, b2Body* bodyB, const rr::Vec2& anchorPixels, float frequencyHz);
 
     // A pick-up's animation with what its end needs: made as the run starts (or at the first pick-up) and run
     // again once the action manager has let it go, so that taking a coin or a canister allocates nothing.
