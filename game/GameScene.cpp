@@ -7,6 +7,7 @@
 #include "game/ContactListener.h"
 #include "game/MapLayer.h"
 #include "game/record/RunRecorder.h"
+#include "game/run/RunWorld.h"
 #include "host/HostCodes.h"
 #include "host/PlatfromUtil.h"
 #include "screens/ScreenTable.h"
@@ -33,12 +34,6 @@ template <class T> T* findWidget(rr::Node* parent, const char* name) {
         rr::Log::error(kTag, "widget %s is missing from res/GameScene.csb", name);
     }
     return widget;
-}
-
-// Map tables hold six entries; an id outside them falls back to map 1's values.
-int mapIndex() {
-    const int index = DataUtil::iCurrentMapId - 1;
-    return index >= 0 && index < kMapCount ? index : 0;
 }
 
 } // namespace
@@ -143,22 +138,8 @@ void GameScene::wireMenuPanel() {
 }
 
 void GameScene::initPhysics() {
-    m_pWorld = std::make_unique<b2World>(b2Vec2(0.0f, arrMapGravity[mapIndex()]));
-    m_pWorld->SetAllowSleeping(true);
     m_pContactListener = std::make_unique<ContactListener>();
-    m_pWorld->SetContactListener(m_pContactListener.get());
-
-    b2BodyDef wallsDef;
-    b2Body* walls = m_pWorld->CreateBody(&wallsDef);
-    const float top = m_visibleSize.height / kPixelsPerMetre;
-    const float right = Course::endWallWorldX(DataUtil::iCurrentMapId);
-    b2EdgeShape edge;
-    b2FixtureDef fixtureDef;
-    fixtureDef.shape = &edge;
-    edge.SetTwoSided(b2Vec2(2.0f, -2.0f), b2Vec2(2.0f, top));
-    walls->CreateFixture(&fixtureDef);
-    edge.SetTwoSided(b2Vec2(right, -2.0f), b2Vec2(right, top));
-    walls->CreateFixture(&fixtureDef);
+    m_pWorld = RunWorld::create(DataUtil::iCurrentMapId, m_visibleSize.height, *m_pContactListener);
 }
 
 void GameScene::initMap() {
