@@ -20,13 +20,13 @@
 #include <cstdio>
 #include <cstring>
 
-    namespace {
+namespace {
 
-    std::string hex(uint64_t value) {
-        char text[20];
-        std::snprintf(text, sizeof text, "%016" PRIx64, value);
-        return text;
-    }
+std::string hex(uint64_t value) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%016" PRIx64, value);
+    return text;
+}
 
 } // namespace
 
