@@ -4,8 +4,8 @@
 #include "app/Screens.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Director.h"
-#include "platform/HostCodes.h"
-#include "platform/PlatfromUtil.h"
+#include "host/HostCodes.h"
+#include "host/PlatfromUtil.h"
 #include "state/AudioUtil.h"
 
 namespace {

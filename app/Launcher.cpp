@@ -2,8 +2,8 @@
 #include "app/FirstScene.h"
 
 #include "game/RunStarter.h"
-#include "platform/HttpClientUtil.h"
-#include "platform/desktop/DesktopHost.h"
+#include "host/HttpClientUtil.h"
+#include "host/desktop/DesktopHost.h"
 #include "state/DataUtil.h"
 #include "state/TextFormat.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/platform/AppRunner.h"
 #include "engine/platform/RunOptions.h"
-#include "platform/desktop/HostOptions.h"
+#include "host/desktop/HostOptions.h"
 
 #include <string>
 #include <utility>

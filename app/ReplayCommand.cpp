@@ -2,10 +2,10 @@
 
 #include "engine/input/KeyCode.h"
 #include "engine/scene/Scene.h"
-#include "game/RunArchive.h"
-#include "game/RunRecorder.h"
+#include "game/record/RunArchive.h"
+#include "game/record/RunRecorder.h"
 
-#include "platform/HttpClientUtil.h"
+#include "host/HttpClientUtil.h"
 
 #include <cstdio>
 #include <cstdlib>

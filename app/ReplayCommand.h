@@ -3,7 +3,7 @@
 #include "engine/platform/AppRunner.h"
 #include "engine/platform/RunOptions.h"
 #include "game/ReplayBadge.h"
-#include "game/RunReplay.h"
+#include "game/record/RunReplay.h"
 
 #include <memory>
 #include <string>

@@ -30,9 +30,9 @@ void fillScreenTable() {
         pause->init();
         return pause;
     });
-    ScreenTable::set(OverlayId::Over, [](int code) -> rr::RefPtr<rr::Node> {
+    ScreenTable::setResult([](const RunOutcome& outcome) -> rr::RefPtr<rr::Node> {
         rr::RefPtr<OverScene> over(new OverScene);
-        over->init(code);
+        over->init(outcome);
         return over;
     });
     ScreenTable::set(OverlayId::Dialog, [](int type) -> rr::RefPtr<rr::Node> {

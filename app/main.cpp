@@ -12,7 +12,7 @@
 #include "engine/scene/Director.h"
 #include "game/BoardUploader.h"
 #include "game/BugReport.h"
-#include "game/RunArchive.h"
+#include "game/record/RunArchive.h"
 #include "state/DataUtil.h"
 
 #include <cstdio>

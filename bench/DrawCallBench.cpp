@@ -11,8 +11,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "game/RunStarter.h"
+#include "host/HttpClientUtil.h"
 #include "menus/SelectMapScene.h"
-#include "platform/HttpClientUtil.h"
 #include "state/DataUtil.h"
 #include "support/HeadlessGame.h"
 

@@ -12,10 +12,10 @@
 #include "game/GameScene.h"
 #include "game/GhostCar.h"
 #include "game/MapLayer.h"
-#include "game/RunArchive.h"
-#include "game/RunRecorder.h"
 #include "game/RunStarter.h"
-#include "platform/HttpClientUtil.h"
+#include "game/record/RunArchive.h"
+#include "game/record/RunRecorder.h"
+#include "host/HttpClientUtil.h"
 #include "state/DataUtil.h"
 #include "support/HeadlessGame.h"
 

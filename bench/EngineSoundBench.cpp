@@ -10,7 +10,7 @@
 #include "engine/ui/Widget.h"
 #include "game/GameScene.h"
 #include "game/RunStarter.h"
-#include "platform/HttpClientUtil.h"
+#include "host/HttpClientUtil.h"
 #include "state/DataUtil.h"
 #include "support/HeadlessGame.h"
 

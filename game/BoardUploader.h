@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/RunRecording.h"
+#include "game/record/RunRecording.h"
 
 #include <string>
 

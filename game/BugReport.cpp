@@ -2,9 +2,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/SettingsStore.h"
-#include "game/BuildKind.h"
-#include "game/RunArchive.h"
-#include "game/RunRecorder.h"
+#include "game/record/BuildKind.h"
+#include "game/record/RunArchive.h"
+#include "game/record/RunRecorder.h"
 
 #include <box2d/box2d.h>
 

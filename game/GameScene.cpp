@@ -6,9 +6,10 @@
 #include "engine/ui/Button.h"
 #include "game/ContactListener.h"
 #include "game/MapLayer.h"
-#include "game/RunRecorder.h"
-#include "platform/HostCodes.h"
-#include "platform/PlatfromUtil.h"
+#include "game/record/RunRecorder.h"
+#include "game/run/RunWorld.h"
+#include "host/HostCodes.h"
+#include "host/PlatfromUtil.h"
 #include "screens/ScreenTable.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
@@ -33,12 +34,6 @@ template <class T> T* findWidget(rr::Node* parent, const char* name) {
         rr::Log::error(kTag, "widget %s is missing from res/GameScene.csb", name);
     }
     return widget;
-}
-
-// Map tables hold six entries; an id outside them falls back to map 1's values.
-int mapIndex() {
-    const int index = DataUtil::iCurrentMapId - 1;
-    return index >= 0 && index < kMapCount ? index : 0;
 }
 
 } // namespace
@@ -90,6 +85,7 @@ bool GameScene::init() {
     if (m_pMenuPanel) {
         m_pMenuPanel->setLocalZOrder(2);
     }
+    m_drive.setUp({}, this);
     initPhysics();
     initMap();
     initCar();
@@ -127,7 +123,7 @@ void GameScene::wireMenuPanel() {
             [this](rr::Ref* sender, rr::ui::Widget::TouchEventType type) { pauseCallBack(sender, type); });
     }
     if ((m_pFuelBar = findWidget<rr::ui::LoadingBar>(m_pMenuPanel, "LoadingBar_Fuel"))) {
-        m_pFuelBar->setPercent(m_fFuel);
+        m_pFuelBar->setPercent(m_drive.fuel());
     }
     if ((m_pFuelWarning = findWidget<rr::Sprite>(m_pMenuPanel, "Sprite_FuelWarning"))) {
         m_pFuelWarning->setVisible(false);
@@ -144,22 +140,8 @@ void GameScene::wireMenuPanel() {
 }
 
 void GameScene::initPhysics() {
-    m_pWorld = std::make_unique<b2World>(b2Vec2(0.0f, arrMapGravity[mapIndex()]));
-    m_pWorld->SetAllowSleeping(true);
     m_pContactListener = std::make_unique<ContactListener>();
-    m_pWorld->SetContactListener(m_pContactListener.get());
-
-    b2BodyDef wallsDef;
-    b2Body* walls = m_pWorld->CreateBody(&wallsDef);
-    const float top = m_visibleSize.height / kPixelsPerMetre;
-    const float right = Course::endWallWorldX(DataUtil::iCurrentMapId);
-    b2EdgeShape edge;
-    b2FixtureDef fixtureDef;
-    fixtureDef.shape = &edge;
-    edge.SetTwoSided(b2Vec2(2.0f, -2.0f), b2Vec2(2.0f, top));
-    walls->CreateFixture(&fixtureDef);
-    edge.SetTwoSided(b2Vec2(right, -2.0f), b2Vec2(right, top));
-    walls->CreateFixture(&fixtureDef);
+    m_pWorld = RunWorld::create(DataUtil::iCurrentMapId, m_visibleSize.height, *m_pContactListener);
 }
 
 void GameScene::initMap() {

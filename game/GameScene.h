@@ -6,8 +6,10 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "game/EngineSound.h"
-#include "game/RunTimers.h"
-#include "menus/BaseScene.h"
+#include "game/run/CarDrive.h"
+#include "game/run/RunView.h"
+#include "screenkit/BaseScene.h"
+#include "screens/RunOutcome.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,7 +37,7 @@ constexpr int kTagDriverHead = 54321;
 // boundary walls), the terrain layer with the car on it, the HUD of "res/GameScene.csb" and the run's
 // timers: the per-frame update, the pedal ramps, the fuel use and the engine sound. The run ends once,
 // by lack of fuel (code 1), the driver's head touching a static body (2) or the end of the map (3).
-class GameScene : public BaseScene {
+class GameScene : public BaseScene, public RunView, private CarDrive::Listener {
 public:
     // A scene holding a new GameScene as its only child; empty when the layer's init fails.
     static rr::RefPtr<rr::Scene> createScene();
@@ -57,17 +59,18 @@ public:
     // paused or over already.
     void pauseRun();
 
-    // Motors on (a pedal pressed) or off (released); the first press of a run starts its timers.
-    void setWheelEnableMotor(bool on);
+    // One step of the gas or the brake ramp (CarDrive), as their timers tick.
     void speedUp(float dt);
     void speedDown(float dt);
-    void setMotorSpeeds(float rear, float front);
+    // A fuel tick: the drive burns the fuel, the scene shows the gauge and the warning or ends the run.
     void consumFuel(float dt);
     void playEnginSound(float dt);
     // The scene's schedules and its run timers (the pedal ramps, "consumFuel", "playEnginSound") alike.
     bool isScheduled(const std::string& key) const;
     void unschedule(const std::string& key);
     void gameOver(int code);
+    // What the result overlay shows and stores of the run that ended with `code`.
+    RunOutcome runOutcome(int code) const;
     void showTaskTips();
 
     // Read access for tests, tools and benchmarks.
@@ -79,9 +82,9 @@ public:
     MapLayer* getMapLayer() const { return m_pMapLayer; }
     rr::Sprite* getCarSprite() const { return m_pCarSprite; }
     int getTaskIndex() const { return m_iTaskIndex; }
-    float getMotorSpeed() const { return m_fMotorSpeed; }
-    float getFuel() const { return m_fFuel; }
-    bool isFuelWarning() const { return m_bFuelWarning; }
+    float getMotorSpeed() const { return m_drive.motorSpeed(); }
+    float getFuel() const { return m_drive.fuel(); }
+    bool isFuelWarning() const { return m_drive.isFuelLow(); }
     bool isRunOver() const { return m_bRunOver; }
     // The code gameOver was called with; 0 while the run goes on.
     int getRunEndCode() const { return m_iRunEndCode; }
@@ -95,22 +98,37 @@ public:
     // The best earlier run of this map and car drawn beside the car; null when there is none or it is off.
     GhostCar* getGhostCar() const { return m_pGhostCar; }
 
+    // The run as the recorder and the replay see it (GameScene_record.cpp).
+    b2World* world() const override { return m_pWorld.get(); }
+    b2Body* carBody() const override { return m_pCarBody; }
+    b2Body* rearWheel() const override;
+    b2Body* frontWheel() const override;
+    b2Body* driverHead() const override;
+    PartLevels partLevels() const override;
+    uint64_t pickUpSeed() const override;
+    int physicsSteps() const override { return m_iPhysicsSteps; }
+    float fuel() const override { return m_drive.fuel(); }
+    int runEndCode() const override { return m_iRunEndCode; }
+    RunRecorder* runRecorder() const override { return m_pRunRecorder.get(); }
+    void pressPedal(Pedal pedal, bool down) override;
+
 protected:
     GameScene();
     ~GameScene() override;
 
 private:
+    // What the drive's timers tell (GameScene_pedals.cpp).
+    void onFirstPress() override;
+    void onFuelTick() override { consumFuel(0); }
+    void onEngineSoundTick() override { playEnginSound(0); }
+
     // Set-up pieces.
     void showBackground();
     void wireMenuPanel();
     rr::RefPtr<rr::Sprite> addCarSprite(const std::string& frame, const rr::Vec2& position, int z, int tag);
-    b2Body* createPartBody(rr::Sprite* sprite, bool damped);
+    // A sprite for one of the car's bodies, which then draws it (the body's user data).
+    rr::Sprite* dressPart(b2Body* body, const std::string& frame, const rr::Vec2& position, int z, int tag);
     void readCarLevels();
-    b2Body* createFrontWeight(b2Body* carBody);
-    b2WheelJoint* createWheel(b2Body* carBody, const rr::Vec2& offset, int tag, float radius, float density,
-                              float maxTorque);
-    b2Body* createDriverPart(const std::string& name, const rr::Vec2& offset, int z, int tag);
-    void weld(b2Body* bodyA, b2Body* bodyB, const rr::Vec2& anchorPixels, float frequencyHz);
 
     // A pick-up's animation with what its end needs: made as the run starts (or at the first pick-up) and run
     // again once the action manager has let it go, so that taking a coin or a canister allocates nothing.
@@ -167,9 +185,6 @@ private:
     int m_iTankLevel = 1;
     int m_iSuspensionLevel = 1;
     int m_iTaskIndex = 1;
-    float m_fMotorSpeed = 0;
-    float m_fFuel = 100;
-    bool m_bFuelWarning = false;
     bool m_bRunOver = false;
     std::unique_ptr<b2World> m_pWorld;
     b2Body* m_pCarBody = nullptr;
@@ -218,8 +233,8 @@ private:
     rr::RefPtr<rr::Action> m_pFuelWarningBlink;
     int m_iRunEndCode = 0;
     int m_iPhysicsSteps = 0;
-    // The pedal ramps, the fuel use and the engine sound: run between the physics steps (stepPhysics).
-    RunTimers m_runTimers;
+    // The pedals, the motors' ramps, the fuel and their timers, run between the physics steps (stepPhysics).
+    CarDrive m_drive;
     EngineSound m_engineSound;
     std::unique_ptr<RunRecorder> m_pRunRecorder;
     GhostCar* m_pGhostCar = nullptr;

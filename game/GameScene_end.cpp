@@ -2,9 +2,9 @@
 #include "engine/actions/IntervalActions.h"
 #include "game/Fanfares.h"
 #include "game/GameScene.h"
-#include "game/RunRecorder.h"
-#include "platform/HostCodes.h"
-#include "platform/PlatfromUtil.h"
+#include "game/record/RunRecorder.h"
+#include "host/HostCodes.h"
+#include "host/PlatfromUtil.h"
 #include "screens/ScreenTable.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
@@ -153,6 +153,19 @@ void GameScene::checkTask() {
     }
 }
 
+// Read as the result opens: a coin taken just before the end is credited once its sparkle has run.
+RunOutcome GameScene::runOutcome(int code) const {
+    RunOutcome outcome;
+    outcome.endCode = code;
+    outcome.mapId = DataUtil::iCurrentMapId;
+    outcome.carId = DataUtil::iCurrentCarId;
+    outcome.distance = DataUtil::iCurrentDistance;
+    outcome.coins = DataUtil::iCurrentCoins;
+    outcome.mapBest = DataUtil::iCurrentMapBest;
+    outcome.carBest = DataUtil::iCurrentCarBest;
+    return outcome;
+}
+
 void GameScene::gameOver(int code) {
     m_iRunEndCode = code;
     if (code == 3) {
@@ -173,11 +186,11 @@ void GameScene::gameOver(int code) {
         m_pRewardText->setVisible(false);
     }
     unscheduleAllCallbacks();
-    m_runTimers.stopAll();
+    m_drive.timers().stopAll();
     m_engineSound.stop();
     runAction(rr::Sequence::create({rr::DelayTime::create(kOverlayDelay), rr::CallFunc::create([this, code] {
                                         if (rr::RefPtr<rr::Node> overlay =
-                                                ScreenTable::make(OverlayId::Over, code)) {
+                                                ScreenTable::makeResult(runOutcome(code))) {
                                             addChild(overlay, 1);
                                         }
                                         AudioUtil::stopAllSound();

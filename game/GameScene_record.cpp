@@ -1,9 +1,11 @@
 #include "game/GameScene.h"
 #include "game/GhostCar.h"
 #include "game/MapLayer.h"
-#include "game/RunArchive.h"
-#include "game/RunRecorder.h"
+#include "game/record/RunArchive.h"
+#include "game/record/RunRecorder.h"
 #include "state/DataUtil.h"
+
+#include <box2d/box2d.h>
 
 namespace {
 
@@ -11,6 +13,45 @@ namespace {
 constexpr int kGhostZOrder = -3;
 
 } // namespace
+
+b2Body* GameScene::rearWheel() const {
+    return m_pRearWheelJoint ? m_pRearWheelJoint->GetBodyB() : nullptr;
+}
+
+b2Body* GameScene::frontWheel() const {
+    return m_pFrontWheelJoint ? m_pFrontWheelJoint->GetBodyB() : nullptr;
+}
+
+b2Body* GameScene::driverHead() const {
+    if (!m_pWorld) {
+        return nullptr;
+    }
+    for (b2Body* body = m_pWorld->GetBodyList(); body; body = body->GetNext()) {
+        auto* sprite = reinterpret_cast<rr::Sprite*>(body->GetUserData().pointer);
+        if (sprite && sprite->getTag() == kTagDriverHead) {
+            return body;
+        }
+    }
+    return nullptr;
+}
+
+RunView::PartLevels GameScene::partLevels() const {
+    return {m_iEngineLevel, m_iTiresLevel, m_iTankLevel, m_iSuspensionLevel};
+}
+
+uint64_t GameScene::pickUpSeed() const {
+    return m_pMapLayer ? m_pMapLayer->getRandomSeed() : 0;
+}
+
+void GameScene::pressPedal(Pedal pedal, bool down) {
+    using Type = rr::ui::Widget::TouchEventType;
+    const Type type = down ? Type::BEGAN : Type::ENDED;
+    if (pedal == Pedal::Gas) {
+        gasCallBack(nullptr, type);
+    } else {
+        brakeCallBack(nullptr, type);
+    }
+}
 
 void GameScene::startRecording() {
     m_pRunRecorder = std::make_unique<RunRecorder>(*this);

@@ -27,7 +27,6 @@ constexpr float kDegreesPerRadian = 57.29578f;
 // The car body's x (m) minus this is the distance; the terrain offset trails the body by kOffsetLag.
 constexpr int kDistanceStart = 8;
 constexpr float kOffsetLag = 6.0f;
-constexpr float kFuelWarningLevel = 10.0f;
 constexpr float kPickUpTime = 0.5f;
 // Made with the program: names this long do not fit a string without the heap, and a frame allocates
 // nothing.
@@ -81,27 +80,27 @@ void GameScene::update(float dt) {
     const double frame = rr::Director::getInstance()->getFrameInterval();
     const double step = static_cast<float>(frame) == dt ? frame : dt;
     // The run timers count game time, paused or not (a held pedal's ramp goes on under the pause menu).
-    m_runTimers.beginFrame(step);
+    m_drive.timers().beginFrame(step);
     if (DataUtil::bIsPaused) {
-        m_runTimers.endFrame();
+        m_drive.timers().endFrame();
         return;
     }
-    stepPhysics(step);      // first: every later stage reads the bodies where this frame leaves them
-    checkCrash();           // on this frame's contacts, before the distance can end the run as a finished map
-    updateDistance();       // from the car body just stepped
-    updateHud();            // the target before checkTask moves it
-    raiseBests();           // after the HUD, which shows the best as it stood before this frame
-    checkMapEnd();          // after checkCrash: a crash in the same frame ends the run first
-    checkTask();            // after the HUD, whose target text reads the task index before it advances
-    pickUpGas();            // last: against the car's box where syncSprites left it
-    pickUpCoins();          // after the gas: the order their sounds have always played in
-    updateEffects(dt);      // reads what the frame left; changes nothing of it
-    recordTickEnd();        // after every stage: its digests and poses see the frame's outcome
-    m_runTimers.endFrame(); // the ticks due after the last step: where a 60 Hz frame has always run them
+    stepPhysics(step); // first: every later stage reads the bodies where this frame leaves them
+    checkCrash();      // on this frame's contacts, before the distance can end the run as a finished map
+    updateDistance();  // from the car body just stepped
+    updateHud();       // shows the best before raiseBests lifts it, the target before checkTask moves it
+    raiseBests();      // after the HUD, which shows the best as it stood before this frame
+    checkMapEnd();     // after checkCrash: a crash in the same frame ends the run first
+    checkTask();       // after the HUD, whose target text reads the task index before it advances
+    pickUpGas();       // last: against the car's box where syncSprites left it
+    pickUpCoins();     // after the gas: the order their sounds have always played in
+    updateEffects(dt); // reads what the frame left; changes nothing of it
+    recordTickEnd();   // after every stage: its digests and poses see the frame's outcome
+    m_drive.timers().endFrame(); // the ticks due after the last step: where a 60 Hz frame has always run them
     // Last, and it only reads: the engine's pitch and loudness follow the frame's motor and pedal.
-    m_engineSound.update({m_fMotorSpeed,
+    m_engineSound.update({m_drive.motorSpeed(),
                           CarUpgrades::fullRampSpeed(m_iEngineLevel, m_iTankLevel, m_iSuspensionLevel),
-                          m_fMotorSpeed != 0},
+                          m_drive.motorSpeed() != 0},
                          dt);
 }
 
@@ -130,7 +129,7 @@ void GameScene::stepPhysics(double dt) {
     const PhysicsClock::FrameSteps steps = PhysicsClock::takeFrameSteps(dt);
     const bool wasOver = m_bRunOver;
     for (int index = 1; index <= steps.count; ++index) {
-        m_runTimers.fireBefore(steps.timeOfStep(index));
+        m_drive.timers().fireBefore(steps.timeOfStep(index));
         // A fuel tick can end the run: it ends on the step the tick came after.
         if (m_bRunOver && !wasOver) {
             break;
@@ -241,7 +240,7 @@ void GameScene::updateHud() {
 
 rr::RefPtr<rr::Action> GameScene::gasSlotAction(PickUpSlot* slot) {
     return canisterPickUp([this, slot] {
-        m_fFuel = 100.0f;
+        m_drive.refill();
         slot->sprite->removeFromParent();
     });
 }
@@ -278,7 +277,7 @@ void GameScene::pickUpGas() {
     const auto [first, last] = m_pMapLayer->pickUpsNear(cans, car.getMinX(), car.getMaxX());
     for (size_t i = last; i-- > first;) {
         rr::Sprite* can = cans[i].get();
-        if (!(m_fFuel > 0.0f) || !can->getBoundingBox().intersectsRect(car)) {
+        if (!(m_drive.fuel() > 0.0f) || !can->getBoundingBox().intersectsRect(car)) {
             continue;
         }
         // A slot's action ends the pick-up of whichever canister the slot names; with every slot busy a
@@ -293,7 +292,7 @@ void GameScene::pickUpGas() {
             action = slot->action;
         } else {
             action = canisterPickUp([this, can] {
-                m_fFuel = 100.0f;
+                m_drive.refill();
                 can->removeFromParent();
             });
         }
@@ -354,18 +353,18 @@ void GameScene::consumFuel(float) {
         return;
     }
     DataUtil::bIsInGame = true;
-    m_fFuel = static_cast<float>(static_cast<double>(m_fFuel) - CarUpgrades::fuelUse(m_iTankLevel));
-    if (m_fFuel < 0.0f && !m_bRunOver) {
+    switch (m_drive.burnFuel(m_bRunOver)) {
+    case CarDrive::FuelLevel::Empty:
         m_bRunOver = true;
         gameOver(1);
-    } else if (m_fFuel >= kFuelWarningLevel) {
-        m_bFuelWarning = false;
+        break;
+    case CarDrive::FuelLevel::Enough:
         if (m_pFuelWarning) {
             m_pFuelWarning->setVisible(false);
         }
-    } else if (!m_bFuelWarning) {
+        break;
+    case CarDrive::FuelLevel::NewlyLow:
         AudioUtil::playSound(kWarningSound, false);
-        m_bFuelWarning = true;
         if (m_pFuelWarning) {
             m_pFuelWarning->setVisible(true);
             // The kept blink unless it still runs; then a new one, as every warning made before.
@@ -373,9 +372,12 @@ void GameScene::consumFuel(float) {
                                           ? m_pFuelWarningBlink
                                           : createFuelWarningBlink());
         }
+        break;
+    case CarDrive::FuelLevel::StillLow:
+        break;
     }
     if (m_pFuelBar) {
-        m_pFuelBar->setPercent(m_fFuel);
+        m_pFuelBar->setPercent(m_drive.fuel());
     }
 }
 

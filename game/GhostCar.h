@@ -2,7 +2,7 @@
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
-#include "game/RunRecording.h"
+#include "game/record/RunRecording.h"
 
 #include <vector>
 

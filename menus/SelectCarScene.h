@@ -3,10 +3,10 @@
 #include "engine/input/KeyCode.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
-#include "menus/BaseScene.h"
 #include "menus/CustomPageView.h"
 #include "menus/CustomPageViewDelegate.h"
 #include "menus/PageIndicatorLayout.h"
+#include "screenkit/BaseScene.h"
 
 // The car selection: three swipeable car pages leading to the upgrade screen for an unlocked car or the
 // unlock dialog for a locked one; back returns to the map selection.

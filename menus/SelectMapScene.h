@@ -5,10 +5,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "menus/BaseScene.h"
 #include "menus/CustomPageView.h"
 #include "menus/CustomPageViewDelegate.h"
 #include "menus/PageIndicatorLayout.h"
+#include "screenkit/BaseScene.h"
 
 #include <string>
 #include <utility>

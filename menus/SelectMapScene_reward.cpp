@@ -1,7 +1,7 @@
 // The reward area of the map selection: the rewarded-video offer with its cooldown, or the rating button.
 #include "engine/io/SettingsStore.h"
-#include "menus/MenuHelpers.h"
 #include "menus/SelectMapScene.h"
+#include "screenkit/MenuHelpers.h"
 #include "screens/ScreenTable.h"
 #include "state/DataUtil.h"
 #include "state/ReadFileUtil.h"

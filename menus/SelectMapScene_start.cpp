@@ -1,8 +1,8 @@
 // The once-per-process start-up work of the first map selection, and the record migrations.
 #include "engine/io/SettingsStore.h"
-#include "menus/MenuHelpers.h"
+#include "host/HttpClientUtil.h"
 #include "menus/SelectMapScene.h"
-#include "platform/HttpClientUtil.h"
+#include "screenkit/MenuHelpers.h"
 #include "state/AnimationUtil.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"

@@ -3,7 +3,7 @@
 #include "engine/input/EventListener.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"
-#include "menus/MenuHelpers.h"
+#include "screenkit/MenuHelpers.h"
 #include "screens/ScreenTable.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"

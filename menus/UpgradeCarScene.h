@@ -4,7 +4,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "menus/BaseScene.h"
+#include "screenkit/BaseScene.h"
 
 // The upgrade screen of the chosen car: the four parts with their levels, the selected part's name,
 // description and next-level price, the purchase, and "Button_Go" into a run.

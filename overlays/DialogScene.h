@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ui/Widget.h"
-#include "menus/BaseScene.h"
+#include "screenkit/BaseScene.h"
 
 namespace rr::ui {
 class Button;

@@ -6,12 +6,11 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "menus/MenuHelpers.h"
 #include "overlays/DialogScene.h"
 #include "overlays/ModalTouchBlocker.h"
 #include "overlays/OverlayButtons.h"
+#include "screenkit/MenuHelpers.h"
 #include "screens/ScreenTable.h"
-#include "state/DataUtil.h"
 #include "state/Progress.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
@@ -30,7 +29,7 @@ const char* OverScene::titleKeyForCode(int code) {
     }
 }
 
-bool OverScene::init(int code) {
+bool OverScene::init(const RunOutcome& outcome) {
     if (!BaseScene::init()) {
         return false;
     }
@@ -39,30 +38,29 @@ bool OverScene::init(int code) {
     // One line per run, for tools and the headless demo.
     static const char* const reasons[] = {"out of fuel", "driver down", "end of the map reached"};
     rr::Log::info("run", "run ended: %s, distance %d m, coins %d, best on map %d %d m",
-                  reasons[code == 2   ? 1
-                          : code == 3 ? 2
-                                      : 0],
-                  DataUtil::iCurrentDistance, DataUtil::iCurrentCoins, DataUtil::iCurrentMapId,
-                  DataUtil::iCurrentMapBest);
-    const int gameCount = storeResults();
-    showTexts(code, gameCount > 0);
+                  reasons[outcome.endCode == 2   ? 1
+                          : outcome.endCode == 3 ? 2
+                                                 : 0],
+                  outcome.distance, outcome.coins, outcome.mapId, outcome.mapBest);
+    const int gameCount = storeResults(outcome);
+    showTexts(outcome, gameCount > 0);
     offerRating(gameCount);
     addOwnAds();
     return true;
 }
 
-void OverScene::showTexts(int code, bool stored) {
+void OverScene::showTexts(const RunOutcome& outcome, bool stored) {
     rr::Node* message = findWidget<rr::Node>(m_pMenuPanel, "Panel_Message");
     rr::Node* title = findWidget<rr::Node>(message, "Panel_Title");
     if (auto* text = findWidget<Text>(title, "Text_Title")) {
-        text->setString(localized(titleKeyForCode(code)));
+        text->setString(localized(titleKeyForCode(outcome.endCode)));
     }
     if (auto* text = findWidget<Text>(message, "Text_Distance")) {
-        text->setString(localized("distance") + std::to_string(DataUtil::iCurrentDistance) + localized("m"));
+        text->setString(localized("distance") + std::to_string(outcome.distance) + localized("m"));
     }
     if (auto* text = findWidget<Text>(message, "Text_Coin")) {
         std::string coins = "+";
-        coins += std::to_string(DataUtil::iCurrentCoins) + localized("coin");
+        coins += std::to_string(outcome.coins) + localized("coin");
         // Owed coins are paid with a later write; until then the card does not claim them as banked.
         if (!stored) {
             coins += localized("not_yet_saved");
@@ -70,8 +68,7 @@ void OverScene::showTexts(int code, bool stored) {
         text->setString(coins);
     }
     if (auto* text = findWidget<Text>(message, "Text_Best")) {
-        text->setString(localized("best_distance") + std::to_string(DataUtil::iCurrentMapBest) +
-                        localized("m"));
+        text->setString(localized("best_distance") + std::to_string(outcome.mapBest) + localized("m"));
     }
     if (auto* button = findWidget<Button>(message, "Button_Continue")) {
         button->setTitleText(localized("touch_continue"));
@@ -79,10 +76,9 @@ void OverScene::showTexts(int code, bool stored) {
     }
 }
 
-int OverScene::storeResults() {
-    return Progress::storeRunResults(DataUtil::iCurrentMapId, DataUtil::iCurrentMapBest,
-                                     DataUtil::iCurrentCarId, DataUtil::iCurrentCarBest,
-                                     DataUtil::iCurrentCoins);
+int OverScene::storeResults(const RunOutcome& outcome) {
+    return Progress::storeRunResults(outcome.mapId, outcome.mapBest, outcome.carId, outcome.carBest,
+                                     outcome.coins);
 }
 
 void OverScene::offerRating(int gameCount) {

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "engine/ui/Widget.h"
-#include "menus/BaseScene.h"
+#include "screenkit/BaseScene.h"
+#include "screens/RunOutcome.h"
 
 // The result of a run, laid over the frozen driving scene: why it ended, its distance, coins and the
 // map's best; it stores the run's results, counts the game, offers the rating dialog on every fifth
@@ -11,7 +12,7 @@ public:
     OverScene() = default;
 
     // Stores the run's results as it shows them. False only when the base layer fails.
-    bool init(int code);
+    bool init(const RunOutcome& outcome);
     void touchCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
 
     // The language key of the title for a run-end code: 2 driver down, 3 map complete, else no fuel.
@@ -20,8 +21,8 @@ public:
 private:
     using BaseScene::init;
     // stored: false when the results are owed (the card says they are not yet saved).
-    void showTexts(int code, bool stored);
+    void showTexts(const RunOutcome& outcome, bool stored);
     // The new game count, or 0 when the results could not be stored.
-    int storeResults();
+    static int storeResults(const RunOutcome& outcome);
     void offerRating(int gameCount);
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ui/Widget.h"
-#include "menus/BaseScene.h"
+#include "screenkit/BaseScene.h"
 
 // The pause menu over a run, showing the distance and coins so far: resume it, restart it, or leave for
 // the upgrade screen.

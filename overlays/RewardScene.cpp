@@ -4,12 +4,12 @@
 #include "engine/actions/IntervalActions.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "menus/MenuHelpers.h"
+#include "host/HostCodes.h"
+#include "host/PlatfromUtil.h"
 #include "overlays/ModalTouchBlocker.h"
 #include "overlays/OverlayButtons.h"
 #include "overlays/RewardMessage.h"
-#include "platform/HostCodes.h"
-#include "platform/PlatfromUtil.h"
+#include "screenkit/MenuHelpers.h"
 #include "state/DataUtil.h"
 
 using rr::ui::Button;

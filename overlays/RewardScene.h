@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ui/Widget.h"
-#include "menus/BaseScene.h"
+#include "screenkit/BaseScene.h"
 
 // The reward button's offer: watch a video for coins (type 1), or, while the next video cools down,
 // rate the app instead (any other type).

@@ -1,7 +1,7 @@
 #include "overlays/TurnPhoneScene.h"
 
 #include "engine/ui/Text.h"
-#include "menus/MenuHelpers.h"
+#include "screenkit/MenuHelpers.h"
 #include "overlays/ModalTouchBlocker.h"
 
 bool TurnPhoneScene::init() {

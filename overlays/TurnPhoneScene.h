@@ -1,6 +1,6 @@
 #pragma once
 
-#include "menus/BaseScene.h"
+#include "screenkit/BaseScene.h"
 
 // "Turn your phone": the whole screen, over whatever runs, while a phone is held upright. It takes every
 // touch; turning the phone back removes it.

@@ -19,6 +19,11 @@ std::map<OverlayId, OverlayMaker>& overlayMakers() {
     return makers;
 }
 
+ResultMaker& resultMaker() {
+    static ResultMaker maker;
+    return maker;
+}
+
 } // namespace
 
 void set(ScreenId screen, SceneMaker maker) {
@@ -29,9 +34,14 @@ void set(OverlayId overlay, OverlayMaker maker) {
     overlayMakers()[overlay] = std::move(maker);
 }
 
+void setResult(ResultMaker maker) {
+    resultMaker() = std::move(maker);
+}
+
 void clear() {
     sceneMakers().clear();
     overlayMakers().clear();
+    resultMaker() = nullptr;
 }
 
 rr::RefPtr<rr::Scene> make(ScreenId screen) {
@@ -50,6 +60,14 @@ rr::RefPtr<rr::Node> make(OverlayId overlay, int type) {
         return nullptr;
     }
     return found->second(type);
+}
+
+rr::RefPtr<rr::Node> makeResult(const RunOutcome& outcome) {
+    if (!resultMaker()) {
+        rr::Log::error(kTag, "no maker for the result overlay");
+        return nullptr;
+    }
+    return resultMaker()(outcome);
 }
 
 } // namespace ScreenTable

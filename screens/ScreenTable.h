@@ -3,6 +3,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "screens/RunOutcome.h"
 
 #include <functional>
 
@@ -10,17 +11,20 @@
 // includes another: app/Screens.cpp fills the table at launch (it is the one place that says which class
 // makes which screen), and a test fills it with what it needs.
 enum class ScreenId { SelectMap, SelectCar, UpgradeCar, Driving };
-enum class OverlayId { Pause, Over, Dialog, Reward };
+enum class OverlayId { Pause, Dialog, Reward };
 
 namespace ScreenTable {
 
 using SceneMaker = std::function<rr::RefPtr<rr::Scene>()>;
-// `type`: the dialog or reward type, or for Over how the run ended (1 out of fuel, 2 crash, 3 end of the
-// map); Pause ignores it. The overlay is added as a child with z-order 1 of the layer that opens it.
+// `type`: the dialog or reward type; Pause ignores it. The overlay is added as a child with z-order 1 of
+// the layer that opens it.
 using OverlayMaker = std::function<rr::RefPtr<rr::Node>(int type)>;
+// The result overlay, made from the run's outcome and added as the other overlays are.
+using ResultMaker = std::function<rr::RefPtr<rr::Node>(const RunOutcome& outcome)>;
 
 void set(ScreenId screen, SceneMaker maker);
 void set(OverlayId overlay, OverlayMaker maker);
+void setResult(ResultMaker maker);
 // Forgets every maker.
 void clear();
 
@@ -28,5 +32,6 @@ void clear();
 // has no maker for it or the maker gives none.
 rr::RefPtr<rr::Scene> make(ScreenId screen);
 rr::RefPtr<rr::Node> make(OverlayId overlay, int type = 0);
+rr::RefPtr<rr::Node> makeResult(const RunOutcome& outcome);
 
 } // namespace ScreenTable

@@ -6,7 +6,7 @@
 #include "engine/io/SettingsStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "platform/HttpClientUtil.h"
+#include "host/HttpClientUtil.h"
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
 #include "state/SettingsKeys.h"

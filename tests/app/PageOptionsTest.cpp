@@ -1,7 +1,7 @@
 // The page's options: a player's mistake in the address bar leaves that option out with a reason that
 // names it and the values it takes, and the game starts with the rest.
 #include "app/PageOptions.h"
-#include "platform/HttpClientUtil.h"
+#include "host/HttpClientUtil.h"
 
 #include <gtest/gtest.h>
 

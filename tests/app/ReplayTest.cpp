@@ -1,6 +1,7 @@
-#include "game/RunRecording.h"
+#include "game/record/RunRecording.h"
 #include "support/RunRidgerun.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -212,5 +213,23 @@ TEST(CrossBuildReplayTest, TheCommittedReleaseRecordingsVerify) {
                          std::string(RIDGERUN_SOURCE_DIR "/tests/app/data/") + name, "--verify"});
         EXPECT_EQ(result.exitCode, 0) << name << ": " << result.output;
         EXPECT_NE(result.output.find("replay matches"), std::string::npos) << name << ": " << result.output;
+    }
+}
+
+// One run on each map (scripts/record-map-runs, made by a release build): gas, brake and a pause on every
+// terrain and with every car, and a 60-s run. A change that moves the simulation shows here by map.
+TEST(CrossBuildReplayTest, TheCommittedRunsOfEveryMapVerify) {
+    std::vector<std::string> files;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(RIDGERUN_SOURCE_DIR "/tests/app/data/maps")) {
+        files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 7u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        RunResult result = runRidgerun({"--content", RIDGERUN_CONTENT_DIR, "--replay", file, "--verify"});
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_NE(result.output.find("replay matches"), std::string::npos) << result.output;
     }
 }

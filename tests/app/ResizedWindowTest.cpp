@@ -11,7 +11,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "game/RunStarter.h"
-#include "platform/HttpClientUtil.h"
+#include "host/HttpClientUtil.h"
 #include "support/TempDirectory.h"
 #include "support/WindowPixels.h"
 #include "support/XServer.h"

@@ -8,8 +8,8 @@
 #include "game/GameScene.h"
 #include "game/GhostCar.h"
 #include "game/PhysicsClock.h"
-#include "game/RunArchive.h"
-#include "game/RunRecorder.h"
+#include "game/record/RunArchive.h"
+#include "game/record/RunRecorder.h"
 #include "state/DataUtil.h"
 #include "support/RunRidgerun.h"
 

@@ -1,5 +1,5 @@
 #include "BoardFixture.h"
-#include "game/RunRecording.h"
+#include "game/record/RunRecording.h"
 
 #include <csignal>
 #include <filesystem>

@@ -11,8 +11,8 @@
 #include "engine/ui/Text.h"
 #include "game/GameScene.h"
 #include "game/MapLayer.h"
-#include "menus/BaseScene.h"
 #include "menus/CustomPageView.h"
+#include "screenkit/BaseScene.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Helper.h"
-#include "menus/BaseScene.h"
+#include "screenkit/BaseScene.h"
 #include "support/HeadlessGame.h"
 #include "support/TempDirectory.h"
 

@@ -1,7 +1,7 @@
 // The command line: the input is split at NUL bytes into arguments.
 #include "FuzzSupport.h"
 #include "engine/platform/RunOptions.h"
-#include "platform/desktop/HostOptions.h"
+#include "host/desktop/HostOptions.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The check a downloaded body passes before it may replace the saved copy; the first byte picks the file
 // it arrived as.
 #include "FuzzSupport.h"
-#include "platform/HttpClientUtil.h"
+#include "host/HttpClientUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::setUpOnce();

@@ -8,9 +8,9 @@
 #include "engine/render/null/NullRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "game/RunArchive.h"
-#include "game/RunRecording.h"
-#include "game/RunReplay.h"
+#include "game/record/RunArchive.h"
+#include "game/record/RunRecording.h"
+#include "game/record/RunReplay.h"
 #include "state/DataUtil.h"
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 #include "engine/base/Random.h"
 #include "game/MapLayer.h"
 #include "game/PhysicsClock.h"
-#include "game/RunRecorder.h"
+#include "game/record/RunRecorder.h"
 
 #include <box2d/box2d.h>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "GameSceneFixture.h"
 #include "engine/base/Random.h"
 #include "game/PhysicsClock.h"
-#include "game/RunRecorder.h"
+#include "game/record/RunRecorder.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 #include "engine/base/Random.h"
 #include "game/GameScene.h"
 #include "game/PhysicsClock.h"
-#include "game/RunArchive.h"
-#include "game/RunRecorder.h"
 #include "game/RunStarter.h"
+#include "game/record/RunArchive.h"
+#include "game/record/RunRecorder.h"
 #include "support/GameFixture.h"
 #include "support/LogCapture.h"
 

@@ -5,6 +5,7 @@
 #include "game/ContactListener.h"
 #include "game/MapLayer.h"
 #include "game/PhysicsClock.h"
+#include "screens/ScreenTable.h"
 #include "support/ContentDirFixture.h"
 #include "support/LogCapture.h"
 
@@ -213,6 +214,34 @@ TEST_F(RunEndTest, CrashShakesTheWorldBurstsAtTheHeadAndFadesThePedals) {
     EXPECT_EQ(widget("Panel_Menu/Button_Gas")->getOpacity(), 0);
     EXPECT_EQ(widget("Panel_Menu/Button_Brake")->getOpacity(), 0);
     EXPECT_EQ(game->getCarBody()->GetPosition(), frozen);
+}
+
+// The result overlay gets the run as a value through the screen table, read as it opens.
+TEST_F(RunEndTest, TheResultOverlayIsMadeFromTheRunsOutcome) {
+    storeCar(2, 3, 2, 1, 4, 900);
+    GameScene* game = begin(2, 2);
+    ASSERT_NE(game, nullptr);
+    std::vector<RunOutcome> made;
+    ScreenTable::setResult([&made](const RunOutcome& outcome) {
+        made.push_back(outcome);
+        return rr::Node::create();
+    });
+    frames(1);
+    press("Panel_Menu/Button_Gas");
+    reach(game, 1234);
+    touchGroundWithHead(game);
+    frames(1);
+    EXPECT_TRUE(made.empty()) << "the result opens after a pause";
+    seconds(1.6);
+    ASSERT_EQ(made.size(), 1u);
+    const RunOutcome& outcome = made[0];
+    EXPECT_EQ(outcome.endCode, 2);
+    EXPECT_EQ(outcome.mapId, 2);
+    EXPECT_EQ(outcome.carId, 2);
+    EXPECT_EQ(outcome.distance, 1234);
+    EXPECT_EQ(outcome.coins, DataUtil::iCurrentCoins);
+    EXPECT_EQ(outcome.mapBest, 1234);
+    EXPECT_EQ(outcome.carBest, 1234);
 }
 
 TEST_F(RunEndTest, MissingTerrainStillLetsThePlayerLeave) {

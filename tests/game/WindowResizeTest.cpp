@@ -12,7 +12,7 @@
 #include "engine/scene/Scene.h"
 #include "game/GameScene.h"
 #include "game/RunStarter.h"
-#include "platform/HttpClientUtil.h"
+#include "host/HttpClientUtil.h"
 #include "state/DataUtil.h"
 #include "support/HeadlessGame.h"
 #include "support/IgnoringInputSink.h"

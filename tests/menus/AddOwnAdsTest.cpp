@@ -4,7 +4,7 @@
 #include "engine/platform/NativeBridge.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/SolidPng.h"
-#include "menus/BaseScene.h"
+#include "screenkit/BaseScene.h"
 #include "state/SettingsKeys.h"
 #include "support/LogCapture.h"
 #include "support/RecordingBridge.h"

@@ -5,7 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/SolidPng.h"
 #include "engine/ui/Text.h"
-#include "menus/BaseScene.h"
+#include "screenkit/BaseScene.h"
 #include "state/SettingsKeys.h"
 #include "support/LogCapture.h"
 #include "support/RecordingBridge.h"

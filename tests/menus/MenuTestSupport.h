@@ -8,7 +8,7 @@
 #include "engine/render/null/NullRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "platform/HttpClientUtil.h"
+#include "host/HttpClientUtil.h"
 #include "state/DataUtil.h"
 #include "support/HeadlessGame.h"
 #include "support/TempDirectory.h"

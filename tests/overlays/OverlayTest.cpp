@@ -30,6 +30,17 @@ protected:
         m_screen->addChild(overlay, 1);
         return overlay.get();
     }
+    OverScene* openResult(const RunOutcome& outcome) {
+        RefPtr<OverScene> over(new OverScene);
+        EXPECT_TRUE(over->init(outcome));
+        m_screen->addChild(over, 1);
+        return over.get();
+    }
+    OverScene* openResult(int code) {
+        RunOutcome outcome;
+        outcome.endCode = code;
+        return openResult(outcome);
+    }
     bool hasRatingDialog(Node* over) {
         for (const auto& child : over->getChildren()) {
             if (auto* dialog = dynamic_cast<DialogScene*>(child.get()); dialog && dialog->getType() == 4) {
@@ -47,7 +58,7 @@ TEST_F(OverlayTest, ResultTitleFollowsTheRunEndCode) {
     };
     for (Case c : {Case{1, "out_of_fule"}, Case{2, "driver_down"}, Case{3, "complete_map"},
                    Case{7, "out_of_fule"}, Case{0, "out_of_fule"}}) {
-        OverScene* over = open<OverScene>(c.code);
+        OverScene* over = openResult(c.code);
         EXPECT_EQ(textAt("Panel_Message/Panel_Title/Text_Title"),
                   DataUtil::getInstance()->getStringByKey(c.key))
             << c.code;
@@ -61,13 +72,15 @@ TEST_F(OverlayTest, ResultStoresBestDistancesCoinsAndTheGameCount) {
     ReadFileUtil::setValueVectorForKey("car3", {1, 10, 2, 3, 4, 5, 500000});
     store()->setIntegerForKey(kKeyTotalCoins, 1000);
     DataUtil::iTotalCoins = 1000;
-    DataUtil::iCurrentMapId = 2;
-    DataUtil::iCurrentCarId = 3;
-    DataUtil::iCurrentDistance = 812;
-    DataUtil::iCurrentMapBest = 812;
-    DataUtil::iCurrentCarBest = 812;
-    DataUtil::iCurrentCoins = 135;
-    open<OverScene>(1);
+    RunOutcome outcome;
+    outcome.endCode = 1;
+    outcome.mapId = 2;
+    outcome.carId = 3;
+    outcome.distance = 812;
+    outcome.mapBest = 812;
+    outcome.carBest = 812;
+    outcome.coins = 135;
+    openResult(outcome);
     EXPECT_EQ(store()->getStringForKey("map2"), "1|812|100000|");
     EXPECT_EQ(store()->getStringForKey("car3"), "1|812|2|3|4|5|500000|");
     EXPECT_EQ(store()->getIntegerForKey(kKeyTotalCoins), 1135);
@@ -82,7 +95,7 @@ TEST_F(OverlayTest, ResultStoresBestDistancesCoinsAndTheGameCount) {
 TEST_F(OverlayTest, ARunWithoutCoinsShowsPlusZeroAndKeepsTheTotal) {
     store()->setIntegerForKey(kKeyTotalCoins, 42);
     DataUtil::iTotalCoins = 42;
-    open<OverScene>(2);
+    openResult(2);
     EXPECT_EQ(textAt("Panel_Message/Text_Coin"), "+0" + DataUtil::getInstance()->getStringByKey("coin"));
     EXPECT_EQ(store()->getIntegerForKey(kKeyTotalCoins), 42);
 }
@@ -102,7 +115,7 @@ TEST_F(OverlayTest, RatingPromptOnEveryFifthGameOnlyWhenSwitchedOnAndNotYetRated
         store()->setIntegerForKey(kKeyGameCount, c.storedCount);
         store()->setIntegerForKey(kKeyShowRate, c.showRate);
         store()->setBoolForKey(kKeyClickRate, c.clickRate);
-        OverScene* over = open<OverScene>(1);
+        OverScene* over = openResult(1);
         EXPECT_EQ(store()->getIntegerForKey(kKeyGameCount), c.storedCount + 1);
         EXPECT_EQ(hasRatingDialog(over), c.prompt)
             << c.storedCount << " " << c.showRate << " " << c.clickRate;
@@ -114,7 +127,7 @@ TEST_F(OverlayTest, RatingConfirmPaysOnceAndIsNeverOfferedAgain) {
     store()->setIntegerForKey(kKeyGameCount, 4);
     store()->setIntegerForKey(kKeyShowRate, 1);
     DataUtil::iTotalCoins = 100;
-    OverScene* over = open<OverScene>(1);
+    OverScene* over = openResult(1);
     ASSERT_TRUE(hasRatingDialog(over));
     ASSERT_TRUE(tap("Panel_Message/Button_Ok"));
     EXPECT_FALSE(hasRatingDialog(over));
@@ -123,7 +136,7 @@ TEST_F(OverlayTest, RatingConfirmPaysOnceAndIsNeverOfferedAgain) {
     EXPECT_EQ(m_bridge->calls.front().text(), "androidPlatfrom(9)");
     over->removeFromParent();
     store()->setIntegerForKey(kKeyGameCount, 9);
-    EXPECT_FALSE(hasRatingDialog(open<OverScene>(1)));
+    EXPECT_FALSE(hasRatingDialog(openResult(1)));
 }
 
 TEST_F(OverlayTest, UnlockConfirmDebitsThePriceReadBackFromTheRecord) {

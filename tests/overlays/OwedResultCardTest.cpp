@@ -44,12 +44,14 @@ TEST_F(OwedResultCardTest, TheResultCardSaysWhenTheCoinsAreNotYetSaved) {
     store()->setIntegerForKey(kKeyShowRate, 1);
     store()->setIntegerForKey(kKeyGameCount, 4);
     DataUtil::iTotalCoins = 1000;
-    DataUtil::iCurrentCoins = 4305;
-    DataUtil::iCurrentMapBest = 1180;
-    DataUtil::iCurrentCarBest = 1180;
+    RunOutcome outcome;
+    outcome.endCode = 2;
+    outcome.coins = 4305;
+    outcome.mapBest = 1180;
+    outcome.carBest = 1180;
     failWrites();
     RefPtr<OverScene> over(new OverScene);
-    ASSERT_TRUE(over->init(2));
+    ASSERT_TRUE(over->init(outcome));
     m_screen->addChild(over, 1);
     const std::string coin = DataUtil::getInstance()->getStringByKey("coin");
     EXPECT_EQ(coinText(), "+4305" + coin + DataUtil::getInstance()->getStringByKey("not_yet_saved"));

@@ -1,5 +1,5 @@
 #include "engine/platform/jni/JniBridge.h"
-#include "platform/PlatfromUtil.h"
+#include "host/PlatfromUtil.h"
 
 #include <gtest/gtest.h>
 
