@@ -1,8 +1,8 @@
 #include "overlays/TurnPhoneScene.h"
 
 #include "engine/ui/Text.h"
-#include "screenkit/MenuHelpers.h"
 #include "overlays/ModalTouchBlocker.h"
+#include "screenkit/MenuHelpers.h"
 
 bool TurnPhoneScene::init() {
     if (!BaseScene::init()) {
