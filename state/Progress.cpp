@@ -38,20 +38,6 @@ int storedPrice(const rr::ValueVector& record, size_t index) {
 
 using Writes = std::vector<std::pair<std::string, rr::Value>>;
 
-rr::ValueVector splitRecord(const std::string& text) {
-    rr::ValueVector values;
-    std::string element;
-    for (char c : text) {
-        if (c == '|') {
-            values.emplace_back(element);
-            element.clear();
-        } else {
-            element += c;
-        }
-    }
-    return values;
-}
-
 Writes::iterator findWrite(Writes& values, const std::string& key) {
     return std::find_if(values.begin(), values.end(),
                         [&key](const auto& write) { return write.first == key; });
@@ -97,8 +83,9 @@ void addOwed(Writes& values) {
     }
     for (const auto& [key, best] : owed.bests) {
         auto write = findWrite(values, key);
-        rr::ValueVector record = write != values.end() ? splitRecord(write->second.asString())
-                                                       : ReadFileUtil::getValueVectorByKey(key);
+        rr::ValueVector record = write != values.end()
+                                     ? ReadFileUtil::splitValueVector(write->second.asString())
+                                     : ReadFileUtil::getValueVectorByKey(key);
         if (record.size() > 1 && ReadFileUtil::intAt(record, 1) < best) {
             record[1] = rr::Value(std::to_string(clampBest(best)));
             setWrite(values, key, rr::Value(recordText(record)));

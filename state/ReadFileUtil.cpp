@@ -16,7 +16,10 @@ void ReadFileUtil::setValueVectorForKey(const std::string& key, const rr::ValueV
 }
 
 rr::ValueVector ReadFileUtil::getValueVectorByKey(const std::string& key) {
-    const std::string text = rr::SettingsStore::getInstance()->getStringForKey(key, "");
+    return splitValueVector(rr::SettingsStore::getInstance()->getStringForKey(key, ""));
+}
+
+rr::ValueVector ReadFileUtil::splitValueVector(const std::string& text) {
     rr::ValueVector values;
     std::string element;
     for (char c : text) {

@@ -17,6 +17,8 @@ public:
     static void setValueVectorForKey(const std::string& key, const rr::ValueVector& values);
     // The text setValueVectorForKey stores for values (for writing several records in one transaction).
     static std::string joinValueVector(const rr::ValueVector& values);
+    // The values of a stored record's text, read as getValueVectorByKey reads them.
+    static rr::ValueVector splitValueVector(const std::string& text);
     // The stored record as text values; empty when the key holds no text. Text after the last "|" is
     // dropped: "1|0" reads as the one value "1", "|" as one empty value.
     static rr::ValueVector getValueVectorByKey(const std::string& key);

@@ -11,14 +11,6 @@ using namespace testsupport;
 
 namespace {
 
-int countOf(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 // True when something listens on the sample configuration's port (scripts/play running beside the tests).
 bool sampleServerAnswers() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

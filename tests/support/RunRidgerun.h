@@ -99,4 +99,13 @@ inline RunResult runHeadless(const std::string& dataDir, const std::string& scri
     return runRidgerun(args);
 }
 
+// How many times part occurs in text (overlapping ones too): lines of a program's output, say.
+inline int countOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 } // namespace testsupport

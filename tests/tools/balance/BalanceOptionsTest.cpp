@@ -9,14 +9,6 @@ using namespace testsupport;
 
 namespace {
 
-int countOf(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 std::vector<std::string> smallGrid(std::vector<std::string> args) {
     const std::vector<std::string> grid = {
         "--content", RIDGERUN_CONTENT_DIR, "--maps", "1",      "--cars", "1",      "--levels",
