@@ -85,7 +85,6 @@ bool GameScene::init() {
     if (m_pMenuPanel) {
         m_pMenuPanel->setLocalZOrder(2);
     }
-    m_drive.setUp({}, this);
     initPhysics();
     initMap();
     initCar();

@@ -59,9 +59,8 @@ public:
     // paused or over already.
     void pauseRun();
 
-    // One step of the gas or the brake ramp (CarDrive), as their timers tick.
+    // One step of the gas ramp (CarDrive's), as its timer would tick.
     void speedUp(float dt);
-    void speedDown(float dt);
     // A fuel tick: the drive burns the fuel, the scene shows the gauge and the warning or ends the run.
     void consumFuel(float dt);
     void playEnginSound(float dt);

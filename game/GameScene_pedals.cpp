@@ -45,7 +45,3 @@ void GameScene::unschedule(const std::string& key) {
 void GameScene::speedUp(float) {
     m_drive.speedUp();
 }
-
-void GameScene::speedDown(float) {
-    m_drive.speedDown();
-}

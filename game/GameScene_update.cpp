@@ -88,8 +88,8 @@ void GameScene::update(float dt) {
     stepPhysics(step); // first: every later stage reads the bodies where this frame leaves them
     checkCrash();      // on this frame's contacts, before the distance can end the run as a finished map
     updateDistance();  // from the car body just stepped
-    updateHud();       // shows the best before raiseBests lifts it, the target before checkTask moves it
-    raiseBests();      // after the HUD, which shows the best as it stood before this frame
+    updateHud();       // the best as this frame's distance makes it, the target before checkTask moves it
+    raiseBests();      // stores the best the HUD has just shown
     checkMapEnd();     // after checkCrash: a crash in the same frame ends the run first
     checkTask();       // after the HUD, whose target text reads the task index before it advances
     pickUpGas();       // last: against the car's box where syncSprites left it

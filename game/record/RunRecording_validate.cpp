@@ -2,6 +2,7 @@
 // must agree with, so a replay, a verify or the ghost only ever sees what a real run could have made.
 #include "game/PhysicsClock.h"
 #include "game/record/RunRecording.h"
+#include "state/DesignTables.h"
 #include "state/Progress.h"
 
 #include <cmath>
@@ -13,8 +14,6 @@ using Limits = RecordingLimits;
 
 // The kinds a build can name (RIDGERUN_BUILD_KIND).
 constexpr const char* kKnownBuildKinds[] = {"native", "web"};
-constexpr int kMapCount = 6;
-constexpr int kCarCount = 3;
 constexpr int kLastEndCode = 3;
 constexpr uint32_t kKnownFlags = RunRecording::kFlagTickChanged | RunRecording::kFlagScreenChanged;
 // A tick takes at most this many physics steps, so a digest is taken at most this many steps after its
