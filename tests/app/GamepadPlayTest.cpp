@@ -17,6 +17,7 @@
 #include "state/DataUtil.h"
 #include "state/SettingsKeys.h"
 #include "support/RunRidgerun.h"
+#include "support/RunningLayer.h"
 #include "support/VirtualPad.h"
 
 #include <box2d/box2d.h>
@@ -31,22 +32,10 @@
 // through the triggers and the pause overlay through Start.
 
 using namespace testsupport;
+using rr::test::runningLayer;
 using rr::test::VirtualPad;
 
 namespace {
-
-template <class T> T* runningLayer() {
-    rr::Scene* scene = rr::Director::getInstance()->getRunningScene();
-    if (!scene) {
-        return nullptr;
-    }
-    for (const auto& child : scene->getChildren()) {
-        if (auto* layer = dynamic_cast<T*>(child.get())) {
-            return layer;
-        }
-    }
-    return nullptr;
-}
 
 rr::Node* widget(const std::string& path) {
     return rr::findWidgetByPath(rr::Director::getInstance()->getRunningScene(), path);

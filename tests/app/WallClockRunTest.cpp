@@ -12,6 +12,7 @@
 #include "game/record/RunRecorder.h"
 #include "state/DataUtil.h"
 #include "support/RunRidgerun.h"
+#include "support/RunningLayer.h"
 
 #include <cmath>
 #include <filesystem>
@@ -26,6 +27,7 @@
 // stall of 2 s), fed through the runner's clock seam, so the test never waits for time to pass.
 
 using namespace testsupport;
+using rr::test::runningLayer;
 
 namespace {
 
@@ -52,19 +54,6 @@ private:
     int64_t m_now = 5000000;
     int m_calls = 0;
 };
-
-GameScene* runningGame() {
-    rr::Scene* scene = rr::Director::getInstance()->getRunningScene();
-    if (!scene) {
-        return nullptr;
-    }
-    for (const auto& child : scene->getChildren()) {
-        if (auto* game = dynamic_cast<GameScene*>(child.get())) {
-            return game;
-        }
-    }
-    return nullptr;
-}
 
 // What the physics clock must have done after each frame of the run: every step that the game time fed
 // to it holds, and at the stall (clamped to 0.25 s, more than five steps) one step with the backlog dropped.
@@ -128,7 +117,7 @@ protected:
         launch.bindPlay(runner);
         runner.setWallClock(MadeUpWallClock(7));
         runner.setBeforeFrame([] {
-            GameScene* game = runningGame();
+            GameScene* game = runningLayer<GameScene>();
             if (game && game->getRunRecorder()) {
                 s_watch.afterFrame(*game);
                 s_gameTime = rr::Director::getInstance()->getGameTime();
@@ -189,7 +178,7 @@ TEST_F(WallClockRunTest, ItsGhostDrivesExactlyWhereTheRunWent) {
     replay->attach(runner);
     int compared = 0, apart = 0;
     rr::Director::getInstance()->addFrameHook([&] {
-        GameScene* game = runningGame();
+        GameScene* game = runningLayer<GameScene>();
         GhostCar* ghost = game ? game->getGhostCar() : nullptr;
         if (!ghost || game->getPhysicsSteps() % RunRecording::kPoseInterval != 0 || game->isRunOver()) {
             return;

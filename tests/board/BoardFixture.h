@@ -74,6 +74,14 @@ inline std::string submissionBody(const std::string& recording, const std::strin
     return buffer.GetString();
 }
 
+// Limits high enough that no test meets them unless it sets its own.
+inline BoardServer::Options generousLimits() {
+    BoardServer::Options options;
+    options.submissionsPerMinutePerKey = 1000;
+    options.submissionsPerMinutePerAddress = 1000;
+    return options;
+}
+
 struct Reply {
     int status = 0;
     rapidjson::Document json;

@@ -32,13 +32,6 @@ std::string encoded(const RunRecording& rec) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-BoardServer::Options generousLimits() {
-    BoardServer::Options options;
-    options.submissionsPerMinutePerKey = 1000;
-    options.submissionsPerMinutePerAddress = 1000;
-    return options;
-}
-
 class BoardTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -17,13 +17,6 @@ int fileMode(const std::string& path) {
     return stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : -1;
 }
 
-BoardServer::Options generousLimits() {
-    BoardServer::Options options;
-    options.submissionsPerMinutePerKey = 1000;
-    options.submissionsPerMinutePerAddress = 1000;
-    return options;
-}
-
 } // namespace
 
 TEST(PlayerIdentityTest, AKeyIsMadeOnceKeptPrivateAndADamagedOneLeftAsItIs) {

@@ -3,14 +3,15 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
 #include "engine/io/SettingsStore.h"
+#include "host/ConfigChainBytes.h"
 #include "state/SettingsKeys.h"
 #include "support/LogCapture.h"
+#include "support/RunRidgerun.h"
 #include "support/TempDirectory.h"
 #include "support/TestHttpServer.h"
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -18,33 +19,19 @@ namespace fs = std::filesystem;
 using rr::FileUtils;
 using rr::HttpClient;
 using rr::SettingsStore;
+using rr::test::kAdPath;
+using rr::test::kBasePath;
+using rr::test::kUrlPath;
 using rr::test::LogCapture;
+using rr::test::pngHeader;
 using rr::test::TempDirectory;
 using rr::test::TestHttpServer;
 using rr::test::TestRoute;
+using testsupport::readFile;
 
 namespace {
 
-// The start of a PNG of width x height: its signature and IHDR chunk, which is all the check reads.
-std::string pngHeader(uint32_t width, uint32_t height) {
-    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    for (uint32_t value : {width, height}) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            bytes += static_cast<char>((value >> shift) & 0xff);
-        }
-    }
-    return bytes + std::string("\x08\x06\0\0\0", 5) + "crc!";
-}
-
 const std::string kPng = pngHeader(96, 96) + "icon bytes";
-const char* kBasePath = "/android/10_base_conf.json";
-const char* kAdPath = "/android/10_ad_conf.json";
-const char* kUrlPath = "/android/game_url.json";
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 using Paths = std::vector<std::string>;
 

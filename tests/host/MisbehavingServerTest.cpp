@@ -6,13 +6,14 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
 #include "engine/io/SettingsStore.h"
+#include "host/ConfigChainBytes.h"
 #include "state/SettingsKeys.h"
 #include "support/LogCapture.h"
+#include "support/RunRidgerun.h"
 #include "support/TempDirectory.h"
 #include "support/TestHttpServer.h"
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -23,28 +24,14 @@ namespace {
 using rr::FileUtils;
 using rr::HttpClient;
 using rr::SettingsStore;
+using rr::test::kAdPath;
+using rr::test::kBasePath;
+using rr::test::kUrlPath;
+using rr::test::pngHeader;
 using rr::test::TestHttpServer;
 using rr::test::TestRoute;
+using testsupport::readFile;
 using Clock = std::chrono::steady_clock;
-
-const char* kBasePath = "/android/10_base_conf.json";
-const char* kAdPath = "/android/10_ad_conf.json";
-const char* kUrlPath = "/android/game_url.json";
-
-std::string pngHeader(uint32_t width, uint32_t height) {
-    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    for (uint32_t value : {width, height}) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            bytes += static_cast<char>((value >> shift) & 0xff);
-        }
-    }
-    return bytes + std::string("\x08\x06\0\0\0", 5) + "crc!";
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 long peakResidentKb() {
     rusage usage{};
