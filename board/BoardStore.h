@@ -84,7 +84,6 @@ private:
     sqlite3_stmt* m_findDigest = nullptr;
     sqlite3_stmt* m_claim = nullptr;
     sqlite3_stmt* m_setProven = nullptr;
-    sqlite3_stmt* m_findBest = nullptr;
     sqlite3_stmt* m_upsertBest = nullptr;
     sqlite3_stmt* m_setRefused = nullptr;
     sqlite3_stmt* m_setQueued = nullptr;

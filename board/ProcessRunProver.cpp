@@ -162,16 +162,17 @@ RunProof ProcessRunProver::fromVerdict(const std::string& jsonLine) {
     if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("verdict") || !doc["verdict"].IsString()) {
         return crashed("the verify gave no verdict");
     }
-    const std::string verdict = doc["verdict"].GetString();
-    const std::string message =
-        doc.HasMember("message") && doc["message"].IsString() ? doc["message"].GetString() : "";
+    auto text = [&doc](const char* name) -> std::string {
+        return doc.HasMember(name) && doc[name].IsString() ? doc[name].GetString() : "";
+    };
     auto integer = [&doc](const char* name) {
         return doc.HasMember(name) && doc[name].IsInt() ? doc[name].GetInt() : 0;
     };
+    const std::string verdict = text("verdict");
+    const std::string message = text("message");
     RunProof proof;
     proof.verdict = RunProof::Verdict::Refused;
-    proof.buildKind =
-        doc.HasMember("buildKind") && doc["buildKind"].IsString() ? doc["buildKind"].GetString() : "";
+    proof.buildKind = text("buildKind");
     proof.map = integer("map");
     proof.car = integer("car");
     if (doc.HasMember("gameSeconds") && doc["gameSeconds"].IsNumber()) {

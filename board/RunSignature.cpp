@@ -8,6 +8,16 @@ std::string signedMessage(const std::string& name, const std::string& recording)
     return "ridgerun run 1\n" + name + "\n" + recording;
 }
 
+std::string signHex(const unsigned char* secretKey, const std::string& name, const std::string& recording) {
+    const std::string message = signedMessage(name, recording);
+    unsigned char signature[crypto_sign_BYTES];
+    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(message.data()),
+                         message.size(), secretKey);
+    char hex[2 * sizeof signature + 1];
+    sodium_bin2hex(hex, sizeof hex, signature, sizeof signature);
+    return hex;
+}
+
 bool verify(const std::string& keyHex, const std::string& name, const std::string& recording,
             const std::string& signatureHex) {
     unsigned char key[crypto_sign_PUBLICKEYBYTES];

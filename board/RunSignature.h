@@ -7,6 +7,8 @@
 namespace RunSignature {
 
 std::string signedMessage(const std::string& name, const std::string& recording);
+// The signature with `secretKey` (crypto_sign_SECRETKEYBYTES), 128 hex digits.
+std::string signHex(const unsigned char* secretKey, const std::string& name, const std::string& recording);
 // `keyHex` 64 hex digits, `signatureHex` 128.
 bool verify(const std::string& keyHex, const std::string& name, const std::string& recording,
             const std::string& signatureHex);

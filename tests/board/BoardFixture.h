@@ -38,13 +38,7 @@ struct Player {
         return hex;
     }
     std::string sign(const std::string& recording, const std::string& asName) const {
-        const std::string message = RunSignature::signedMessage(asName, recording);
-        unsigned char signature[crypto_sign_BYTES];
-        crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(message.data()),
-                             message.size(), secretKey);
-        char hex[2 * crypto_sign_BYTES + 1];
-        sodium_bin2hex(hex, sizeof hex, signature, sizeof signature);
-        return hex;
+        return RunSignature::signHex(secretKey, asName, recording);
     }
 };
 

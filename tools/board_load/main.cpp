@@ -36,12 +36,7 @@ struct Signer {
         keyHex = hex;
     }
     std::string body(const std::string& name, const std::string& recording) const {
-        const std::string message = RunSignature::signedMessage(name, recording);
-        unsigned char signature[crypto_sign_BYTES];
-        crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(message.data()),
-                             message.size(), secretKey);
-        char signatureHex[2 * sizeof signature + 1];
-        sodium_bin2hex(signatureHex, sizeof signatureHex, signature, sizeof signature);
+        const std::string signatureHex = RunSignature::signHex(secretKey, name, recording);
         std::string encoded(sodium_base64_encoded_len(recording.size(), sodium_base64_VARIANT_ORIGINAL),
                             '\0');
         sodium_bin2base64(encoded.data(), encoded.size(),

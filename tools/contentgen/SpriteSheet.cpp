@@ -52,14 +52,9 @@ const std::vector<std::string> SpriteSheet::names() const {
     return out;
 }
 
-// Shelf packing, tallest first; returns the used height.
-int SpriteSheet::pack(int width) {
-    std::vector<Entry*> order;
-    for (auto& e : m_entries) {
-        order.push_back(&e);
-    }
-    std::stable_sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->h > b->h; });
-    int x = kGap, y = kGap, shelf = 0;
+// Places the frames on shelves in the given order from row `top` down; returns the used height.
+int SpriteSheet::placeOnShelves(const std::vector<Entry*>& order, int width, int top) {
+    int x = kGap, y = top, shelf = 0;
     for (Entry* e : order) {
         if (x + e->w + kGap > width) {
             x = kGap;
@@ -74,20 +69,22 @@ int SpriteSheet::pack(int width) {
     return y + shelf + kGap;
 }
 
-int SpriteSheet::packSecond(int width, int top) {
-    int x = kGap, y = top, shelf = 0;
-    for (Entry& e : m_second) {
-        if (x + e.w + kGap > width) {
-            x = kGap;
-            y += shelf + kGap;
-            shelf = 0;
-        }
-        e.x = x;
-        e.y = y;
-        x += e.w + kGap;
-        shelf = std::max(shelf, e.h);
+// Shelf packing, tallest first; returns the used height.
+int SpriteSheet::pack(int width) {
+    std::vector<Entry*> order;
+    for (auto& e : m_entries) {
+        order.push_back(&e);
     }
-    return y + shelf + kGap;
+    std::stable_sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->h > b->h; });
+    return placeOnShelves(order, width, kGap);
+}
+
+int SpriteSheet::packSecond(int width, int top) {
+    std::vector<Entry*> order;
+    for (auto& e : m_second) {
+        order.push_back(&e);
+    }
+    return placeOnShelves(order, width, top);
 }
 
 bool SpriteSheet::writeList(const std::string& path, const std::vector<Entry>& entries,

@@ -30,6 +30,7 @@ private:
         cairo_surface_t* surface;
         int x = 0, y = 0, w = 0, h = 0;
     };
+    static int placeOnShelves(const std::vector<Entry*>& order, int width, int top);
     int pack(int width);
     // Places the second list's frames on shelves from row `top` down; returns the used height.
     int packSecond(int width, int top);
