@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ public:
     // The key moves the focus among the buttons of the screen (showing it), or presses the focused one;
     // a key that also holds a widget does so while nothing is focused.
     void bindKeyToFocusMove(KeyCode key, ui::FocusMove way) { m_focusMoves[key] = way; }
-    void bindKeyToFocusPress(KeyCode key) { m_focusPresses[key] = true; }
+    void bindKeyToFocusPress(KeyCode key) { m_focusPresses.insert(key); }
     // The focus the keys bound to it move.
     const ui::KeyFocus& keyFocus() const { return m_focus; }
     // Gamepads, polled every frame before the platform's events; their motors become Haptics'.
@@ -141,7 +142,7 @@ private:
     std::map<KeyCode, HeldKey> m_heldKeys;
     std::map<KeyCode, KeyCode> m_keyMeanings;
     std::map<KeyCode, ui::FocusMove> m_focusMoves;
-    std::map<KeyCode, bool> m_focusPresses;
+    std::set<KeyCode> m_focusPresses;
     ui::KeyFocus m_focus;
     std::unique_ptr<GamepadSource> m_gamepads;
     std::map<KeyCode, std::function<void()>> m_keyActions;

@@ -30,7 +30,7 @@ Rect worldRectOf(const Widget* widget) {
 }
 
 Vec2 centreOf(const Rect& rect) {
-    return {rect.origin.x + rect.size.width * 0.5f, rect.origin.y + rect.size.height * 0.5f};
+    return {rect.getMidX(), rect.getMidY()};
 }
 
 // A listener that takes touches everywhere: one on a plain node (a modal overlay's), or a widget as
@@ -82,11 +82,7 @@ public:
     }
 
     void draw(Renderer* renderer, const AffineTransform& transform, uint32_t) override {
-        if (!m_target || !m_target->isRunning() || !m_target->isVisibleInTree()) {
-            return;
-        }
-        const std::vector<Widget*> reachable = KeyFocus::reachableButtons();
-        if (std::find(reachable.begin(), reachable.end(), m_target.get()) == reachable.end()) {
+        if (!m_target || !m_target->isVisibleInTree() || !KeyFocus::isReachable(m_target.get())) {
             return;
         }
         Texture* white = whiteTexture(renderer);
@@ -153,12 +149,16 @@ std::vector<Widget*> KeyFocus::reachableButtons() {
     return buttons;
 }
 
-bool KeyFocus::hasFocus() const {
-    if (!m_focused || !m_focused->isRunning()) {
+bool KeyFocus::isReachable(const Widget* widget) {
+    if (!widget || !widget->isRunning()) {
         return false;
     }
     const std::vector<Widget*> reachable = reachableButtons();
-    return std::find(reachable.begin(), reachable.end(), m_focused.get()) != reachable.end();
+    return std::find(reachable.begin(), reachable.end(), widget) != reachable.end();
+}
+
+bool KeyFocus::hasFocus() const {
+    return isReachable(m_focused.get());
 }
 
 bool KeyFocus::move(FocusMove way, const std::vector<Node*>& skipped) {

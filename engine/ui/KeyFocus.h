@@ -31,6 +31,8 @@ public:
 
     // The buttons a finger could press now, front-most first.
     static std::vector<Widget*> reachableButtons();
+    // The widget is running and among them.
+    static bool isReachable(const Widget* widget);
 
 private:
     void focus(Widget* widget);

@@ -19,7 +19,7 @@ std::string systemFont(std::string_view name) {
     if (name == TextRasterizer::kDefaultFont) {
         return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     }
-    if (name == TextRasterizer::kFallbackFont) {
+    if (name == FallbackFont::kDefault) {
         return "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     }
     return "";

@@ -23,7 +23,6 @@ namespace rr {
 class TextRasterizer {
 public:
     static constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
-    static constexpr const char* kFallbackFont = FallbackFont::kDefault;
 
     TextRasterizer();
     ~TextRasterizer();
