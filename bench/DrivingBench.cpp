@@ -348,18 +348,9 @@ void BM_DrivingSteadyFrameAllocations(benchmark::State& state) {
 BENCHMARK(BM_DrivingSteadyFrameAllocations)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
 // Puts `count` coins of every kind in turn on the road from terrain x `from` on, 30 px apart, at height y.
-void placeCoins(MapLayer* layer, int count, float from, float y) {
-    MapLayer::SpriteList* lists[] = {&layer->getCoin1Array(), &layer->getCoin2Array(),
-                                     &layer->getCoin3Array(), &layer->getCoin4Array()};
+void placeCoins(GameScene* game, int count, float from, float y) {
     for (int i = 0; i < count; ++i) {
-        const int kind = i % 4 + 1;
-        rr::RefPtr<rr::Sprite> coin =
-            rr::Sprite::createWithSpriteFrameName("coin_" + std::to_string(kind) + ".png");
-        if (!coin) {
-            return;
-        }
-        coin->setPosition(from + 30.0f * static_cast<float>(i), y);
-        layer->placePickUp(*lists[kind - 1], coin.get());
+        game->getRun()->terrain().placePickUp(i % 4, from + 30.0f * static_cast<float>(i), y);
     }
 }
 
@@ -376,8 +367,7 @@ void BM_DrivingCoinsOnTheRoad(benchmark::State& state) {
     }
     MapLayer* layer = game->getMapLayer();
     const float carX = game->getCarSprite()->getPositionX();
-    placeCoins(layer, static_cast<int>(state.range(0)), carX + 25000.0f,
-               game->getCarSprite()->getPositionY());
+    placeCoins(game, static_cast<int>(state.range(0)), carX + 25000.0f, game->getCarSprite()->getPositionY());
     double seconds = 0;
     long frames = 0;
     for (auto _ : state) {
@@ -415,28 +405,19 @@ void BM_DrivingPickUpAllocations(benchmark::State& state) {
         state.SkipWithError("allocations are not counted here");
         return;
     }
-    MapLayer* layer = game->getMapLayer();
-    MapLayer::SpriteList* lists[] = {&layer->getCoin1Array(), &layer->getCoin2Array(),
-                                     &layer->getCoin3Array(), &layer->getCoin4Array(), &layer->getGasArray()};
-    const char* frames[] = {"coin_1.png", "coin_2.png", "coin_3.png", "coin_4.png", "fuel_canister.png"};
+    RunTerrain& terrain = game->getRun()->terrain();
     long takeAllocations = 0, takes = 0, afterAllocations = 0, afterFrames = 0;
     int placed = 0;
     for (auto _ : state) {
-        const int which = placed % 4 == 3 ? 4 : placed % 4;
+        const int which = placed % 4 == 3 ? kCanisterList : placed % 4;
         ++placed;
-        rr::RefPtr<rr::Sprite> item = rr::Sprite::createWithSpriteFrameName(frames[which]);
-        if (!item) {
-            state.SkipWithError("no pick-up frame");
-            return;
-        }
-        item->setPosition(game->getCarSprite()->getPosition());
-        layer->placePickUp(*lists[which], item.get());
-        item = nullptr;
-        const size_t before = lists[which]->size();
+        const rr::Vec2 at = game->getCarSprite()->getPosition();
+        terrain.placePickUp(which, at.x, at.y);
+        const size_t before = terrain.pickUps(which).size();
         startCounting();
         run.frames(1);
         const long inTake = stopCounting();
-        if (lists[which]->size() < before) {
+        if (terrain.pickUps(which).size() < before) {
             takeAllocations += inTake;
             ++takes;
         }
@@ -464,17 +445,16 @@ void BM_DrivingPickUpAllocations(benchmark::State& state) {
 }
 BENCHMARK(BM_DrivingPickUpAllocations)->Iterations(40)->Unit(benchmark::kMillisecond);
 
-// The recording stage's cost in a driving update. A second recorder rides on the same run and takes the
-// same per-tick calls as the scene's own (a pose every 4th step, a world digest every 60th); it is timed
-// apart from the update, and its heap allocations are counted.
+// The recording stage's cost in a driving update: what the recorder takes of the run in a tick where it
+// takes the most (a world digest and a pose), timed apart from the update, with its heap allocations.
 void BM_DrivingRecordingStage(benchmark::State& state) {
     HeadlessRun run;
     GameScene* game = run.startDriving(state, 60);
     if (!game) {
         return;
     }
-    RunRecorder probe(*game);
-    probe.begin();
+    const RunRecorder* probe = game->getRunRecorder();
+    uint64_t digests = 0;
     using Clock = std::chrono::steady_clock;
     double updateSeconds = 0, recordSeconds = 0;
     long allocations = 0, frames = 0;
@@ -486,8 +466,9 @@ void BM_DrivingRecordingStage(benchmark::State& state) {
         if (counting) {
             startCounting();
         }
-        probe.beginTick(false);
-        probe.endTick(static_cast<uint32_t>(game->getPhysicsSteps()));
+        digests ^= probe->stateDigest();
+        const CarPose pose = probe->currentPose();
+        benchmark::DoNotOptimize(pose);
         if (counting) {
             allocations += stopCounting();
         }
@@ -498,6 +479,7 @@ void BM_DrivingRecordingStage(benchmark::State& state) {
     }
     state.counters["update_us"] = updateSeconds / frames * 1e6;
     state.counters["record_ns"] = recordSeconds / frames * 1e9;
+    benchmark::DoNotOptimize(digests);
     state.counters["record_share_percent"] = recordSeconds / updateSeconds * 100;
     state.counters["record_allocs_per_frame"] = counting ? double(allocations) / frames : -1;
 }

@@ -67,7 +67,7 @@ void RunReplay::start() {
                                         rr::Value(rec.levels[1]), rr::Value(rec.levels[2]),
                                         rr::Value(rec.levels[3]), rr::Value(0)});
     rr::Random::setState(rec.randomSeed);
-    PhysicsClock::setAccumulatorForTesting(rec.accumulator);
+    PhysicsClock::setAccumulator(rec.accumulator);
     rr::Director::getInstance()->setAnimationInterval(rec.frameInterval);
     DataUtil::bIsPaused = false;
     m_scene = startRun(rec.mapId, rec.carId);
