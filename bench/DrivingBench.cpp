@@ -2,6 +2,8 @@
 // the same world built without the game, a terrain rebuild, heap allocations in steady driving, and how
 // fast a bot run goes. Run: ridgerun_bench --benchmark_filter=Driving
 #include "AllocCount.h"
+#include "AllocWindow.h"
+#include "WorldCopy.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -29,20 +31,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 // Every heap allocation of the process, at the C level (tools/alloc_count), counted while a benchmark asks.
-namespace {
-long g_allocations = 0;
-void startCounting() {
-    alloc_count_enable(1);
-    g_allocations = alloc_count_read().all;
-}
-long stopCounting() {
-    alloc_count_enable(0);
-    return alloc_count_read().all - g_allocations;
-}
-} // namespace
+namespace {} // namespace
 
 namespace {
 
@@ -119,71 +110,6 @@ private:
     rr::RefPtr<rr::Scene> m_scene;
     GameScene* m_game = nullptr;
 };
-
-// The same bodies, fixtures and joints in a world of their own, with no listener and no game around it.
-std::unique_ptr<b2World> cloneWorld(b2World* source) {
-    auto world = std::make_unique<b2World>(source->GetGravity());
-    world->SetAllowSleeping(source->GetAllowSleeping());
-    std::unordered_map<b2Body*, b2Body*> copies;
-    for (b2Body* b = source->GetBodyList(); b; b = b->GetNext()) {
-        b2BodyDef def;
-        def.type = b->GetType();
-        def.position = b->GetPosition();
-        def.angle = b->GetAngle();
-        def.linearVelocity = b->GetLinearVelocity();
-        def.angularVelocity = b->GetAngularVelocity();
-        def.linearDamping = b->GetLinearDamping();
-        def.angularDamping = b->GetAngularDamping();
-        def.allowSleep = b->IsSleepingAllowed();
-        def.awake = b->IsAwake();
-        def.fixedRotation = b->IsFixedRotation();
-        def.bullet = b->IsBullet();
-        def.gravityScale = b->GetGravityScale();
-        b2Body* copy = world->CreateBody(&def);
-        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-            b2FixtureDef fixture;
-            fixture.shape = f->GetShape();
-            fixture.density = f->GetDensity();
-            fixture.friction = f->GetFriction();
-            fixture.restitution = f->GetRestitution();
-            fixture.isSensor = f->IsSensor();
-            fixture.filter = f->GetFilterData();
-            copy->CreateFixture(&fixture);
-        }
-        copies[b] = copy;
-    }
-    for (b2Joint* j = source->GetJointList(); j; j = j->GetNext()) {
-        if (j->GetType() == e_wheelJoint) {
-            auto* wheel = static_cast<b2WheelJoint*>(j);
-            b2WheelJointDef def;
-            def.bodyA = copies[j->GetBodyA()];
-            def.bodyB = copies[j->GetBodyB()];
-            def.localAnchorA = wheel->GetLocalAnchorA();
-            def.localAnchorB = wheel->GetLocalAnchorB();
-            def.localAxisA = wheel->GetLocalAxisA();
-            def.enableMotor = wheel->IsMotorEnabled();
-            def.motorSpeed = wheel->GetMotorSpeed();
-            def.maxMotorTorque = wheel->GetMaxMotorTorque();
-            def.stiffness = wheel->GetStiffness();
-            def.damping = wheel->GetDamping();
-            def.collideConnected = j->GetCollideConnected();
-            world->CreateJoint(&def);
-        } else if (j->GetType() == e_weldJoint) {
-            auto* weld = static_cast<b2WeldJoint*>(j);
-            b2WeldJointDef def;
-            def.bodyA = copies[j->GetBodyA()];
-            def.bodyB = copies[j->GetBodyB()];
-            def.localAnchorA = weld->GetLocalAnchorA();
-            def.localAnchorB = weld->GetLocalAnchorB();
-            def.referenceAngle = weld->GetReferenceAngle();
-            def.stiffness = weld->GetStiffness();
-            def.damping = weld->GetDamping();
-            def.collideConnected = j->GetCollideConnected();
-            world->CreateJoint(&def);
-        }
-    }
-    return world;
-}
 
 double secondsOf(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();

@@ -167,9 +167,11 @@ void GameScene::showNotice(const RunNotice& notice) {
     case Kind::RunEnded:
         showRunEnded(notice.value);
         break;
+    case Kind::HardLanding:
+        HapticsUtil::rumbleForHardLanding();
+        break;
     case Kind::CoinsCredited:
     case Kind::Refilled:
-    case Kind::HardLanding:
         break;
     }
 }

@@ -102,60 +102,83 @@ double RunProof::intervalOfTick(uint32_t tick) {
     return m_nIntervalRun < runs.size() ? runs[m_nIntervalRun].interval : rec.frameInterval;
 }
 
+RunProof::~RunProof() {
+    // The recorder watches the run: it goes first.
+    m_recorder.reset();
+    m_run.reset();
+}
+
 RunProof::Status RunProof::prove(uint32_t tickLimit) {
+    if (!begin()) {
+        return status();
+    }
+    while (m_recorder->ticks() < tickLimit && tick()) {
+    }
+    return status();
+}
+
+bool RunProof::begin() {
     const RunRecording& rec = m_recording;
     uint64_t terrain = 0, shapes = 0;
     RunRecorder::contentDigests(rec.mapId, terrain, shapes);
     if (terrain != rec.terrainDigest) {
-        m_check.diverge(0, "the terrain file of map " + std::to_string(rec.mapId) + " differs from the recorded one");
-        return status();
+        m_check.diverge(0, "the terrain file of map " + std::to_string(rec.mapId) +
+                               " differs from the recorded one");
+        return false;
     }
     if (shapes != rec.shapesDigest) {
         m_check.diverge(0, "the body shapes or the car pictures differ from the recorded ones");
-        return status();
+        return false;
     }
     std::string error;
-    std::unique_ptr<Run> run = Run::create(setupOf(rec), error);
-    if (!run) {
+    m_run = Run::create(setupOf(rec), error);
+    if (!m_run) {
         m_check.diverge(0, "the run could not be built: " + error);
-        return status();
+        return false;
     }
-    RunRecorder recorder(*run);
+    m_recorder = std::make_unique<RunRecorder>(*m_run);
+    m_visible = {rec.visibleWidth, rec.visibleHeight};
     RunRecorder::Screen screen;
     screen.frameInterval = rec.frameInterval;
     screen.frameWidth = rec.frameWidth;
     screen.frameHeight = rec.frameHeight;
-    screen.visible = {rec.visibleWidth, rec.visibleHeight};
-    recorder.begin(screen);
+    screen.visible = m_visible;
+    m_recorder->begin(screen);
+    m_nextInput = rec.inputs.begin();
+    m_nNextInputTick = 0;
+    m_bPaused = false;
+    return m_check.check(*m_recorder) == Status::Running;
+}
 
-    // Each recorded event goes in before the tick it came before.
-    std::vector<InputRun>::const_iterator next = rec.inputs.begin();
-    uint32_t eventTick = 0;
-    bool paused = false;
-    while (m_check.check(recorder) == Status::Running && recorder.ticks() < tickLimit) {
-        const uint32_t tick = recorder.ticks();
-        for (; next != rec.inputs.end() && eventTick <= tick; eventTick += next->length, ++next) {
-            switch (next->event) {
-            case RunEvent::Pause:
-                paused = true;
-                break;
-            case RunEvent::Resume:
-                paused = false;
-                break;
-            case RunEvent::None:
-                break;
-            default:
-                recorder.event(next->event);
-                run->apply(next->event);
-                break;
-            }
-        }
-        const double interval = intervalOfTick(tick);
-        recorder.beginTick(paused, interval, screen.visible);
-        RunInput input;
-        input.paused = paused;
-        run->step(input, interval);
-        run->clearNotices();
+bool RunProof::tick() {
+    if (!m_recorder || status() != Status::Running) {
+        return false;
     }
-    return status();
+    // Each recorded event goes in before the tick it came before.
+    const uint32_t tick = m_recorder->ticks();
+    const std::vector<InputRun>& inputs = m_recording.inputs;
+    for (; m_nextInput != inputs.end() && m_nNextInputTick <= tick;
+         m_nNextInputTick += m_nextInput->length, ++m_nextInput) {
+        switch (m_nextInput->event) {
+        case RunEvent::Pause:
+            m_bPaused = true;
+            break;
+        case RunEvent::Resume:
+            m_bPaused = false;
+            break;
+        case RunEvent::None:
+            break;
+        default:
+            m_recorder->event(m_nextInput->event);
+            m_run->apply(m_nextInput->event);
+            break;
+        }
+    }
+    const double interval = intervalOfTick(tick);
+    m_recorder->beginTick(m_bPaused, interval, m_visible);
+    RunInput input;
+    input.paused = m_bPaused;
+    m_run->step(input, interval);
+    m_run->clearNotices();
+    return m_check.check(*m_recorder) == Status::Running;
 }

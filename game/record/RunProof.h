@@ -1,11 +1,15 @@
 #pragma once
 
 #include "game/record/RunCheck.h"
+#include "game/record/RunRecorder.h"
 #include "game/record/RunRecording.h"
+#include "game/run/Run.h"
 #include "game/run/RunSetup.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 // Proves a recorded run by playing it again on the run core alone: no scene, no layout, no renderer. The
 // run is set up as the recording says (records, pick-up seed, physics clock, visible area), every
@@ -17,12 +21,19 @@ public:
     using Status = RunCheck::Status;
 
     explicit RunProof(RunRecording recording);
+    ~RunProof();
     RunProof(const RunProof&) = delete;
     RunProof& operator=(const RunProof&) = delete;
 
     // Plays the whole recording, or `tickLimit` ticks of it; Matched or Diverged, with message() saying
     // how, or Running when the limit came first.
     Status prove(uint32_t tickLimit = UINT32_MAX);
+    // The same a tick at a time: begin() sets the run up (false when it cannot be), each tick() plays one
+    // recorded tick and returns false once the verdict is in.
+    bool begin();
+    bool tick();
+    // The run being proven; null before begin().
+    const Run* run() const { return m_run.get(); }
 
     Status status() const { return m_check.status(); }
     const std::string& message() const { return m_check.message(); }
@@ -39,6 +50,12 @@ private:
 
     RunRecording m_recording;
     RunCheck m_check; // of m_recording
+    std::unique_ptr<Run> m_run;
+    std::unique_ptr<RunRecorder> m_recorder;
+    rr::Size m_visible;
+    std::vector<InputRun>::const_iterator m_nextInput;
+    uint32_t m_nNextInputTick = 0;
+    bool m_bPaused = false;
     size_t m_nIntervalRun = 0;
     uint32_t m_nIntervalRunStart = 0;
 };

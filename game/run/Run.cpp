@@ -25,6 +25,9 @@ constexpr double kCreditTimeEpsilon = 1e-6;
 constexpr size_t kNoticeRoom = 256;
 constexpr size_t kCreditRoom = 64;
 constexpr const char* kShapesFile = "physics/physics.plist";
+// A landing after this long in the air, falling at least this fast, is a hard one.
+constexpr int kLandingAirSteps = 18;
+constexpr float kHardLandingSpeed = 7.0f;
 
 } // namespace
 
@@ -183,9 +186,41 @@ void Run::stepWorld() {
     const b2Vec2 head = m_car.driverHead->GetPosition();
     m_headPicture = {head.x * kPixelsPerMetre, head.y * kPixelsPerMetre};
     m_terrain.follow(chassis.x - kOffsetLag, m_setup.visibleSize.width, 1.0f);
+    checkLanding();
     if (m_pObserver) {
         m_pObserver->afterPhysicsStep(*this);
     }
+}
+
+bool Run::carTouchesStatic() const {
+    const CarAssembly& car = m_car;
+    auto isCar = [&car](const b2Body* body) {
+        return body == car.chassis || body == car.frontWeight || body == car.rearWheel ||
+               body == car.frontWheel || body == car.driverBody;
+    };
+    for (const Box2dContact& contact : m_contacts.m_vecContacts) {
+        const b2Body* a = contact.fixtureA->GetBody();
+        const b2Body* b = contact.fixtureB->GetBody();
+        if ((isCar(a) && b->GetType() == b2_staticBody) || (isCar(b) && a->GetType() == b2_staticBody)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Only told, never acted on: the landing changes nothing of the run.
+void Run::checkLanding() {
+    if (!carTouchesStatic()) {
+        ++m_iAirSteps;
+        m_fFallSpeed = -m_car.chassis->GetLinearVelocity().y;
+        return;
+    }
+    // The car settling on the road as the run starts is no landing.
+    if (m_bOnRoad && m_iAirSteps >= kLandingAirSteps && m_fFallSpeed >= kHardLandingSpeed) {
+        notify(RunNotice::Kind::HardLanding, static_cast<int>(m_fFallSpeed * 100.0f));
+    }
+    m_bOnRoad = true;
+    m_iAirSteps = 0;
 }
 
 rr::Rect Run::carBox() const {

@@ -126,6 +126,9 @@ private:
 
     void stepPhysics(double interval);
     void stepWorld();
+    // Whether a part of the car but the driver's head touches the ground or a wall now.
+    bool carTouchesStatic() const;
+    void checkLanding();
     void checkCrash();
     void updateDistance();
     void raiseBests();
@@ -158,6 +161,10 @@ private:
     rr::NodePlacement m_carPicture;
     rr::Vec2 m_headPicture;
     double m_accumulator = 0;
+    // Steps in a row with the car off the ground, and how fast it fell at the last of them (m/s).
+    int m_iAirSteps = 0;
+    float m_fFallSpeed = 0;
+    bool m_bOnRoad = false; // has touched the road since the start
     bool m_bPaused = false;
     bool m_bRunOver = false;
     bool m_bStagesDone = false; // the tick the run ended in has run its stages
