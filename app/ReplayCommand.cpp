@@ -125,7 +125,8 @@ int ReplayCommand::proveAlone(const std::string& contentDir, long frames) {
     files->setResourceRoot(std::filesystem::absolute(contentDir, ignored).string());
     files->setSearchPaths({"res", "physics"});
     RunProof proof(m_replay.recording());
-    const uint32_t limit = frames < 0 ? UINT32_MAX : static_cast<uint32_t>(std::min<long>(frames, UINT32_MAX));
+    const uint32_t limit =
+        frames < 0 ? UINT32_MAX : static_cast<uint32_t>(std::min<long>(frames, UINT32_MAX));
     const RunProof::Status status = proof.prove(limit);
     if (status == RunProof::Status::Matched) {
         std::printf("%s: %s\n", m_path.c_str(), proof.message().c_str());
@@ -136,8 +137,8 @@ int ReplayCommand::proveAlone(const std::string& contentDir, long frames) {
     }
     if (status == RunProof::Status::Running) {
         // Nothing was proven past this tick, which fails a verify.
-        std::fprintf(stderr, "ridgerun: %s: replay stopped after %u of %u ticks, before its end\n", m_path.c_str(),
-                     proof.ticksSeen(), proof.recording().ticks);
+        std::fprintf(stderr, "ridgerun: %s: replay stopped after %u of %u ticks, before its end\n",
+                     m_path.c_str(), proof.ticksSeen(), proof.recording().ticks);
         if (m_bJsonVerdict) {
             printJsonVerdict("unfinished", "replay stopped before its end", false);
         }

@@ -141,4 +141,3 @@ void RunCheck::diverge(uint32_t step, const std::string& what) {
                      " build: their physics differ)";
     }
 }
-

@@ -14,7 +14,6 @@
 #include "state/SettingsKeys.h"
 #include "state/TextFormat.h"
 
-
 RunReplay::RunReplay(RunRecording recording) : m_recording(std::move(recording)), m_check(m_recording) {
     uint32_t tick = 0;
     for (const InputRun& run : m_recording.inputs) {
