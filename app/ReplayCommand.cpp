@@ -1,12 +1,15 @@
 #include "app/ReplayCommand.h"
 
 #include "engine/input/KeyCode.h"
+#include "engine/io/FileUtils.h"
 #include "engine/scene/Scene.h"
 #include "game/record/RunArchive.h"
 #include "game/record/RunRecorder.h"
 
 #include "host/HttpClientUtil.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -78,11 +81,10 @@ void ReplayCommand::printUnreadableJson(const std::string& error) {
     std::printf("%s\n", buffer.GetString());
 }
 
-void ReplayCommand::printJsonVerdict(const char* verdict, const std::string& message) const {
+void ReplayCommand::printJsonVerdict(const char* verdict, const std::string& message, bool matched) const {
     const RunRecording& rec = m_replay.recording();
     uint64_t terrain = 0, shapes = 0;
     RunRecorder::contentDigests(rec.mapId, terrain, shapes);
-    const bool matched = m_replay.status() == RunReplay::Status::Matched;
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
     out.StartObject();
@@ -115,6 +117,38 @@ void ReplayCommand::printJsonVerdict(const char* verdict, const std::string& mes
     }
     out.EndObject();
     std::printf("%s\n", buffer.GetString());
+}
+
+int ReplayCommand::proveAlone(const std::string& contentDir, long frames) {
+    rr::FileUtils* files = rr::FileUtils::getInstance();
+    std::error_code ignored;
+    files->setResourceRoot(std::filesystem::absolute(contentDir, ignored).string());
+    files->setSearchPaths({"res", "physics"});
+    RunProof proof(m_replay.recording());
+    const uint32_t limit =
+        frames < 0 ? UINT32_MAX : static_cast<uint32_t>(std::min<long>(frames, UINT32_MAX));
+    const RunProof::Status status = proof.prove(limit);
+    if (status == RunProof::Status::Matched) {
+        std::printf("%s: %s\n", m_path.c_str(), proof.message().c_str());
+        if (m_bJsonVerdict) {
+            printJsonVerdict("matched", proof.message(), true);
+        }
+        return 0;
+    }
+    if (status == RunProof::Status::Running) {
+        // Nothing was proven past this tick, which fails a verify.
+        std::fprintf(stderr, "ridgerun: %s: replay stopped after %u of %u ticks, before its end\n",
+                     m_path.c_str(), proof.ticksSeen(), proof.recording().ticks);
+        if (m_bJsonVerdict) {
+            printJsonVerdict("unfinished", "replay stopped before its end", false);
+        }
+        return kExitUnfinished;
+    }
+    std::fprintf(stderr, "ridgerun: %s: %s\n", m_path.c_str(), proof.message().c_str());
+    if (m_bJsonVerdict) {
+        printJsonVerdict("diverged", proof.message(), false);
+    }
+    return kExitDiverged;
 }
 
 void ReplayCommand::attach(rr::AppRunner& runner) {
@@ -193,13 +227,13 @@ int ReplayCommand::finish(int runnerCode) {
     case RunReplay::Status::Diverged:
         std::fprintf(stderr, "ridgerun: %s: %s\n", m_path.c_str(), m_replay.message().c_str());
         if (m_bJsonVerdict) {
-            printJsonVerdict("diverged", m_replay.message());
+            printJsonVerdict("diverged", m_replay.message(), false);
         }
         return kExitDiverged;
     case RunReplay::Status::Matched:
         std::printf("%s: %s\n", m_path.c_str(), m_replay.message().c_str());
         if (m_bJsonVerdict) {
-            printJsonVerdict(runnerCode == 0 ? "matched" : "failed", m_replay.message());
+            printJsonVerdict(runnerCode == 0 ? "matched" : "failed", m_replay.message(), true);
         }
         return runnerCode;
     case RunReplay::Status::Running:
@@ -210,7 +244,7 @@ int ReplayCommand::finish(int runnerCode) {
     std::fprintf(stderr, "ridgerun: %s: replay stopped after %u of %u ticks, before its end\n",
                  m_path.c_str(), m_replay.ticksSeen(), m_replay.recording().ticks);
     if (m_bJsonVerdict) {
-        printJsonVerdict("unfinished", "replay stopped before its end");
+        printJsonVerdict("unfinished", "replay stopped before its end", false);
     }
     if (m_bWatched) {
         return runnerCode;

@@ -3,6 +3,7 @@
 #include "engine/platform/AppRunner.h"
 #include "engine/platform/RunOptions.h"
 #include "game/ReplayBadge.h"
+#include "game/record/RunProof.h"
 #include "game/record/RunReplay.h"
 
 #include <memory>
@@ -29,6 +30,10 @@ public:
     static void printUnreadableJson(const std::string& error);
     ~ReplayCommand();
 
+    // --verify: proves the run on the run core alone, with the content in `contentDir`, for at most
+    // `frames` ticks (-1: all), and says how it went; the exit code of the whole verify. No window, scene
+    // or renderer is made.
+    int proveAlone(const std::string& contentDir, long frames);
     void attach(rr::AppRunner& runner);
     RunReplay::Status status() const { return m_replay.status(); }
     // The exit code of the whole replay, after saying how it went.
@@ -41,7 +46,7 @@ private:
     int ticksForFrame() const;
     void showBadge();
     void showState();
-    void printJsonVerdict(const char* verdict, const std::string& message) const;
+    void printJsonVerdict(const char* verdict, const std::string& message, bool matched) const;
 
     std::string m_path;
     RunReplay m_replay;

@@ -101,6 +101,14 @@ int main(int argc, char** argv) {
             return 2;
         }
         replay->setJsonVerdict(verifyJson);
+        if (verifyJson || options.findExtra("verify")) {
+            // A verify needs the run core and the content, nothing of the application.
+            GameApplication app;
+            return replay->proveAlone(options.contentDir.empty()
+                                          ? rr::AppRunner::defaultContentDir(app.productName())
+                                          : options.contentDir,
+                                      options.frames);
+        }
     } else if (options.findExtra("verify") || verifyJson) {
         std::fprintf(stderr, "ridgerun: --verify goes with --replay FILE\n");
         return 2;

@@ -2,6 +2,8 @@
 // the same world built without the game, a terrain rebuild, heap allocations in steady driving, and how
 // fast a bot run goes. Run: ridgerun_bench --benchmark_filter=Driving
 #include "AllocCount.h"
+#include "AllocWindow.h"
+#include "WorldCopy.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -29,20 +31,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 // Every heap allocation of the process, at the C level (tools/alloc_count), counted while a benchmark asks.
-namespace {
-long g_allocations = 0;
-void startCounting() {
-    alloc_count_enable(1);
-    g_allocations = alloc_count_read().all;
-}
-long stopCounting() {
-    alloc_count_enable(0);
-    return alloc_count_read().all - g_allocations;
-}
-} // namespace
+namespace {} // namespace
 
 namespace {
 
@@ -119,71 +110,6 @@ private:
     rr::RefPtr<rr::Scene> m_scene;
     GameScene* m_game = nullptr;
 };
-
-// The same bodies, fixtures and joints in a world of their own, with no listener and no game around it.
-std::unique_ptr<b2World> cloneWorld(b2World* source) {
-    auto world = std::make_unique<b2World>(source->GetGravity());
-    world->SetAllowSleeping(source->GetAllowSleeping());
-    std::unordered_map<b2Body*, b2Body*> copies;
-    for (b2Body* b = source->GetBodyList(); b; b = b->GetNext()) {
-        b2BodyDef def;
-        def.type = b->GetType();
-        def.position = b->GetPosition();
-        def.angle = b->GetAngle();
-        def.linearVelocity = b->GetLinearVelocity();
-        def.angularVelocity = b->GetAngularVelocity();
-        def.linearDamping = b->GetLinearDamping();
-        def.angularDamping = b->GetAngularDamping();
-        def.allowSleep = b->IsSleepingAllowed();
-        def.awake = b->IsAwake();
-        def.fixedRotation = b->IsFixedRotation();
-        def.bullet = b->IsBullet();
-        def.gravityScale = b->GetGravityScale();
-        b2Body* copy = world->CreateBody(&def);
-        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-            b2FixtureDef fixture;
-            fixture.shape = f->GetShape();
-            fixture.density = f->GetDensity();
-            fixture.friction = f->GetFriction();
-            fixture.restitution = f->GetRestitution();
-            fixture.isSensor = f->IsSensor();
-            fixture.filter = f->GetFilterData();
-            copy->CreateFixture(&fixture);
-        }
-        copies[b] = copy;
-    }
-    for (b2Joint* j = source->GetJointList(); j; j = j->GetNext()) {
-        if (j->GetType() == e_wheelJoint) {
-            auto* wheel = static_cast<b2WheelJoint*>(j);
-            b2WheelJointDef def;
-            def.bodyA = copies[j->GetBodyA()];
-            def.bodyB = copies[j->GetBodyB()];
-            def.localAnchorA = wheel->GetLocalAnchorA();
-            def.localAnchorB = wheel->GetLocalAnchorB();
-            def.localAxisA = wheel->GetLocalAxisA();
-            def.enableMotor = wheel->IsMotorEnabled();
-            def.motorSpeed = wheel->GetMotorSpeed();
-            def.maxMotorTorque = wheel->GetMaxMotorTorque();
-            def.stiffness = wheel->GetStiffness();
-            def.damping = wheel->GetDamping();
-            def.collideConnected = j->GetCollideConnected();
-            world->CreateJoint(&def);
-        } else if (j->GetType() == e_weldJoint) {
-            auto* weld = static_cast<b2WeldJoint*>(j);
-            b2WeldJointDef def;
-            def.bodyA = copies[j->GetBodyA()];
-            def.bodyB = copies[j->GetBodyB()];
-            def.localAnchorA = weld->GetLocalAnchorA();
-            def.localAnchorB = weld->GetLocalAnchorB();
-            def.referenceAngle = weld->GetReferenceAngle();
-            def.stiffness = weld->GetStiffness();
-            def.damping = weld->GetDamping();
-            def.collideConnected = j->GetCollideConnected();
-            world->CreateJoint(&def);
-        }
-    }
-    return world;
-}
 
 double secondsOf(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -348,18 +274,9 @@ void BM_DrivingSteadyFrameAllocations(benchmark::State& state) {
 BENCHMARK(BM_DrivingSteadyFrameAllocations)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
 // Puts `count` coins of every kind in turn on the road from terrain x `from` on, 30 px apart, at height y.
-void placeCoins(MapLayer* layer, int count, float from, float y) {
-    MapLayer::SpriteList* lists[] = {&layer->getCoin1Array(), &layer->getCoin2Array(),
-                                     &layer->getCoin3Array(), &layer->getCoin4Array()};
+void placeCoins(GameScene* game, int count, float from, float y) {
     for (int i = 0; i < count; ++i) {
-        const int kind = i % 4 + 1;
-        rr::RefPtr<rr::Sprite> coin =
-            rr::Sprite::createWithSpriteFrameName("coin_" + std::to_string(kind) + ".png");
-        if (!coin) {
-            return;
-        }
-        coin->setPosition(from + 30.0f * static_cast<float>(i), y);
-        layer->placePickUp(*lists[kind - 1], coin.get());
+        game->getRun()->terrain().placePickUp(i % 4, from + 30.0f * static_cast<float>(i), y);
     }
 }
 
@@ -376,8 +293,7 @@ void BM_DrivingCoinsOnTheRoad(benchmark::State& state) {
     }
     MapLayer* layer = game->getMapLayer();
     const float carX = game->getCarSprite()->getPositionX();
-    placeCoins(layer, static_cast<int>(state.range(0)), carX + 25000.0f,
-               game->getCarSprite()->getPositionY());
+    placeCoins(game, static_cast<int>(state.range(0)), carX + 25000.0f, game->getCarSprite()->getPositionY());
     double seconds = 0;
     long frames = 0;
     for (auto _ : state) {
@@ -415,28 +331,19 @@ void BM_DrivingPickUpAllocations(benchmark::State& state) {
         state.SkipWithError("allocations are not counted here");
         return;
     }
-    MapLayer* layer = game->getMapLayer();
-    MapLayer::SpriteList* lists[] = {&layer->getCoin1Array(), &layer->getCoin2Array(),
-                                     &layer->getCoin3Array(), &layer->getCoin4Array(), &layer->getGasArray()};
-    const char* frames[] = {"coin_1.png", "coin_2.png", "coin_3.png", "coin_4.png", "fuel_canister.png"};
+    RunTerrain& terrain = game->getRun()->terrain();
     long takeAllocations = 0, takes = 0, afterAllocations = 0, afterFrames = 0;
     int placed = 0;
     for (auto _ : state) {
-        const int which = placed % 4 == 3 ? 4 : placed % 4;
+        const int which = placed % 4 == 3 ? kCanisterList : placed % 4;
         ++placed;
-        rr::RefPtr<rr::Sprite> item = rr::Sprite::createWithSpriteFrameName(frames[which]);
-        if (!item) {
-            state.SkipWithError("no pick-up frame");
-            return;
-        }
-        item->setPosition(game->getCarSprite()->getPosition());
-        layer->placePickUp(*lists[which], item.get());
-        item = nullptr;
-        const size_t before = lists[which]->size();
+        const rr::Vec2 at = game->getCarSprite()->getPosition();
+        terrain.placePickUp(which, at.x, at.y);
+        const size_t before = terrain.pickUps(which).size();
         startCounting();
         run.frames(1);
         const long inTake = stopCounting();
-        if (lists[which]->size() < before) {
+        if (terrain.pickUps(which).size() < before) {
             takeAllocations += inTake;
             ++takes;
         }
@@ -464,17 +371,16 @@ void BM_DrivingPickUpAllocations(benchmark::State& state) {
 }
 BENCHMARK(BM_DrivingPickUpAllocations)->Iterations(40)->Unit(benchmark::kMillisecond);
 
-// The recording stage's cost in a driving update. A second recorder rides on the same run and takes the
-// same per-tick calls as the scene's own (a pose every 4th step, a world digest every 60th); it is timed
-// apart from the update, and its heap allocations are counted.
+// The recording stage's cost in a driving update: what the recorder takes of the run in a tick where it
+// takes the most (a world digest and a pose), timed apart from the update, with its heap allocations.
 void BM_DrivingRecordingStage(benchmark::State& state) {
     HeadlessRun run;
     GameScene* game = run.startDriving(state, 60);
     if (!game) {
         return;
     }
-    RunRecorder probe(*game);
-    probe.begin();
+    const RunRecorder* probe = game->getRunRecorder();
+    uint64_t digests = 0;
     using Clock = std::chrono::steady_clock;
     double updateSeconds = 0, recordSeconds = 0;
     long allocations = 0, frames = 0;
@@ -486,8 +392,9 @@ void BM_DrivingRecordingStage(benchmark::State& state) {
         if (counting) {
             startCounting();
         }
-        probe.beginTick(false);
-        probe.endTick(static_cast<uint32_t>(game->getPhysicsSteps()));
+        digests ^= probe->stateDigest();
+        const CarPose pose = probe->currentPose();
+        benchmark::DoNotOptimize(pose);
         if (counting) {
             allocations += stopCounting();
         }
@@ -498,6 +405,7 @@ void BM_DrivingRecordingStage(benchmark::State& state) {
     }
     state.counters["update_us"] = updateSeconds / frames * 1e6;
     state.counters["record_ns"] = recordSeconds / frames * 1e9;
+    benchmark::DoNotOptimize(digests);
     state.counters["record_share_percent"] = recordSeconds / updateSeconds * 100;
     state.counters["record_allocs_per_frame"] = counting ? double(allocations) / frames : -1;
 }

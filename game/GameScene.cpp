@@ -4,10 +4,8 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
-#include "game/ContactListener.h"
 #include "game/MapLayer.h"
 #include "game/record/RunRecorder.h"
-#include "game/run/RunWorld.h"
 #include "host/HostCodes.h"
 #include "host/PlatfromUtil.h"
 #include "screens/ScreenTable.h"
@@ -54,12 +52,12 @@ rr::RefPtr<GameScene> GameScene::create() {
 GameScene::GameScene() = default;
 
 GameScene::~GameScene() {
-    // A run left through the pause menu is kept too, while the world it reads still exists.
+    // A run left through the pause menu is kept too, while the run it reads still exists.
     finishRecording(0);
-    // Everything in the world (bodies, fixtures, joints) goes with it; the layer's sprites stay with the
-    // node tree, which is torn down after this.
-    m_pWorld.reset();
-    m_pContactListener.reset();
+    m_pRunRecorder.reset();
+    // Everything in the world (bodies, fixtures, joints) goes with the run; the layer's sprites stay with
+    // the node tree, which is torn down after this.
+    m_pRun.reset();
 }
 
 bool GameScene::init() {
@@ -68,6 +66,7 @@ bool GameScene::init() {
     }
     initWithFile("res/GameScene.csb");
     DataUtil::iCurrentCoins = 0;
+    DataUtil::iCurrentDistance = 0;
     DataUtil::bIsGameStart = false;
     const rr::ValueVector mapRecord =
         ReadFileUtil::getValueVectorByKey(textWithNumber(kKeyMapFormat, DataUtil::iCurrentMapId));
@@ -75,6 +74,10 @@ bool GameScene::init() {
         ReadFileUtil::getValueVectorByKey(textWithNumber(kKeyCarFormat, DataUtil::iCurrentCarId));
     DataUtil::iCurrentMapBest = Progress::clampBest(ReadFileUtil::intAt(mapRecord, 1));
     DataUtil::iCurrentCarBest = Progress::clampBest(ReadFileUtil::intAt(carRecord, 1));
+    readCarLevels();
+    if (!buildRun()) {
+        return false;
+    }
     m_strMetre = DataUtil::getInstance()->getStringByKey("m");
     m_strBestLabel =
         DataUtil::getInstance()->getStringByKey("best") + DataUtil::getInstance()->getStringByKey("colon");
@@ -85,7 +88,6 @@ bool GameScene::init() {
     if (m_pMenuPanel) {
         m_pMenuPanel->setLocalZOrder(2);
     }
-    initPhysics();
     initMap();
     initCar();
     setUpEffects();
@@ -122,7 +124,7 @@ void GameScene::wireMenuPanel() {
             [this](rr::Ref* sender, rr::ui::Widget::TouchEventType type) { pauseCallBack(sender, type); });
     }
     if ((m_pFuelBar = findWidget<rr::ui::LoadingBar>(m_pMenuPanel, "LoadingBar_Fuel"))) {
-        m_pFuelBar->setPercent(m_drive.fuel());
+        m_pFuelBar->setPercent(getFuel());
     }
     if ((m_pFuelWarning = findWidget<rr::Sprite>(m_pMenuPanel, "Sprite_FuelWarning"))) {
         m_pFuelWarning->setVisible(false);
@@ -133,18 +135,12 @@ void GameScene::wireMenuPanel() {
     }
     m_pDistanceText = findWidget<rr::ui::Text>(m_pMenuPanel, "Text_Distance");
     m_pBestText = findWidget<rr::ui::Text>(m_pMenuPanel, "Text_Best");
-    m_iTaskIndex = DataUtil::iCurrentMapBest / 500 + 1;
     m_pTaskText = findWidget<rr::ui::Text>(m_pMenuPanel, "Text_Task");
     m_pRewardText = findWidget<rr::ui::Text>(m_pMenuPanel, "Text_Reward");
 }
 
-void GameScene::initPhysics() {
-    m_pContactListener = std::make_unique<ContactListener>();
-    m_pWorld = RunWorld::create(DataUtil::iCurrentMapId, m_visibleSize.height, *m_pContactListener);
-}
-
 void GameScene::initMap() {
-    rr::RefPtr<MapLayer> layer = MapLayer::createLayerWithWorld(m_pWorld.get());
+    rr::RefPtr<MapLayer> layer = MapLayer::createLayerWithTerrain(m_pRun->terrain());
     if (!layer) {
         rr::Log::error(kTag, "the terrain layer could not be created");
         return;
@@ -186,7 +182,7 @@ void GameScene::pauseCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
 }
 
 void GameScene::pauseRun() {
-    if (DataUtil::bIsPaused || m_bRunOver) {
+    if (DataUtil::bIsPaused || isRunOver()) {
         return;
     }
     AudioUtil::stopAllSound();

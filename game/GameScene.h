@@ -6,7 +6,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "game/EngineSound.h"
-#include "game/run/CarDrive.h"
+#include "game/run/Run.h"
 #include "game/run/RunView.h"
 #include "screenkit/BaseScene.h"
 #include "screens/RunOutcome.h"
@@ -18,7 +18,6 @@
 class b2Body;
 class b2WheelJoint;
 class b2World;
-class ContactListener;
 class CrashShow;
 class MapLayer;
 namespace rr {
@@ -26,18 +25,18 @@ class ParticleSystem;
 }
 class GhostCar;
 class RunRecorder;
-enum class RunEvent : uint8_t;
 
-// Sprite tags of the car's parts; the head's tag is how the crash test recognises the driver's head.
+// Sprite tags of the car's parts.
 constexpr int kTagFrontWheel = 20001;
 constexpr int kTagRearWheel = 20002;
 constexpr int kTagDriverHead = 54321;
 
-// The driving scene: one run of one car on one map. It owns the physics world (gravity of the map, two
-// boundary walls), the terrain layer with the car on it, the HUD of "res/GameScene.csb" and the run's
-// timers: the per-frame update, the pedal ramps, the fuel use and the engine sound. The run ends once,
-// by lack of fuel (code 1), the driver's head touching a static body (2) or the end of the map (3).
-class GameScene : public BaseScene, public RunView, private CarDrive::Listener {
+// The driving screen: shows and plays one Run of one car on one map. Touches on the pedals become the
+// run's input; every frame steps the run by the frame's interval, then the terrain layer, the car's
+// sprites, the HUD of "res/GameScene.csb", the effects, the sounds and the ghost follow the run's view
+// and notices. The run ends once, by lack of fuel (code 1), the driver's head touching a static body (2)
+// or the end of the map (3); the result overlay comes 1.5 s later with the run's outcome.
+class GameScene : public BaseScene, public RunView {
 public:
     // A scene holding a new GameScene as its only child; empty when the layer's init fails.
     static rr::RefPtr<rr::Scene> createScene();
@@ -48,7 +47,6 @@ public:
     // Places the HUD and the terrain for the new visible area; the physics goes on untouched.
     void onVisibleAreaChanged() override;
 
-    void initPhysics();
     void initMap();
     void initCar();
 
@@ -61,53 +59,49 @@ public:
 
     // One step of the gas ramp (CarDrive's), as its timer would tick.
     void speedUp(float dt);
-    // A fuel tick: the drive burns the fuel, the scene shows the gauge and the warning or ends the run.
+    // A fuel tick, as its timer would tick: the run burns the fuel, the scene shows the gauge and the
+    // warning, or the run ends.
     void consumFuel(float dt);
-    void playEnginSound(float dt);
     // The scene's schedules and its run timers (the pedal ramps, "consumFuel", "playEnginSound") alike.
     bool isScheduled(const std::string& key) const;
     void unschedule(const std::string& key);
+    // Ends the run now with `code`, as its own stages would.
     void gameOver(int code);
     // What the result overlay shows and stores of the run that ended with `code`.
     RunOutcome runOutcome(int code) const;
     void showTaskTips();
 
     // Read access for tests, tools and benchmarks.
-    b2World* getWorld() const { return m_pWorld.get(); }
+    Run* getRun() const { return m_pRun.get(); }
+    b2World* getWorld() const { return m_pRun ? m_pRun->world() : nullptr; }
     b2Body* getCarBody() const { return m_pCarBody; }
     b2WheelJoint* getRearWheelJoint() const { return m_pRearWheelJoint; }
     b2WheelJoint* getFrontWheelJoint() const { return m_pFrontWheelJoint; }
-    ContactListener* getContactListener() const { return m_pContactListener.get(); }
+    // The run's contact record, which a test may add a contact to.
+    ContactListener* getContactListener() const { return m_pRun ? &m_pRun->contactsForTesting() : nullptr; }
     MapLayer* getMapLayer() const { return m_pMapLayer; }
     rr::Sprite* getCarSprite() const { return m_pCarSprite; }
-    int getTaskIndex() const { return m_iTaskIndex; }
-    float getMotorSpeed() const { return m_drive.motorSpeed(); }
-    float getFuel() const { return m_drive.fuel(); }
-    bool isFuelWarning() const { return m_drive.isFuelLow(); }
-    bool isRunOver() const { return m_bRunOver; }
-    // The code gameOver was called with; 0 while the run goes on.
-    int getRunEndCode() const { return m_iRunEndCode; }
+    int getTaskIndex() const { return m_pRun ? m_pRun->taskIndex() : 1; }
+    float getMotorSpeed() const { return m_pRun ? m_pRun->motorSpeed() : 0.0f; }
+    float getFuel() const { return m_pRun ? m_pRun->fuel() : 0.0f; }
+    bool isFuelWarning() const { return m_pRun && m_pRun->drive().isFuelLow(); }
+    bool isRunOver() const { return !m_pRun || m_pRun->isOver(); }
+    // The run's end code; 0 while the run goes on.
+    int getRunEndCode() const { return m_pRun ? m_pRun->endCode() : 0; }
     // Physics steps taken since the run was set up.
-    int getPhysicsSteps() const { return m_iPhysicsSteps; }
-    int getEngineLevel() const { return m_iEngineLevel; }
-    int getTiresLevel() const { return m_iTiresLevel; }
-    int getTankLevel() const { return m_iTankLevel; }
-    int getSuspensionLevel() const { return m_iSuspensionLevel; }
+    int getPhysicsSteps() const { return m_pRun ? m_pRun->physicsSteps() : 0; }
+    int getEngineLevel() const { return m_levels.engine; }
+    int getTiresLevel() const { return m_levels.tires; }
+    int getTankLevel() const { return m_levels.tank; }
+    int getSuspensionLevel() const { return m_levels.suspension; }
     RunRecorder* getRunRecorder() const { return m_pRunRecorder.get(); }
     // The best earlier run of this map and car drawn beside the car; null when there is none or it is off.
     GhostCar* getGhostCar() const { return m_pGhostCar; }
+    // The sprites of the drawn parts, in pose order (body, rear wheel, front wheel, driver's body, head).
+    void partSprites(rr::Sprite* (&out)[kPosePartCount]) const;
 
-    // The run as the recorder and the replay see it (GameScene_record.cpp).
-    b2World* world() const override { return m_pWorld.get(); }
-    b2Body* carBody() const override { return m_pCarBody; }
-    b2Body* rearWheel() const override;
-    b2Body* frontWheel() const override;
-    b2Body* driverHead() const override;
-    PartLevels partLevels() const override;
-    uint64_t pickUpSeed() const override;
-    int physicsSteps() const override { return m_iPhysicsSteps; }
-    float fuel() const override { return m_drive.fuel(); }
-    int runEndCode() const override { return m_iRunEndCode; }
+    // The run as the replay drives it (GameScene_record.cpp).
+    const Run* run() const override { return m_pRun.get(); }
     RunRecorder* runRecorder() const override { return m_pRunRecorder.get(); }
     void pressPedal(Pedal pedal, bool down) override;
 
@@ -116,10 +110,8 @@ protected:
     ~GameScene() override;
 
 private:
-    // What the drive's timers tell (GameScene_pedals.cpp).
-    void onFirstPress() override;
-    void onFuelTick() override { consumFuel(0); }
-    void onEngineSoundTick() override { playEnginSound(0); }
+    // A pedal's touch: recorded, then handed to the run.
+    void pedalEvent(RunEvent event);
 
     // Set-up pieces.
     void showBackground();
@@ -128,27 +120,26 @@ private:
     // A sprite for one of the car's bodies, which then draws it (the body's user data).
     rr::Sprite* dressPart(b2Body* body, const std::string& frame, const rr::Vec2& position, int z, int tag);
     void readCarLevels();
+    // The run this screen shows, built from the stored records and the screen's size.
+    bool buildRun();
 
-    // A pick-up's animation with what its end needs: made as the run starts (or at the first pick-up) and run
-    // again once the action manager has let it go, so that taking a coin or a canister allocates nothing.
+    // A pick-up's taking (its sprite's animation), made as the run starts and run again once the action
+    // manager has let it go, so that taking a coin or a canister allocates nothing.
     struct PickUpSlot {
         rr::RefPtr<rr::Action> action;
         rr::Sprite* sprite = nullptr;
-        int value = 0;
     };
 
-    // Frame stages (in update's order).
-    void stepPhysics(double dt);
-    void stepWorld();
+    // What the frame shows of the run (in update's order, after the run's step).
+    void showNotices();
+    void showNotice(const RunNotice& notice);
+    void showPickUpTaken(const RunNotice& notice);
+    void showFuelTick(int level);
+    void showTaskReached(const RunNotice& notice);
+    void showCrash(const RunNotice& notice);
+    void showRunEnded(int code);
     void syncSprites();
-    void checkCrash();
-    void updateDistance();
     void updateHud();
-    void raiseBests();
-    void checkMapEnd();
-    void checkTask();
-    void pickUpGas();
-    void pickUpCoins();
     // The pick-up slots' animations and the action manager's room, made as the run starts.
     void preparePickUps();
     rr::RefPtr<rr::Action> coinSlotAction(PickUpSlot* slot);
@@ -163,9 +154,8 @@ private:
     // own stage at the start and end of every update, closed by gameOver or when the scene goes.
     void startRecording();
     void recordEvent(RunEvent event);
-    void recordTickStart();
-    void recordTickEnd();
-    void recordStep();
+    void recordTickStart(double interval);
+    void followGhost();
     void finishRecording(int code);
 
     // Blinks a label three times (6 s), ending transparent.
@@ -179,17 +169,12 @@ private:
     rr::RefPtr<rr::Action> rewardThenTips();
     static rr::RefPtr<rr::Action> createFuelWarningBlink();
 
-    int m_iEngineLevel = 1;
-    int m_iTiresLevel = 1;
-    int m_iTankLevel = 1;
-    int m_iSuspensionLevel = 1;
-    int m_iTaskIndex = 1;
-    bool m_bRunOver = false;
-    std::unique_ptr<b2World> m_pWorld;
+    PartLevels m_levels;
+    std::unique_ptr<Run> m_pRun;
+    // The run's car (its bodies are the run's; the effects read them).
     b2Body* m_pCarBody = nullptr;
     b2WheelJoint* m_pRearWheelJoint = nullptr;
     b2WheelJoint* m_pFrontWheelJoint = nullptr;
-    std::unique_ptr<ContactListener> m_pContactListener;
     MapLayer* m_pMapLayer = nullptr;
     rr::ParticleSystem* m_pDust = nullptr;
     rr::ParticleSystem* m_pSparkles = nullptr;
@@ -230,10 +215,8 @@ private:
     rr::RefPtr<rr::Action> m_pRewardBlink;
     rr::RefPtr<rr::Action> m_pRewardThenTips;
     rr::RefPtr<rr::Action> m_pFuelWarningBlink;
-    int m_iRunEndCode = 0;
-    int m_iPhysicsSteps = 0;
-    // The pedals, the motors' ramps, the fuel and their timers, run between the physics steps (stepPhysics).
-    CarDrive m_drive;
+    // The run's recording has gone to the archive.
+    bool m_bRecordingKept = false;
     EngineSound m_engineSound;
     std::unique_ptr<RunRecorder> m_pRunRecorder;
     GhostCar* m_pGhostCar = nullptr;

@@ -1,8 +1,14 @@
+#include "engine/actions/Animation.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/Director.h"
 #include "game/BodyShapeCache.h"
 #include "game/GameScene.h"
 #include "game/MapLayer.h"
+#include "game/PhysicsClock.h"
 #include "game/run/CarAssembly.h"
+#include "state/AnimationUtil.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
 #include "state/Progress.h"
@@ -26,22 +32,51 @@ int carIndex() {
 
 } // namespace
 
-void GameScene::initCar() {
+bool GameScene::buildRun() {
     BodyShapeCache* shapes = BodyShapeCache::getInstance();
     shapes->addShapesWithFile("physics/physics.plist");
     const int car = carIndex() + 1;
-    readCarLevels();
-    rr::RefPtr<rr::Sprite> probe = rr::Sprite::createWithSpriteFrameName(textWithNumber("wheel%d.png", car));
-    CarAssembly::Setup setup;
-    setup.car = car;
-    setup.levels = partLevels();
-    // Both wheels take the radius of the rear wheel's picture.
-    setup.wheelRadius = (probe ? probe->getContentSize().width : 32.0f) / kPixelsPerMetre * 0.5f;
-    const CarAssembly parts = CarAssembly::build(*m_pWorld, setup);
+    RunSetup setup;
+    setup.mapId = DataUtil::iCurrentMapId;
+    setup.carId = car;
+    setup.levels = m_levels;
+    setup.mapBest = DataUtil::iCurrentMapBest;
+    setup.carBest = DataUtil::iCurrentCarBest;
+    // The run's pick-ups draw from a copy of the process source; the source moves on by one draw, so the
+    // next run lays out differently.
+    setup.pickUpSeed = rr::Random::state();
+    rr::Random::next();
+    setup.visibleSize = rr::Director::getInstance()->getVisibleSize();
+    setup.accumulator = PhysicsClock::accumulator();
+    // The pictures the simulation takes its sizes from, as they are loaded.
+    rr::SpriteFrameCache* frames = rr::SpriteFrameCache::getInstance();
+    const rr::SpriteFrame* wheel = frames->getSpriteFrameByName(textWithNumber("wheel%d.png", car));
+    setup.pictures.wheelWidth = wheel ? wheel->getRect().size.width : 32.0f;
+    const std::string carShape = CarAssembly::chassisShape(car);
+    if (const rr::SpriteFrame* chassis = frames->getSpriteFrameByName(carShape + ".png")) {
+        setup.pictures.chassis = chassis->getRect().size;
+    }
+    setup.pictures.chassisAnchor = shapes->anchorPointForShape(carShape);
+    setup.pictures.pickUps = MapLayer::pickUpSizesOfFrames();
+    const rr::Animation* sparkle = AnimationUtil::getAnimationInstance()->getAnimation(AnimationCoin);
+    setup.pictures.coinCreditSeconds = sparkle ? sparkle->getDuration() : PickUpTimes::kCanisterSeconds;
+    std::string error;
+    m_pRun = Run::create(setup, error);
+    if (!m_pRun) {
+        rr::Log::error(kTag, "the run cannot start: %s", error.c_str());
+        return false;
+    }
+    const CarAssembly& parts = m_pRun->car();
     m_pCarBody = parts.chassis;
     m_pRearWheelJoint = parts.rearJoint;
     m_pFrontWheelJoint = parts.frontJoint;
+    return true;
+}
 
+void GameScene::initCar() {
+    BodyShapeCache* shapes = BodyShapeCache::getInstance();
+    const int car = carIndex() + 1;
+    const CarAssembly& parts = m_pRun->car();
     // The sprites in the order they have always been added: it is their drawing order at one z.
     const std::string carShape = CarAssembly::chassisShape(car);
     m_pCarSprite = dressPart(parts.chassis, carShape + ".png", CarAssembly::chassisPosition(), -1,
@@ -56,15 +91,6 @@ void GameScene::initCar() {
     rr::Sprite* head = dressPart(parts.driverHead, "driver_head.png", CarAssembly::driverHeadPosition(car),
                                  -3, kTagDriverHead);
     head->setAnchorPoint(shapes->anchorPointForShape("driver_head"));
-
-    CarDrive::Setup drive;
-    drive.rearWheel = m_pRearWheelJoint;
-    drive.frontWheel = m_pFrontWheelJoint;
-    drive.carBody = m_pCarBody;
-    drive.levels = partLevels();
-    drive.frontSpeedRatio = arrCarFrontSpeedPar[car - 1];
-    drive.creepWorldX = Course::creepWorldX(DataUtil::iCurrentMapId);
-    m_drive.setUp(drive, this);
 }
 
 rr::Sprite* GameScene::dressPart(b2Body* body, const std::string& frame, const rr::Vec2& position, int z,
@@ -101,8 +127,8 @@ void GameScene::readCarLevels() {
     auto level = [&record](size_t index) {
         return std::clamp(ReadFileUtil::intAt(record, index, 1), 1, Progress::kMaxPartLevel);
     };
-    m_iEngineLevel = level(2);
-    m_iTiresLevel = level(3);
-    m_iTankLevel = level(4);
-    m_iSuspensionLevel = level(5);
+    m_levels.engine = level(2);
+    m_levels.tires = level(3);
+    m_levels.tank = level(4);
+    m_levels.suspension = level(5);
 }

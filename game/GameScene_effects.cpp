@@ -93,14 +93,14 @@ void GameScene::updateEffects(float dt) {
     if (m_pFuelFrame) {
         // White while there is fuel enough; at low fuel a red pulse, fading in and out.
         float redness = 0;
-        if (m_drive.isFuelLow() && !m_bRunOver) {
+        if (m_pRun->drive().isFuelLow() && !m_pRun->isOver()) {
             float phase = std::fmod(m_fEffectTime, kPulsePeriod) / kPulsePeriod;
             redness = 0.5f - 0.5f * std::cos(phase * 6.2831853f);
         }
         const auto fade = static_cast<unsigned char>(255 - 200 * redness);
         m_pFuelFrame->setColor({255, fade, fade});
     }
-    if (!m_pDust || !m_pCarBody || m_bRunOver) {
+    if (!m_pDust || !m_pCarBody || m_pRun->isOver()) {
         return;
     }
     b2WheelJoint* joints[2] = {m_pRearWheelJoint, m_pFrontWheelJoint};
@@ -143,7 +143,7 @@ void GameScene::updateEffects(float dt) {
         }
     }
     // Exhaust puffs while the gas drives the wheels: from the tail pipe at the car's rear.
-    if (m_drive.motorSpeed() < -1.0f) {
+    if (m_pRun->drive().motorSpeed() < -1.0f) {
         const float angle = m_pCarBody->GetAngle();
         const b2Vec2 at = m_pCarBody->GetPosition();
         const rr::Vec2 pipe{-1.1f, 0.55f}; // metres from the body's origin, turned with the body
@@ -163,7 +163,8 @@ void GameScene::updateEffects(float dt) {
         e.startColor = {110, 114, 124, 190};
         e.endColor = {210, 212, 220, 0};
         // A few big soft puffs, spaced out, rather than a stream of small dots.
-        m_pDust->emitOverTime(e, 4 + 0.2f * std::min(-m_drive.motorSpeed(), 30.0f), dt, m_fExhaustCarry);
+        m_pDust->emitOverTime(e, 4 + 0.2f * std::min(-m_pRun->drive().motorSpeed(), 30.0f), dt,
+                              m_fExhaustCarry);
     }
 }
 

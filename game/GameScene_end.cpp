@@ -80,9 +80,10 @@ rr::RefPtr<rr::Action> GameScene::createFuelWarningBlink() {
 
 const std::string& GameScene::rewardText() {
     m_strRewardLine.clear();
-    if (kTaskStep * m_iTaskIndex <= coinTaskLimit()) {
+    const int task = getTaskIndex();
+    if (kTaskStep * task <= coinTaskLimit()) {
         m_strRewardLine += m_strReward;
-        m_strRewardLine += std::to_string(m_iTaskIndex * kCoinsPerTask);
+        m_strRewardLine += std::to_string(task * kCoinsPerTask);
         m_strRewardLine += m_strCoin;
     } else if (DataUtil::iCurrentMapId <= 5) {
         m_strRewardLine += m_strUnlockNext;
@@ -92,7 +93,7 @@ const std::string& GameScene::rewardText() {
 }
 
 void GameScene::showTaskTips() {
-    const int target = kTaskStep * m_iTaskIndex;
+    const int target = kTaskStep * getTaskIndex();
     if (target > lastTaskLimit()) {
         if (m_pTaskText) {
             m_pTaskText->setVisible(false);
@@ -125,31 +126,20 @@ void GameScene::showUnlockReward() {
     }
 }
 
-void GameScene::checkTask() {
-    const int target = kTaskStep * m_iTaskIndex;
-    const int distance = DataUtil::iCurrentDistance;
-    if (target > coinTaskLimit()) {
-        if (target <= lastTaskLimit() && DataUtil::iCurrentMapId <= 5 && distance >= target) {
-            ++m_iTaskIndex;
-            char key[16];
-            std::snprintf(key, sizeof key, kKeyMapFormat, DataUtil::iCurrentMapId + 1);
-            ReadFileUtil::setOneValueForKey(key, rr::Value(1), 0);
-            showUnlockReward();
-            AudioUtil::playSound(Fanfares::unlock(), false);
-        }
+void GameScene::showTaskReached(const RunNotice& notice) {
+    if (notice.value == 0) {
+        // The unlock task: the run has unlocked the next map (its record is written with the notice).
+        showUnlockReward();
+        AudioUtil::playSound(Fanfares::unlock(), false);
         return;
     }
-    if (distance >= target) {
-        DataUtil::iCurrentCoins += m_iTaskIndex * kCoinsPerTask;
-        ++m_iTaskIndex;
-        AudioUtil::playSound(Fanfares::task(), false);
-        if (m_pRewardText) {
-            // The label still names the reward just earned; the next task shows when the blink ends.
-            m_pRewardText->setOpacity(255);
-            runKept(m_pRewardText, m_pRewardThenTips, [this] { return rewardThenTips(); });
-        } else {
-            showTaskTips();
-        }
+    AudioUtil::playSound(Fanfares::task(), false);
+    if (m_pRewardText) {
+        // The label still names the reward just earned; the next task shows when the blink ends.
+        m_pRewardText->setOpacity(255);
+        runKept(m_pRewardText, m_pRewardThenTips, [this] { return rewardThenTips(); });
+    } else {
+        showTaskTips();
     }
 }
 
@@ -159,25 +149,25 @@ RunOutcome GameScene::runOutcome(int code) const {
     outcome.endCode = code;
     outcome.mapId = DataUtil::iCurrentMapId;
     outcome.carId = DataUtil::iCurrentCarId;
-    outcome.distance = DataUtil::iCurrentDistance;
-    outcome.coins = DataUtil::iCurrentCoins;
-    outcome.mapBest = DataUtil::iCurrentMapBest;
-    outcome.carBest = DataUtil::iCurrentCarBest;
+    outcome.distance = m_pRun ? m_pRun->distance() : 0;
+    outcome.coins = m_pRun ? m_pRun->coins() : 0;
+    outcome.mapBest = m_pRun ? m_pRun->mapBest() : DataUtil::iCurrentMapBest;
+    outcome.carBest = m_pRun ? m_pRun->carBest() : DataUtil::iCurrentCarBest;
     return outcome;
 }
 
 void GameScene::gameOver(int code) {
-    m_iRunEndCode = code;
+    if (m_pRun) {
+        m_pRun->end(code);
+        showNotices();
+    }
+}
+
+void GameScene::showRunEnded(int code) {
     if (code == 3) {
         celebrateFinish();
         AudioUtil::playSound(Fanfares::finish(), false);
     }
-    // A crash is seen before this frame's distance is counted: count it now, so the recording ends on
-    // the distance the result card and the stored best take from this frame.
-    if (m_pRunRecorder) {
-        m_pRunRecorder->keepEndBeforeLastFrame();
-    }
-    updateDistance();
     finishRecording(code);
     if (m_pTaskText) {
         m_pTaskText->setVisible(false);
@@ -185,8 +175,9 @@ void GameScene::gameOver(int code) {
     if (m_pRewardText) {
         m_pRewardText->setVisible(false);
     }
+    // Only the frame update stays: what was taken before the end is still credited when its time has run.
     unscheduleAllCallbacks();
-    m_drive.timers().stopAll();
+    scheduleUpdate();
     m_engineSound.stop();
     runAction(rr::Sequence::create({rr::DelayTime::create(kOverlayDelay), rr::CallFunc::create([this, code] {
                                         if (rr::RefPtr<rr::Node> overlay =
@@ -201,10 +192,10 @@ void GameScene::gameOver(int code) {
                              std::to_string(DataUtil::iCurrentMapId));
     std::snprintf(value, sizeof value, "car%d", DataUtil::iCurrentCarId);
     const std::string carEvent = value;
-    std::snprintf(value, sizeof value, "e%d_t%d_t%d_s%d", m_iEngineLevel, m_iTiresLevel, m_iTankLevel,
-                  m_iSuspensionLevel);
+    std::snprintf(value, sizeof value, "e%d_t%d_t%d_s%d", m_levels.engine, m_levels.tires, m_levels.tank,
+                  m_levels.suspension);
     PlatfromUtil::umengEvent(kAnalyticsEventType, carEvent, value);
-    std::snprintf(value, sizeof value, "m%d_d%d", DataUtil::iCurrentMapId, DataUtil::iCurrentDistance / 100);
+    std::snprintf(value, sizeof value, "m%d_d%d", DataUtil::iCurrentMapId, getRun()->distance() / 100);
     PlatfromUtil::umengEvent(kAnalyticsEventType, "distance", value);
     PlatfromUtil::umengEvent(kAnalyticsEventType, "coin", std::to_string(DataUtil::iTotalCoins / 1000));
 }

@@ -1,3 +1,4 @@
+#include "engine/scene/Director.h"
 #include "game/GameScene.h"
 #include "game/GhostCar.h"
 #include "game/MapLayer.h"
@@ -14,35 +15,6 @@ constexpr int kGhostZOrder = -3;
 
 } // namespace
 
-b2Body* GameScene::rearWheel() const {
-    return m_pRearWheelJoint ? m_pRearWheelJoint->GetBodyB() : nullptr;
-}
-
-b2Body* GameScene::frontWheel() const {
-    return m_pFrontWheelJoint ? m_pFrontWheelJoint->GetBodyB() : nullptr;
-}
-
-b2Body* GameScene::driverHead() const {
-    if (!m_pWorld) {
-        return nullptr;
-    }
-    for (b2Body* body = m_pWorld->GetBodyList(); body; body = body->GetNext()) {
-        auto* sprite = reinterpret_cast<rr::Sprite*>(body->GetUserData().pointer);
-        if (sprite && sprite->getTag() == kTagDriverHead) {
-            return body;
-        }
-    }
-    return nullptr;
-}
-
-RunView::PartLevels GameScene::partLevels() const {
-    return {m_iEngineLevel, m_iTiresLevel, m_iTankLevel, m_iSuspensionLevel};
-}
-
-uint64_t GameScene::pickUpSeed() const {
-    return m_pMapLayer ? m_pMapLayer->getRandomSeed() : 0;
-}
-
 void GameScene::pressPedal(Pedal pedal, bool down) {
     using Type = rr::ui::Widget::TouchEventType;
     const Type type = down ? Type::BEGAN : Type::ENDED;
@@ -53,14 +25,32 @@ void GameScene::pressPedal(Pedal pedal, bool down) {
     }
 }
 
+void GameScene::partSprites(rr::Sprite* (&out)[kPosePartCount]) const {
+    const CarAssembly& car = m_pRun->car();
+    b2Body* const bodies[kPosePartCount] = {car.chassis, car.rearWheel, car.frontWheel, car.driverBody,
+                                            car.driverHead};
+    for (int part = 0; part < kPosePartCount; ++part) {
+        out[part] = reinterpret_cast<rr::Sprite*>(bodies[part]->GetUserData().pointer);
+    }
+}
+
 void GameScene::startRecording() {
-    m_pRunRecorder = std::make_unique<RunRecorder>(*this);
-    m_pRunRecorder->begin();
+    if (!m_pRun) {
+        return;
+    }
+    m_pRunRecorder = std::make_unique<RunRecorder>(*m_pRun);
+    rr::Director* director = rr::Director::getInstance();
+    RunRecorder::Screen screen;
+    screen.frameInterval = director->getAnimationInterval();
+    screen.frameWidth = static_cast<int>(director->getFrameSize().width);
+    screen.frameHeight = static_cast<int>(director->getFrameSize().height);
+    screen.visible = director->getVisibleSize();
+    m_pRunRecorder->begin(screen);
     RunRecording best;
     if (m_pMapLayer && RunArchive::isGhostWanted() &&
         RunArchive::loadBest(DataUtil::iCurrentMapId, DataUtil::iCurrentCarId, best)) {
         rr::Sprite* parts[kPosePartCount];
-        m_pRunRecorder->partSprites(parts);
+        partSprites(parts);
         // Just after the driver's head, in the car's sheet: the ghost joins the car's draw call.
         if (rr::RefPtr<GhostCar> ghost = GhostCar::create(best, parts)) {
             m_pGhostCar = ghost.get();
@@ -75,32 +65,28 @@ void GameScene::recordEvent(RunEvent event) {
     }
 }
 
-void GameScene::recordTickStart() {
+void GameScene::recordTickStart(double interval) {
     if (m_pRunRecorder) {
-        m_pRunRecorder->beginTick(DataUtil::bIsPaused);
+        m_pRunRecorder->beginTick(DataUtil::bIsPaused, interval,
+                                  rr::Director::getInstance()->getVisibleSize());
     }
 }
 
-void GameScene::recordTickEnd() {
-    if (m_pRunRecorder) {
-        m_pRunRecorder->endTick(static_cast<uint32_t>(m_iPhysicsSteps));
-        if (m_pGhostCar) {
-            m_pGhostCar->follow(static_cast<uint32_t>(m_iPhysicsSteps), m_pRunRecorder->startStep());
-        }
+void GameScene::followGhost() {
+    if (m_pGhostCar && m_pRunRecorder) {
+        m_pGhostCar->follow(static_cast<uint32_t>(getPhysicsSteps()), m_pRunRecorder->startStep());
     }
 }
 
-void GameScene::recordStep() {
-    if (m_pRunRecorder) {
-        m_pRunRecorder->afterStep(static_cast<uint32_t>(m_iPhysicsSteps));
-    }
-}
-
+// The run ended (its recorder finished with it) or is left (code 0): the recording is kept.
 void GameScene::finishRecording(int code) {
-    if (!m_pRunRecorder || m_pRunRecorder->isFinished()) {
+    if (!m_pRunRecorder || m_bRecordingKept) {
         return;
     }
-    m_pRunRecorder->finish(code, static_cast<uint32_t>(m_iPhysicsSteps));
+    m_bRecordingKept = true;
+    if (!m_pRunRecorder->isFinished()) {
+        m_pRunRecorder->finish(code, static_cast<uint32_t>(getPhysicsSteps()));
+    }
     // A scene that never ran a frame was no run.
     if (m_pRunRecorder->ticks() > 0) {
         RunArchive::store(m_pRunRecorder->recording());

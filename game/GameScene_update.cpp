@@ -2,7 +2,6 @@
 #include "engine/actions/IntervalActions.h"
 #include "engine/scene/Director.h"
 #include "game/CarUpgrades.h"
-#include "game/ContactListener.h"
 #include "game/CrashShow.h"
 #include "game/GameScene.h"
 #include "game/MapLayer.h"
@@ -12,6 +11,9 @@
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
 #include "state/HapticsUtil.h"
+#include "state/ReadFileUtil.h"
+#include "state/SettingsKeys.h"
+#include "state/TextFormat.h"
 
 #include <box2d/box2d.h>
 
@@ -21,11 +23,8 @@
 
 namespace {
 
-constexpr int kVelocityIterations = 3;
-constexpr int kPositionIterations = 2;
 constexpr float kDegreesPerRadian = 57.29578f;
-// The car body's x (m) minus this is the distance; the terrain offset trails the body by kOffsetLag.
-constexpr int kDistanceStart = 8;
+// The terrain layer trails the car body by this (m), as the run's terrain window does.
 constexpr float kOffsetLag = 6.0f;
 constexpr float kPickUpTime = 0.5f;
 // Made with the program: names this long do not fit a string without the heap, and a frame allocates
@@ -65,167 +64,139 @@ rr::RefPtr<rr::Action> coinPickUp(std::function<void()> end) {
     return rr::Sequence::create({sparkle, rr::CallFunc::create(std::move(end))});
 }
 
-int mapEndDistance() {
-    return Course::endDistanceMetres(DataUtil::iCurrentMapId);
-}
-
 } // namespace
 
-// One frame of a run: the stages in frame order, each with why it stands where it does.
+// One frame of a run: the run steps by the frame's interval, then the screen follows what it did.
 void GameScene::update(float dt) {
-    // First, before the pause test: a pause or resume since the last tick belongs before this one.
-    recordTickStart();
-    // The argument is the frame interval rounded to float; the clock takes the game clock's own double,
-    // so steps stay on the grid of the timers at any frame rate.
+    if (!m_pRun) {
+        return;
+    }
+    // The argument is the frame interval rounded to float; the run takes the game clock's own double,
+    // so its steps stay on the grid of its timers at any frame rate.
     const double frame = rr::Director::getInstance()->getFrameInterval();
     const double step = static_cast<float>(frame) == dt ? frame : dt;
-    // The run timers count game time, paused or not (a held pedal's ramp goes on under the pause menu).
-    m_drive.timers().beginFrame(step);
-    if (DataUtil::bIsPaused) {
-        m_drive.timers().endFrame();
+    const bool wasOver = m_pRun->isOver();
+    // A pause or resume since the last tick belongs before this one.
+    recordTickStart(step);
+    const bool paused = DataUtil::bIsPaused;
+    RunInput input; // the pedals reached the run as they were touched
+    input.paused = paused;
+    m_pRun->step(input, step);
+    PhysicsClock::setAccumulator(m_pRun->accumulator());
+    if (!wasOver && !paused) {
+        syncSprites(); // before the notices: a crash's show starts from where the frame left the world
+    }
+    showNotices();
+    DataUtil::iCurrentDistance = m_pRun->distance();
+    DataUtil::iCurrentCoins = m_pRun->coins();
+    DataUtil::iCurrentMapBest = m_pRun->mapBest();
+    DataUtil::iCurrentCarBest = m_pRun->carBest();
+    if (wasOver || paused) {
         return;
     }
-    stepPhysics(step); // first: every later stage reads the bodies where this frame leaves them
-    checkCrash();      // on this frame's contacts, before the distance can end the run as a finished map
-    updateDistance();  // from the car body just stepped
-    updateHud();       // the best as this frame's distance makes it, the target before checkTask moves it
-    raiseBests();      // stores the best the HUD has just shown
-    checkMapEnd();     // after checkCrash: a crash in the same frame ends the run first
-    checkTask();       // after the HUD, whose target text reads the task index before it advances
-    pickUpGas();       // last: against the car's box where syncSprites left it
-    pickUpCoins();     // after the gas: the order their sounds have always played in
+    updateHud();
     updateEffects(dt); // reads what the frame left; changes nothing of it
-    recordTickEnd();   // after every stage: its digests and poses see the frame's outcome
-    m_drive.timers().endFrame(); // the ticks due after the last step: where a 60 Hz frame has always run them
+    followGhost();
     // Last, and it only reads: the engine's pitch and loudness follow the frame's motor and pedal.
-    m_engineSound.update({m_drive.motorSpeed(),
-                          CarUpgrades::fullRampSpeed(m_iEngineLevel, m_iTankLevel, m_iSuspensionLevel),
-                          m_drive.motorSpeed() != 0},
-                         dt);
-}
-
-void GameScene::raiseBests() {
-    if (DataUtil::iCurrentDistance > DataUtil::iCurrentMapBest) {
-        DataUtil::iCurrentMapBest = DataUtil::iCurrentDistance;
-    }
-    if (DataUtil::iCurrentDistance > DataUtil::iCurrentCarBest) {
-        DataUtil::iCurrentCarBest = DataUtil::iCurrentDistance;
-    }
-}
-
-void GameScene::checkMapEnd() {
-    if (DataUtil::iCurrentDistance > mapEndDistance() && !m_bRunOver) {
-        m_bRunOver = true;
-        gameOver(3);
-    }
-}
-
-// The frame's physics steps, each run timer's tick before the first step that falls after it is due: a
-// ramp tick changes the motors, and a fuel tick the fuel, on the same step at any frame rate.
-void GameScene::stepPhysics(double dt) {
-    if (!m_pWorld || !m_pCarBody) {
-        return;
-    }
-    const PhysicsClock::FrameSteps steps = PhysicsClock::takeFrameSteps(dt);
-    const bool wasOver = m_bRunOver;
-    for (int index = 1; index <= steps.count; ++index) {
-        m_drive.timers().fireBefore(steps.timeOfStep(index));
-        // A fuel tick can end the run: it ends on the step the tick came after.
-        if (m_bRunOver && !wasOver) {
-            break;
-        }
-        stepWorld();
-    }
-}
-
-void GameScene::stepWorld() {
-    m_pWorld->Step(PhysicsClock::kStep, kVelocityIterations, kPositionIterations);
-    m_pWorld->ClearForces();
-    ++m_iPhysicsSteps;
-    syncSprites();
-    if (m_pMapLayer) {
-        const b2Vec2 car = m_pCarBody->GetPosition();
-        m_pMapLayer->setOffsetX({car.x - kOffsetLag, car.y});
-    }
-    recordStep();
-}
-
-void GameScene::onVisibleAreaChanged() {
-    BaseScene::onVisibleAreaChanged();
-    // The terrain is placed after every step; while paused there is none, so place it now.
-    if (m_pMapLayer && m_pCarBody) {
-        const b2Vec2 car = m_pCarBody->GetPosition();
-        m_pMapLayer->setOffsetX({car.x - kOffsetLag, car.y});
-    }
+    const float motor = m_pRun->motorSpeed();
+    m_engineSound.update(
+        {motor, CarUpgrades::fullRampSpeed(m_levels.engine, m_levels.tank, m_levels.suspension), motor != 0},
+        dt);
 }
 
 void GameScene::syncSprites() {
-    for (b2Body* body = m_pWorld->GetBodyList(); body; body = body->GetNext()) {
+    for (b2Body* body = m_pRun->world()->GetBodyList(); body; body = body->GetNext()) {
         if (rr::Sprite* sprite = spriteOf(body)) {
             const b2Vec2 position = body->GetPosition();
             sprite->setPosition(position.x * kPixelsPerMetre, position.y * kPixelsPerMetre);
             sprite->setRotation(-body->GetAngle() * kDegreesPerRadian);
         }
     }
-}
-
-void GameScene::checkCrash() {
-    if (!m_pContactListener) {
-        return;
-    }
-    // gameOver runs no physics, so the list does not change while it is walked.
-    for (const Box2dContact& contact : m_pContactListener->m_vecContacts) {
-        b2Body* a = contact.fixtureA->GetBody();
-        b2Body* b = contact.fixtureB->GetBody();
-        rr::Sprite* spriteA = spriteOf(a);
-        rr::Sprite* spriteB = spriteOf(b);
-        if ((spriteA != nullptr) == (spriteB != nullptr)) {
-            continue;
-        }
-        rr::Sprite* sprite = spriteA ? spriteA : spriteB;
-        const b2Body* other = spriteA ? b : a;
-        if (sprite->getTag() == kTagDriverHead && other->GetMass() == 0.0f && !m_bRunOver) {
-            m_bRunOver = true;
-            AudioUtil::playSound("sound/crack.mp3", false);
-            if (m_pCrashShow && m_pMenuPanel) {
-                m_pCrashShow->play(m_pMapLayer, sprite->getPosition(),
-                                   {m_pMenuPanel->getChildByName("Button_Gas"),
-                                    m_pMenuPanel->getChildByName("Button_Brake")});
-            }
-            HapticsUtil::rumbleForCrash();
-            gameOver(2);
-        }
+    if (m_pMapLayer) {
+        const b2Vec2 car = m_pCarBody->GetPosition();
+        m_pMapLayer->setOffsetX({car.x - kOffsetLag, car.y});
     }
 }
 
-void GameScene::updateDistance() {
-    const float x = m_pCarBody ? m_pCarBody->GetPosition().x : 0.0f;
-    // Truncation toward zero, kept defined for a body flung out of range.
-    const int metres = x > -1e9f && x < 1e9f ? static_cast<int>(x) : 0;
-    DataUtil::iCurrentDistance = metres - kDistanceStart < 0 ? 0 : metres - kDistanceStart;
+void GameScene::onVisibleAreaChanged() {
+    BaseScene::onVisibleAreaChanged();
+    // The terrain is placed every frame; while paused there is none, so place it now.
+    if (m_pMapLayer && m_pCarBody) {
+        const b2Vec2 car = m_pCarBody->GetPosition();
+        m_pMapLayer->setOffsetX({car.x - kOffsetLag, car.y});
+    }
+}
+
+void GameScene::showNotices() {
+    for (const RunNotice& notice : m_pRun->notices()) {
+        showNotice(notice);
+    }
+    m_pRun->clearNotices();
+}
+
+void GameScene::showNotice(const RunNotice& notice) {
+    using Kind = RunNotice::Kind;
+    switch (notice.kind) {
+    case Kind::PickUpPlaced:
+        if (m_pMapLayer) {
+            m_pMapLayer->showPickUpNotice(notice);
+        }
+        break;
+    case Kind::PickUpTaken:
+        showPickUpTaken(notice);
+        break;
+    case Kind::FuelTick:
+        showFuelTick(notice.value);
+        break;
+    case Kind::TaskReached:
+        showTaskReached(notice);
+        break;
+    case Kind::NextMapUnlocked:
+        ReadFileUtil::setOneValueForKey(textWithNumber(kKeyMapFormat, notice.value), rr::Value(1), 0);
+        break;
+    case Kind::FirstPress:
+        DataUtil::bIsGameStart = true;
+        m_engineSound.start();
+        break;
+    case Kind::EngineSoundTick:
+        m_engineSound.keepAlive();
+        break;
+    case Kind::Crash:
+        showCrash(notice);
+        break;
+    case Kind::RunEnded:
+        showRunEnded(notice.value);
+        break;
+    case Kind::HardLanding:
+        HapticsUtil::rumbleForHardLanding();
+        break;
+    case Kind::CoinsCredited:
+    case Kind::Refilled:
+        break;
+    }
 }
 
 // Every HUD text of the frame, each rewritten only when what it shows changed. The fuel gauge follows
-// the fuel clock (consumFuel) and the task line its task (showTaskTips), so they are written there.
+// the fuel clock (showFuelTick) and the task line its task (showTaskTips), so they are written there.
 void GameScene::updateHud() {
-    if (m_pCoinText && DataUtil::iCurrentCoins != m_iShownCoins) {
-        m_iShownCoins = DataUtil::iCurrentCoins;
+    const int coins = m_pRun->coins();
+    const int distance = m_pRun->distance();
+    if (m_pCoinText && coins != m_iShownCoins) {
+        m_iShownCoins = coins;
         m_pCoinText->setString(std::to_string(m_iShownCoins));
     }
-    // The best shown is the one this frame's distance makes it, so that the two texts never disagree
-    // (raiseBests stores it after the HUD).
-    const int best = std::max(DataUtil::iCurrentMapBest, DataUtil::iCurrentDistance);
+    // The best and the distance come from the same tick, so the two texts never disagree.
+    const int best = std::max(m_pRun->mapBest(), distance);
     if (m_pBestText && best != m_iShownBest) {
         m_iShownBest = best;
         m_pBestText->setString(m_strBestLabel + std::to_string(m_iShownBest) + m_strMetre);
     }
-    // The distance with the next task's target while there is one; the target is read before this
-    // frame's task check may advance it.
-    const int target = Course::kTaskStepMetres * m_iTaskIndex;
+    // The distance with the next task's target while there is one; the target is the one the tick's task
+    // check started from.
+    const int target = Course::kTaskStepMetres * m_pRun->taskIndexBeforeCheck();
     const bool taskOpen = Course::shownTargetLimitMetres(DataUtil::iCurrentMapId) >= target;
-    if (m_pDistanceText &&
-        (DataUtil::iCurrentDistance != m_iShownDistance || (taskOpen ? target : 0) != m_iShownTarget)) {
-        m_iShownDistance = DataUtil::iCurrentDistance;
+    if (m_pDistanceText && (distance != m_iShownDistance || (taskOpen ? target : 0) != m_iShownTarget)) {
+        m_iShownDistance = distance;
         m_iShownTarget = taskOpen ? target : 0;
         std::string text = std::to_string(m_iShownDistance);
         text += m_strMetre;
@@ -239,17 +210,11 @@ void GameScene::updateHud() {
 }
 
 rr::RefPtr<rr::Action> GameScene::gasSlotAction(PickUpSlot* slot) {
-    return canisterPickUp([this, slot] {
-        m_drive.refill();
-        slot->sprite->removeFromParent();
-    });
+    return canisterPickUp([slot] { slot->sprite->removeFromParent(); });
 }
 
 rr::RefPtr<rr::Action> GameScene::coinSlotAction(PickUpSlot* slot) {
-    return coinPickUp([slot] {
-        DataUtil::iCurrentCoins += slot->value;
-        slot->sprite->removeFromParent();
-    });
+    return coinPickUp([slot] { slot->sprite->removeFromParent(); });
 }
 
 void GameScene::preparePickUps() {
@@ -267,96 +232,41 @@ void GameScene::preparePickUps() {
     rr::Director::getInstance()->getActionManager()->reserve(kActionsAtOnce);
 }
 
-void GameScene::pickUpGas() {
-    if (!m_pMapLayer || !m_pCarSprite) {
+// A taken pick-up shows its taking (a coin sparkles at twice its size, a canister rises and fades in) and
+// leaves the road when it has; the run credits it at the same moment.
+void GameScene::showPickUpTaken(const RunNotice& notice) {
+    rr::Sprite* sprite = m_pMapLayer ? m_pMapLayer->showPickUpNotice(notice) : nullptr;
+    if (!sprite) {
         return;
     }
-    const rr::Rect car = m_pCarSprite->getBoundingBox();
-    MapLayer::SpriteList& cans = m_pMapLayer->getGasArray();
-    // Only those near the car, from the right: the order canisters have always been taken in.
-    const auto [first, last] = m_pMapLayer->pickUpsNear(cans, car.getMinX(), car.getMaxX());
-    for (size_t i = last; i-- > first;) {
-        rr::Sprite* can = cans[i].get();
-        if (!(m_drive.fuel() > 0.0f) || !can->getBoundingBox().intersectsRect(car)) {
-            continue;
+    const bool canister = notice.list == kCanisterList;
+    PickUpSlot* slot = canister ? freeSlot(m_gasPickUps) : freeSlot(m_coinPickUps);
+    rr::RefPtr<rr::Action> action;
+    if (slot) {
+        if (!slot->action) {
+            slot->action = canister ? gasSlotAction(slot) : coinSlotAction(slot);
         }
-        // A slot's action ends the pick-up of whichever canister the slot names; with every slot busy a
-        // one-off action names its own.
-        PickUpSlot* slot = freeSlot(m_gasPickUps);
-        rr::RefPtr<rr::Action> action;
-        if (slot) {
-            if (!slot->action) {
-                slot->action = gasSlotAction(slot);
-            }
-            slot->sprite = can;
-            action = slot->action;
-        } else {
-            action = canisterPickUp([this, can] {
-                m_drive.refill();
-                can->removeFromParent();
-            });
-        }
-        can->runAction(action);
+        slot->sprite = sprite;
+        action = slot->action;
+    } else {
+        // Every slot busy: a one-off action names its own sprite.
+        auto remove = [sprite] { sprite->removeFromParent(); };
+        action = canister ? canisterPickUp(remove) : coinPickUp(remove);
+    }
+    sprite->runAction(action);
+    if (canister) {
         AudioUtil::playSound(kPickFuelSound, false);
-        cans.erase(cans.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-}
-
-void GameScene::pickUpCoins() {
-    if (!m_pMapLayer || !m_pCarSprite) {
         return;
     }
-    const rr::Rect car = m_pCarSprite->getBoundingBox();
-    MapLayer::SpriteList* lists[kCoinKindCount] = {
-        &m_pMapLayer->getCoin1Array(), &m_pMapLayer->getCoin2Array(), &m_pMapLayer->getCoin3Array(),
-        &m_pMapLayer->getCoin4Array()};
-    for (int kind = 1; kind <= kCoinKindCount; ++kind) {
-        MapLayer::SpriteList& coins = *lists[kind - 1];
-        // Only those near the car, from the left: a group is placed right to left, so this is the order
-        // its coins have always been taken in.
-        auto [i, last] = m_pMapLayer->pickUpsNear(coins, car.getMinX(), car.getMaxX());
-        while (i < last) {
-            rr::Sprite* coin = coins[i].get();
-            if (!coin->getBoundingBox().intersectsRect(car)) {
-                ++i;
-                continue;
-            }
-            const int value = arrCoin[kind - 1];
-            // As with canisters, a slot's action credits the coin the slot names.
-            PickUpSlot* slot = freeSlot(m_coinPickUps);
-            rr::RefPtr<rr::Action> action;
-            if (slot) {
-                if (!slot->action) {
-                    slot->action = coinSlotAction(slot);
-                }
-                slot->sprite = coin;
-                slot->value = value;
-                action = slot->action;
-            } else {
-                action = coinPickUp([coin, value] {
-                    DataUtil::iCurrentCoins += value;
-                    coin->removeFromParent();
-                });
-            }
-            coin->runAction(action);
-            coin->setScale(2.0f);
-            sparkleCoin(coin->getPosition(), kind);
-            AudioUtil::playSound(kCoinSound, false);
-            coins.erase(coins.begin() + static_cast<std::ptrdiff_t>(i));
-            --last;
-        }
-    }
+    sprite->setScale(2.0f);
+    sparkleCoin(sprite->getPosition(), notice.list + 1);
+    AudioUtil::playSound(kCoinSound, false);
 }
 
-void GameScene::consumFuel(float) {
-    if (DataUtil::bIsPaused) {
-        return;
-    }
+void GameScene::showFuelTick(int level) {
     DataUtil::bIsInGame = true;
-    switch (m_drive.burnFuel(m_bRunOver)) {
+    switch (static_cast<CarDrive::FuelLevel>(level)) {
     case CarDrive::FuelLevel::Empty:
-        m_bRunOver = true;
-        gameOver(1);
         break;
     case CarDrive::FuelLevel::Enough:
         if (m_pFuelWarning) {
@@ -377,12 +287,29 @@ void GameScene::consumFuel(float) {
         break;
     }
     if (m_pFuelBar) {
-        m_pFuelBar->setPercent(m_drive.fuel());
+        m_pFuelBar->setPercent(m_pRun->fuel());
     }
 }
 
-void GameScene::playEnginSound(float) {
-    if (!DataUtil::bIsPaused) {
-        m_engineSound.keepAlive();
+void GameScene::showCrash(const RunNotice& notice) {
+    AudioUtil::playSound("sound/crack.mp3", false);
+    if (m_pCrashShow && m_pMenuPanel) {
+        m_pCrashShow->play(
+            m_pMapLayer, notice.at,
+            {m_pMenuPanel->getChildByName("Button_Gas"), m_pMenuPanel->getChildByName("Button_Brake")});
+    }
+    HapticsUtil::rumbleForCrash();
+}
+
+void GameScene::consumFuel(float) {
+    if (m_pRun) {
+        m_pRun->tickFuel();
+        showNotices();
+    }
+}
+
+void GameScene::speedUp(float) {
+    if (m_pRun) {
+        m_pRun->rampGas();
     }
 }

@@ -4,9 +4,11 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "game/run/RunTerrain.h"
 
 #include <box2d/b2_math.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -14,41 +16,37 @@ class b2Body;
 class b2Fixture;
 class b2World;
 
-// Capacity of each of the terrain's point arrays; they live inside the layer, so no rebuild allocates.
-constexpr int kMaxHillVertices = 10000;
-
-// Pixels per metre of the driving game.
-constexpr float kPixelsPerMetre = 32.0f;
-
-// The terrain of a run: the map's key points, the visible window of them drawn as a half-cosine hill
-// curve with a deep ground strip and a thin surface strip, a static body of edges 8 px below the curve,
-// and the coins and canisters placed ahead of the car. Everything that scrolls with the road (car,
-// driver, stations, pick-ups) is a child of this layer. Positions are layer pixels.
+// The picture of a run's road (RunTerrain): the window of key points drawn as a deep ground strip and a
+// thin surface strip along the hill curve, and a sprite for every coin and canister the terrain laid.
+// Everything that scrolls with the road (car, driver, stations, pick-ups) is a child of this layer.
+// Positions are layer pixels. A layer made with a world has a terrain of its own (tests, tools); the
+// driving screen's layer shows the run's.
 class MapLayer : public rr::Layer {
 public:
     using SpriteList = std::vector<rr::RefPtr<rr::Sprite>>;
-    // One edge of the ground body, in metres, with its fixture.
-    struct GroundEdge {
-        b2Vec2 v1;
-        b2Vec2 v2;
-        b2Fixture* fixture;
-    };
 
-    // Null when the base initialisation fails. The world is not owned and must outlive the layer.
+    // A layer with a terrain of its own in `world` (map DataUtil::iCurrentMapId, pick-ups from the
+    // process's random source, sizes from the loaded sprite frames); null when the base initialisation
+    // fails. The world is not owned and must outlive the layer.
     static rr::RefPtr<MapLayer> createLayerWithWorld(b2World* world);
-    virtual bool initWithWorld(b2World* world);
+    // A layer showing `terrain`, which must outlive it; its pick-ups so far get their sprites now, the
+    // later ones through showPickUpNotice.
+    static rr::RefPtr<MapLayer> createLayerWithTerrain(RunTerrain& terrain);
+    // The coin and canister pictures' sizes, as the loaded sprite frames have them.
+    static RunTerrain::PickUpSizes pickUpSizesOfFrames();
 
-    // v: (car body x - 6, car body y) in metres, after every physics step. Scrolls the layer so that
-    // terrain x = m_iOffsetX sits one eighth of the visible width from the visible area's left edge
-    // (never right of its start, where terrain x = 0 meets that edge), then rebuilds if the window moved.
+    // v: (car body x - 6, car body y) in metres. An own terrain follows the car first; then the layer
+    // scrolls so that terrain x = the terrain's offset sits one eighth of the visible width from the visible
+    // area's left edge (never right of its start, where terrain x = 0 meets that edge), and the picture
+    // follows the terrain's window.
     void setOffsetX(const rr::Vec2& v);
-    // Rebuilds curve, strips and ground body when the window of key points changed, then places
-    // canisters and coins ahead; does nothing for an unchanged window.
+    // Redraws the strips when the terrain's window changed since the last call, and lets the pick-ups near
+    // it be children; does nothing for an unchanged window.
     void resetHillVertices();
     void fitGroundFloor();
-    void resetBox2DBody();
-    void addCoins();
-    void addGasStation();
+    // Mirrors a pick-up notice of the terrain (laid, taken or removed) in the sprite lists; returns the
+    // sprite taken or removed (still a child; the caller animates or removes it), else null.
+    rr::Sprite* showPickUpNotice(const RunNotice& notice);
 
     // Pick-ups still on the road, by coin kind 1..4 and canisters, each list in order of x; the game
     // removes picked items. Only the pick-ups near the window of the road are children of the layer, so
@@ -58,9 +56,7 @@ public:
     SpriteList& getCoin3Array() { return m_pCoin3Array; }
     SpriteList& getCoin4Array() { return m_pCoin4Array; }
     SpriteList& getGasArray() { return m_pGasArray; }
-    // Puts a pick-up on the road where it stands: into `list` in order of x (before any at the same x),
-    // and a child of the layer while near the window. It must not move or change size while on the road.
-    void placePickUp(SpriteList& list, rr::Sprite* sprite);
+    SpriteList& spritesOfList(int list);
     // The index range [first, last) of `list` whose bounding boxes may reach into terrain x [minX, maxX];
     // every pick-up whose box does is in it.
     std::pair<size_t, size_t> pickUpsNear(const SpriteList& list, float minX, float maxX) const;
@@ -87,41 +83,40 @@ public:
     void addGroundOccluder(rr::Renderer* renderer, const rr::AffineTransform& transform,
                            const GroundSpan& span) const;
 
-    // Read access for the game, tests and tools.
-    int getOffsetX() const { return m_iOffsetX; }
-    int getFromKeyPointIndex() const { return m_iFromKeyPointI; }
-    int getToKeyPointIndex() const { return m_iToKeyPointI; }
-    int getHillSegmentWidth() const { return m_iHillSegmentWidth; }
+    // Read access for the game, tests and tools; the road's own figures are the terrain's.
+    RunTerrain& terrain() const { return *m_pTerrain; }
+    int getOffsetX() const { return m_pTerrain->getOffsetX(); }
+    int getFromKeyPointIndex() const { return m_pTerrain->getFromKeyPointIndex(); }
+    int getToKeyPointIndex() const { return m_pTerrain->getToKeyPointIndex(); }
+    int getHillSegmentWidth() const { return m_pTerrain->getHillSegmentWidth(); }
     int getHillVertexCount() const { return m_nHillVertices; }
-    int getBorderVertexCount() const { return m_nBorderVertices; }
-    const rr::Vec2* getBorderVertices() const { return m_borderVertices; }
+    int getBorderVertexCount() const { return m_pTerrain->getBorderVertexCount(); }
+    const rr::Vec2* getBorderVertices() const { return m_pTerrain->getBorderVertices(); }
     const rr::Vec2* getHillVertices() const { return m_hillVertices; }
     const rr::Vec2* getHillTexCoords() const { return m_hillTexCoords; }
     const rr::Vec2* getSurfaceVertices() const { return m_surfaceVertices; }
     const rr::Vec2* getSurfaceTexCoords() const { return m_surfaceTexCoords; }
-    float getLastGasX() const { return m_fLastGasX; }
-    float getLastCoinX() const { return m_fLastCoinX; }
-    b2Body* getGroundBody() const { return m_pGroundBody; }
-    const std::vector<std::pair<int, int>>& getHillKeyPoints() const { return m_vecHillKeyPoints; }
-    // Number of rebuilds so far (an unchanged window does not count).
+    float getLastGasX() const { return m_pTerrain->getLastGasX(); }
+    float getLastCoinX() const { return m_pTerrain->getLastCoinX(); }
+    b2Body* getGroundBody() const { return m_pTerrain->getGroundBody(); }
+    const std::vector<std::pair<int, int>>& getHillKeyPoints() const {
+        return m_pTerrain->getHillKeyPoints();
+    }
     // The state the run's pick-up stream started from (a recording keeps it to lay the same coins).
-    uint64_t getRandomSeed() const { return m_uRandomSeed; }
-    int getRebuildCount() const { return m_nRebuilds; }
+    uint64_t getRandomSeed() const { return m_pTerrain->getRandomSeed(); }
+    // Number of rebuilds so far (an unchanged window does not count).
+    int getRebuildCount() const { return m_pTerrain->getRebuildCount(); }
 
 protected:
     MapLayer() = default;
     ~MapLayer() override;
 
 private:
-    void updateWindow(float visibleWidth, float scale);
+    bool initWithTerrain(RunTerrain* terrain);
     void buildCurve();
-    bool isFull() const;
-    void appendStripStep(const rr::Vec2& pt0, const rr::Vec2& pt1);
     void appendStripPoint(const rr::Vec2& pt);
-    void placePickUps();
-    // The edges the ground body should have for the current curve (fixtures not set); returns the count.
-    int collectGroundEdges(GroundEdge* edges) const;
-    SpriteList* coinListOfKind(int kind);
+    // The pick-up notices an own terrain gave, mirrored.
+    void showOwnNotices();
     // Makes the pick-ups within reach of the window (and of the screen) children and the rest not.
     void attachPickUpsNearWindow();
     bool isNearWindow(float x) const { return x >= m_fAttachedFromX && x <= m_fAttachedToX; }
@@ -130,56 +125,38 @@ private:
     void preparePickUpSprites();
     // Fills the ground's draw strip for this frame (block under the span, columns above); returns its count.
     int layGroundDrawStrip(const GroundSpan& span);
-    // A new sprite showing `frameName`, from those made ahead while they last; null (with a log line) when
-    // the frame does not exist.
+    // A new sprite showing `frameName`, from those made ahead while they last; an empty one (with a log
+    // line) when the frame does not exist.
     rr::RefPtr<rr::Sprite> newPickUpSprite(const std::string& frameName);
 
     rr::RefPtr<rr::Sprite> m_pSurface;
     rr::RefPtr<rr::Sprite> m_pGround;
     rr::CustomCommand m_drawCommand;
     rr::TexturedPositionShader* m_pShader = nullptr;
-    b2World* m_pWorld = nullptr;
-    rr::RandomStream m_random;
-    uint64_t m_uRandomSeed = 0;
-    b2Body* m_pGroundBody = nullptr;
-    int m_iOffsetX = 0;
-    int m_iFromKeyPointI = 0;
-    int m_iToKeyPointI = 0;
+    RunTerrain* m_pTerrain = nullptr;
+    // A layer made with a world: its terrain and the notices it gives.
+    std::unique_ptr<RunTerrain> m_ownTerrain;
+    std::vector<RunNotice> m_ownNotices;
+    int m_nShownRebuilds = -1;
     int m_nHillVertices = 0;
-    int m_nBorderVertices = 0;
-    int m_iHillSegmentWidth = 10;
-    int m_iPrevFromKeyPointI = -1;
-    int m_iPrevToKeyPointI = -1;
-    float m_fLastGasX = 0;
     // The strips' floor: the usual depth, or deeper where the visible area reaches lower.
     float m_fGroundFloorY = 0;
-    float m_fLastCoinX = 0;
     SpriteList m_pCoin1Array;
     SpriteList m_pCoin2Array;
     SpriteList m_pCoin3Array;
     SpriteList m_pCoin4Array;
     SpriteList m_pGasArray;
     SpriteList m_unusedSprites;
-    // The farthest any placed pick-up's box reaches from its x, and the x range whose pick-ups are children.
-    float m_fPickUpReach = 0;
+    // The x range whose pick-ups are children.
     float m_fAttachedFromX = 0;
     float m_fAttachedToX = -1;
-    std::vector<std::pair<int, int>> m_vecHillKeyPoints;
-    // How many key points from the first run left to right without a step back.
-    int m_nSortedKeyPoints = 0;
     rr::Vec2 m_hillVertices[kMaxHillVertices];
     rr::Vec2 m_hillTexCoords[kMaxHillVertices];
     rr::Vec2 m_surfaceVertices[kMaxHillVertices];
     rr::Vec2 m_surfaceTexCoords[kMaxHillVertices];
-    rr::Vec2 m_borderVertices[kMaxHillVertices];
     // What the ground is drawn from (see layGroundDrawStrip): six block and joining vertices, then the strip.
     static constexpr int kGroundBlockVertices = 6;
     rr::Vec2 m_groundDrawVertices[kMaxHillVertices + kGroundBlockVertices];
     rr::Vec2 m_groundDrawTexCoords[kMaxHillVertices + kGroundBlockVertices];
     GroundSpan m_visibleGround;
-    int m_nRebuilds = 0;
-    // The ground body's edges in order along the road, and room to work out the next set.
-    GroundEdge m_groundEdges[kMaxHillVertices];
-    GroundEdge m_nextGroundEdges[kMaxHillVertices];
-    int m_nGroundEdges = 0;
 };

@@ -2,8 +2,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
-#include "state/DataUtil.h"
-#include "state/DesignTables.h"
 
 #include <algorithm>
 #include <string>
@@ -11,149 +9,98 @@
 namespace {
 
 constexpr const char* kTag = "MapLayer";
-constexpr float kGasSpacing = 10000.0f;
-constexpr float kCoinGroupSpacing = 3000.0f;
-constexpr float kCoinSpacing = 60.0f;
-constexpr float kCoinHeight = 60.0f;
-constexpr float kGasHeight = 50.0f;
-const std::string kCanisterFrame = "fuel_canister.png"; // made with the program, not in a frame
-
-// Nothing is placed at or beyond this x: it lies just before the end station.
-float pickUpLimit() {
-    return Course::pickUpLimitTerrainX(DataUtil::iCurrentMapId);
-}
+// Made with the program, not in a frame: the names of the pick-ups' pictures, by list.
+const std::string kPickUpFrames[kPickUpListCount] = {"coin_1.png", "coin_2.png", "coin_3.png", "coin_4.png",
+                                                     "fuel_canister.png"};
 
 } // namespace
 
-void MapLayer::placePickUps() {
-    if (m_vecHillKeyPoints.empty()) {
-        return;
-    }
-    // m_iToKeyPointI equals m_iFromKeyPointI when the window holds a single key point.
-    const float last = static_cast<float>(m_vecHillKeyPoints[m_iToKeyPointI].first);
-    const float limit = pickUpLimit();
-    if (last - m_fLastGasX > kGasSpacing && last < limit) {
-        addGasStation();
-    }
-    if (last - m_fLastCoinX > kCoinGroupSpacing && last < limit) {
-        addCoins();
-    }
-}
-
-void MapLayer::addGasStation() {
-    if (m_nBorderVertices == 0) {
-        return;
-    }
-    const rr::Vec2 b = m_borderVertices[m_nBorderVertices - 1];
-    m_fLastGasX = b.x;
-    rr::RefPtr<rr::Sprite> canister = newPickUpSprite(kCanisterFrame);
-    if (!canister) {
-        return;
-    }
-    canister->setPosition(b.x, b.y + kGasHeight);
-    placePickUp(m_pGasArray, canister.get());
-}
-
-MapLayer::SpriteList* MapLayer::coinListOfKind(int kind) {
-    switch (kind) {
+MapLayer::SpriteList& MapLayer::spritesOfList(int list) {
+    switch (list) {
+    case 0:
+        return m_pCoin1Array;
     case 1:
-        return &m_pCoin1Array;
+        return m_pCoin2Array;
     case 2:
-        return &m_pCoin2Array;
+        return m_pCoin3Array;
     case 3:
-        return &m_pCoin3Array;
+        return m_pCoin4Array;
     default:
-        return &m_pCoin4Array;
+        return m_pGasArray;
     }
 }
 
-void MapLayer::addCoins() {
-    if (m_nBorderVertices == 0) {
-        return;
+rr::Sprite* MapLayer::showPickUpNotice(const RunNotice& notice) {
+    if (notice.list >= kPickUpListCount || notice.index < 0) {
+        return nullptr;
     }
-    const int count = m_random.next() % 3 + 2;
-    int k = m_nBorderVertices - 1;
-    m_fLastCoinX = m_borderVertices[k].x;
-    for (int c = 0; c < count; ++c) {
-        // A second draw for kind 4 makes the 500-coin kind rare (1/16).
-        int kind = m_random.next() % 4 + 1;
-        if (kind == 4) {
-            kind = m_random.next() % 4 + 1;
+    SpriteList& sprites = spritesOfList(notice.list);
+    const size_t index = static_cast<size_t>(notice.index);
+    switch (notice.kind) {
+    case RunNotice::Kind::PickUpPlaced: {
+        rr::RefPtr<rr::Sprite> sprite = newPickUpSprite(kPickUpFrames[notice.list]);
+        sprite->setPosition(notice.at);
+        sprites.insert(sprites.begin() + static_cast<std::ptrdiff_t>(std::min(index, sprites.size())),
+                       sprite);
+        if (isNearWindow(notice.at.x) && sprite->getParent() != this) {
+            addChild(sprite, 0);
         }
-        for (int i = k - 1; i >= 1; --i) {
-            if (m_borderVertices[i].x < m_fLastCoinX - kCoinSpacing) {
-                k = i;
-                m_fLastCoinX = m_borderVertices[i].x;
-                break;
+        return nullptr;
+    }
+    case RunNotice::Kind::PickUpTaken:
+        if (index < sprites.size()) {
+            rr::RefPtr<rr::Sprite> taken = sprites[index];
+            sprites.erase(sprites.begin() + static_cast<std::ptrdiff_t>(index));
+            // Taken near the car, so it is a child; it stays one while it shows its taking.
+            if (taken->getParent() != this) {
+                addChild(taken, 0);
             }
+            return taken.get();
         }
-        const std::string frame = "coin_" + std::to_string(kind) + ".png";
-        rr::RefPtr<rr::Sprite> coin = newPickUpSprite(frame);
-        if (!coin) {
-            rr::Log::error(kTag, "coin frame %s is missing; coin not placed", frame.c_str());
-            continue;
-        }
-        coin->setPosition(m_borderVertices[k].x, m_borderVertices[k].y + kCoinHeight);
-        placePickUp(*coinListOfKind(kind), coin.get());
+        return nullptr;
+    default:
+        return nullptr;
     }
 }
 
 void MapLayer::preparePickUpSprites() {
-    if (m_vecHillKeyPoints.empty()) {
+    const HillCurve::KeyPoints& points = m_pTerrain->getHillKeyPoints();
+    if (points.empty()) {
         return;
     }
-    // Pick-ups are laid up to the limit or the road's end; coin groups at least kCoinGroupSpacing apart
-    // less a group's own width, canisters kGasSpacing apart; one more of each for the start.
-    const float road = std::min(pickUpLimit(), static_cast<float>(m_vecHillKeyPoints.back().first));
-    const size_t coins =
-        road > 0 ? 4 * (static_cast<size_t>(road / (kCoinGroupSpacing - 4 * kCoinSpacing)) + 2) : 4;
-    const size_t canisters = road > 0 ? static_cast<size_t>(road / kGasSpacing) + 2 : 1;
-    m_unusedSprites.reserve(coins + canisters);
-    while (m_unusedSprites.size() < coins + canisters) {
+    size_t room = 0;
+    for (int list = 0; list < kPickUpListCount; ++list) {
+        const size_t capacity = m_pTerrain->pickUps(list).capacity();
+        spritesOfList(list).reserve(capacity);
+        // The coin lists each have room for every coin; the sprites are shared among them.
+        room = std::max(room, capacity);
+    }
+    const size_t total = room + m_pTerrain->pickUps(kCanisterList).capacity();
+    m_unusedSprites.reserve(total);
+    while (m_unusedSprites.size() < total) {
         m_unusedSprites.push_back(rr::Sprite::create());
     }
-    for (SpriteList* list : {&m_pCoin1Array, &m_pCoin2Array, &m_pCoin3Array, &m_pCoin4Array}) {
-        list->reserve(coins);
-    }
-    m_pGasArray.reserve(canisters);
     // Those near the window are children besides the car's parts and the layer's own.
-    reserveChildren(getChildrenCount() + coins + canisters + 32);
+    reserveChildren(getChildrenCount() + total + 32);
 }
 
 rr::RefPtr<rr::Sprite> MapLayer::newPickUpSprite(const std::string& frameName) {
-    if (m_unusedSprites.empty()) {
-        return rr::Sprite::createWithSpriteFrameName(frameName);
+    rr::RefPtr<rr::Sprite> sprite;
+    if (!m_unusedSprites.empty()) {
+        sprite = std::move(m_unusedSprites.back());
+        m_unusedSprites.pop_back();
+    } else {
+        sprite = rr::Sprite::create();
     }
-    rr::RefPtr<rr::Sprite> sprite = std::move(m_unusedSprites.back());
-    m_unusedSprites.pop_back();
     if (!sprite->setSpriteFrame(frameName)) {
-        m_unusedSprites.push_back(std::move(sprite)); // still unused: the frame does not exist
-        return nullptr;
+        rr::Log::error(kTag, "pick-up frame %s is missing; the pick-up is invisible", frameName.c_str());
     }
     return sprite;
 }
 
-void MapLayer::placePickUp(SpriteList& list, rr::Sprite* sprite) {
-    if (!sprite) {
-        return;
-    }
-    const float x = sprite->getPositionX();
-    const rr::Rect box = sprite->getBoundingBox();
-    m_fPickUpReach = std::max({m_fPickUpReach, x - box.getMinX(), box.getMaxX() - x});
-    // A group's coins are placed right to left, each before the ones at the same x: the pick-up test walks
-    // the candidates left to right, in the order the game has always taken them.
-    auto at = std::lower_bound(list.begin(), list.end(), x, [](const rr::RefPtr<rr::Sprite>& s, float v) {
-        return s->getPositionX() < v;
-    });
-    list.insert(at, rr::RefPtr<rr::Sprite>(sprite));
-    if (isNearWindow(x) && sprite->getParent() != this) {
-        addChild(sprite, 0);
-    }
-}
-
 std::pair<size_t, size_t> MapLayer::pickUpsNear(const SpriteList& list, float minX, float maxX) const {
     // A little beyond the reach, so that rounding in a box never leaves out one that touches.
-    const float reach = m_fPickUpReach * 1.001f + 1.0f;
+    const float reach = m_pTerrain->pickUpReach() * 1.001f + 1.0f;
     auto xOf = [](const rr::RefPtr<rr::Sprite>& s) { return s->getPositionX(); };
     auto first = std::lower_bound(list.begin(), list.end(), minX - reach,
                                   [&](const rr::RefPtr<rr::Sprite>& s, float v) { return xOf(s) < v; });
@@ -163,7 +110,8 @@ std::pair<size_t, size_t> MapLayer::pickUpsNear(const SpriteList& list, float mi
 }
 
 void MapLayer::attachPickUpsNearWindow() {
-    if (m_vecHillKeyPoints.empty()) {
+    const HillCurve::KeyPoints& points = m_pTerrain->getHillKeyPoints();
+    if (points.empty()) {
         return;
     }
     // The window of key points covers the screen; at the very start, where the layer stops scrolling,
@@ -172,12 +120,11 @@ void MapLayer::attachPickUpsNearWindow() {
     const float scale = getScale() > 0 ? getScale() : 1.0f;
     const float screenLeft = (director->getVisibleOrigin().x - getPositionX()) / scale;
     const float screenWidth = director->getVisibleSize().width / scale;
-    const float margin = m_fPickUpReach + screenWidth * 0.25f;
+    const float margin = m_pTerrain->pickUpReach() + screenWidth * 0.25f;
     const float from =
-        std::min(static_cast<float>(m_vecHillKeyPoints[m_iFromKeyPointI].first), screenLeft) - margin;
+        std::min(static_cast<float>(points[getFromKeyPointIndex()].first), screenLeft) - margin;
     const float to =
-        std::max(static_cast<float>(m_vecHillKeyPoints[m_iToKeyPointI].first), screenLeft + screenWidth) +
-        margin;
+        std::max(static_cast<float>(points[getToKeyPointIndex()].first), screenLeft + screenWidth) + margin;
     const float oldFrom = m_fAttachedFromX, oldTo = m_fAttachedToX;
     m_fAttachedFromX = from;
     m_fAttachedToX = to;

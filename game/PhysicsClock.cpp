@@ -17,17 +17,21 @@ int PhysicsClock::takeSteps(double dt) {
 }
 
 PhysicsClock::FrameSteps PhysicsClock::takeFrameSteps(double dt) {
+    return takeFrameSteps(s_accumulator, dt);
+}
+
+PhysicsClock::FrameSteps PhysicsClock::takeFrameSteps(double& accumulator, double dt) {
     constexpr double step = kStepSeconds;
     FrameSteps frame;
     frame.frame = dt;
-    frame.accumulatorBefore = s_accumulator;
-    s_accumulator += dt;
-    if (s_accumulator > kMaxStepsPerFrame * step + kTimeEpsilon) {
-        s_accumulator = step;
+    frame.accumulatorBefore = accumulator;
+    accumulator += dt;
+    if (accumulator > kMaxStepsPerFrame * step + kTimeEpsilon) {
+        accumulator = step;
         frame.droppedBacklog = true;
     }
-    while (s_accumulator + kTimeEpsilon >= step) {
-        s_accumulator -= step;
+    while (accumulator + kTimeEpsilon >= step) {
+        accumulator -= step;
         ++frame.count;
     }
     return frame;
@@ -44,6 +48,6 @@ double PhysicsClock::accumulator() {
     return s_accumulator;
 }
 
-void PhysicsClock::setAccumulatorForTesting(double seconds) {
+void PhysicsClock::setAccumulator(double seconds) {
     s_accumulator = seconds;
 }

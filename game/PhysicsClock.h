@@ -32,6 +32,8 @@ public:
     static int takeSteps(double dt);
     // The same, saying where in the frame the steps fall.
     static FrameSteps takeFrameSteps(double dt);
+    // The same on an accumulator of the caller's (a run keeps its own and hands it back).
+    static FrameSteps takeFrameSteps(double& accumulator, double dt);
     static double accumulator();
-    static void setAccumulatorForTesting(double seconds);
+    static void setAccumulator(double seconds);
 };

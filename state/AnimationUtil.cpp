@@ -1,4 +1,5 @@
 #include "state/AnimationUtil.h"
+#include "state/DesignTables.h"
 
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -10,8 +11,8 @@ AnimationUtil* AnimationUtil::m_pAnimationUtil = nullptr;
 namespace {
 
 constexpr const char* kTag = "AnimationUtil";
-constexpr int kCoinFrameCount = 5;
-constexpr float kCoinFrameDelay = 0.05f;
+constexpr int kCoinFrameCount = PickUpTimes::kCoinSparkleFrames;
+constexpr float kCoinFrameDelay = PickUpTimes::kCoinSparkleFrameDelay;
 
 std::string cacheName(AnimationType type) {
     return std::to_string(static_cast<int>(type));

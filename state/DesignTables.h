@@ -47,6 +47,19 @@ int getPartUpgradePrice(int part, int level, int car);
 // The course of map 1..6, named once. Every map is 500 m longer than the one before; in terrain pixels
 // (32 px per metre) that is 16000 px. Run distances count metres from the start line, 8 m right of the
 // world's origin; world positions are in metres (Box2D) or terrain pixels, as each name says.
+// How long a taken pick-up shows its taking before it counts: a coin's sparkle (its frames and their
+// delay) and a canister's rise.
+namespace PickUpTimes {
+constexpr int kCoinSparkleFrames = 5;
+constexpr float kCoinSparkleFrameDelay = 0.05f;
+constexpr double kCanisterSeconds = 0.5;
+// A coin's sparkle, as the animation of its frames lasts; without the animation a coin takes the
+// canister's time.
+constexpr double coinSparkleSeconds() {
+    return static_cast<double>(kCoinSparkleFrameDelay) * kCoinSparkleFrames;
+}
+} // namespace PickUpTimes
+
 namespace Course {
 constexpr int kMetresPerMap = 500;
 constexpr float kTerrainPixelsPerMap = 16000.0f;

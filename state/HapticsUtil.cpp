@@ -8,6 +8,8 @@ namespace {
 
 constexpr float kCrashStrength = 0.8f;
 constexpr int kCrashMilliseconds = 400;
+constexpr float kLandingStrength = 0.45f;
+constexpr int kLandingMilliseconds = 150;
 
 bool allowed() {
     return rr::SettingsStore::getInstance()->getBoolForKey(kKeyHaptics, true);
@@ -18,5 +20,11 @@ bool allowed() {
 void HapticsUtil::rumbleForCrash() {
     if (allowed()) {
         rr::Haptics::rumble(kCrashStrength, kCrashMilliseconds);
+    }
+}
+
+void HapticsUtil::rumbleForHardLanding() {
+    if (allowed()) {
+        rr::Haptics::rumble(kLandingStrength, kLandingMilliseconds);
     }
 }

@@ -6,4 +6,6 @@ class HapticsUtil {
 public:
     // A short, strong rumble as the driver's head hits the ground.
     static void rumbleForCrash();
+    // A softer, shorter one as the car lands hard after a jump.
+    static void rumbleForHardLanding();
 };

@@ -92,6 +92,43 @@ struct AffineTransform {
     }
 };
 
+// A node's placement in its parent: turned clockwise by `degrees`, then scaled, about the anchor point
+// (a fraction of `size`), which lands on `position`. The one formula the scene graph and the simulation's
+// pick-up boxes share, so both get the same bits.
+struct NodePlacement {
+    Vec2 position;
+    float degrees = 0;
+    float scaleX = 1, scaleY = 1;
+    Vec2 anchor;
+    Size size;
+
+    static void rotationCosSin(float degrees, float& cs, float& sn) {
+        const double radians = degrees * M_PI / 180.0;
+        cs = static_cast<float>(std::cos(radians));
+        sn = static_cast<float>(std::sin(radians));
+    }
+    // With the rotation's cosine and sine already worked out.
+    AffineTransform transform(float cs, float sn) const {
+        AffineTransform t;
+        t.a = cs * scaleX;
+        t.b = -sn * scaleX;
+        t.c = sn * scaleY;
+        t.d = cs * scaleY;
+        const float ax = anchor.x * size.width;
+        const float ay = anchor.y * size.height;
+        t.tx = position.x - (t.a * ax + t.c * ay);
+        t.ty = position.y - (t.b * ax + t.d * ay);
+        return t;
+    }
+    AffineTransform transform() const {
+        float cs = 1, sn = 0;
+        rotationCosSin(degrees, cs, sn);
+        return transform(cs, sn);
+    }
+    // The box in the parent's space that holds the node's rectangle.
+    Rect boundingBox() const { return transform().applyToRect(Rect(0, 0, size.width, size.height)); }
+};
+
 struct Color3B {
     unsigned char r = 255, g = 255, b = 255;
     constexpr bool operator==(const Color3B&) const = default;

@@ -195,22 +195,10 @@ AffineTransform Node::getNodeToParentTransform() const {
     // turned every physics step in a frame that is not drawn may never need them.
     if (m_rotationTrigStale) {
         m_rotationTrigStale = false;
-        double radians = m_rotation * M_PI / 180.0;
-        m_rotationCos = static_cast<float>(std::cos(radians));
-        m_rotationSin = static_cast<float>(std::sin(radians));
+        NodePlacement::rotationCosSin(m_rotation, m_rotationCos, m_rotationSin);
     }
-    const float cs = m_rotationCos, sn = m_rotationSin;
-    // Clockwise rotation, then scale, about the anchor point, which lands on the position.
-    AffineTransform t;
-    t.a = cs * m_scaleX;
-    t.b = -sn * m_scaleX;
-    t.c = sn * m_scaleY;
-    t.d = cs * m_scaleY;
-    float ax = m_anchorPoint.x * m_contentSize.width;
-    float ay = m_anchorPoint.y * m_contentSize.height;
-    t.tx = m_position.x - (t.a * ax + t.c * ay);
-    t.ty = m_position.y - (t.b * ax + t.d * ay);
-    return t;
+    const NodePlacement placement{m_position, m_rotation, m_scaleX, m_scaleY, m_anchorPoint, m_contentSize};
+    return placement.transform(m_rotationCos, m_rotationSin);
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {

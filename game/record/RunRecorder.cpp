@@ -1,12 +1,7 @@
 #include "game/record/RunRecorder.h"
 
 #include "engine/io/FileUtils.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Sprite.h"
-#include "game/PhysicsClock.h"
 #include "game/record/BuildKind.h"
-#include "game/run/RunView.h"
-#include "state/DataUtil.h"
 
 #include <box2d/box2d.h>
 
@@ -39,17 +34,6 @@ uint64_t digestOfFiles(std::initializer_list<const char*> names) {
     return digest.value();
 }
 
-// The body welded to the head that is not the head: the driver's body.
-b2Body* jointPartner(b2Body* body) {
-    if (!body) {
-        return nullptr;
-    }
-    for (b2JointEdge* edge = body->GetJointList(); edge; edge = edge->next) {
-        return edge->other;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 void RunRecorder::contentDigests(int mapId, uint64_t& terrain, uint64_t& shapes) {
@@ -58,34 +42,36 @@ void RunRecorder::contentDigests(int mapId, uint64_t& terrain, uint64_t& shapes)
     shapes = digestOfFiles({"physics/physics.plist", "physics/car_images.plist"});
 }
 
-RunRecorder::RunRecorder(const RunView& run) : m_run(run) {}
+RunRecorder::RunRecorder(Run& run) : m_run(run) {
+    m_run.setObserver(this);
+}
 
 RunRecorder::~RunRecorder() {
+    m_run.setObserver(nullptr);
     if (s_pActive == this) {
         s_pActive = nullptr;
     }
 }
 
-void RunRecorder::begin() {
+void RunRecorder::begin(const Screen& screen) {
     RunRecording& rec = m_recording;
+    const RunSetup& setup = m_run.setup();
     rec.buildKind = buildKind();
-    rec.mapId = DataUtil::iCurrentMapId;
-    rec.carId = DataUtil::iCurrentCarId;
-    const RunView::PartLevels levels = m_run.partLevels();
-    rec.levels[0] = levels.engine;
-    rec.levels[1] = levels.tires;
-    rec.levels[2] = levels.tank;
-    rec.levels[3] = levels.suspension;
-    rec.mapBest = DataUtil::iCurrentMapBest;
-    rec.carBest = DataUtil::iCurrentCarBest;
-    rec.randomSeed = m_run.pickUpSeed();
-    rec.accumulator = PhysicsClock::accumulator();
-    rr::Director* director = rr::Director::getInstance();
-    rec.frameInterval = director->getAnimationInterval();
-    rec.frameWidth = static_cast<int>(director->getFrameSize().width);
-    rec.frameHeight = static_cast<int>(director->getFrameSize().height);
-    rec.visibleWidth = director->getVisibleSize().width;
-    rec.visibleHeight = director->getVisibleSize().height;
+    rec.mapId = setup.mapId;
+    rec.carId = setup.carId;
+    rec.levels[0] = setup.levels.engine;
+    rec.levels[1] = setup.levels.tires;
+    rec.levels[2] = setup.levels.tank;
+    rec.levels[3] = setup.levels.suspension;
+    rec.mapBest = setup.mapBest;
+    rec.carBest = setup.carBest;
+    rec.randomSeed = setup.pickUpSeed;
+    rec.accumulator = setup.accumulator;
+    rec.frameInterval = screen.frameInterval;
+    rec.frameWidth = screen.frameWidth;
+    rec.frameHeight = screen.frameHeight;
+    rec.visibleWidth = screen.visible.width;
+    rec.visibleHeight = screen.visible.height;
     contentDigests(rec.mapId, rec.terrainDigest, rec.shapesDigest);
 
     rec.inputs.reserve(kReservedInputs);
@@ -94,13 +80,12 @@ void RunRecorder::begin() {
     rec.tickIntervals.reserve(kReservedIntervalRuns);
     rec.inputs.push_back({RunEvent::None, 0});
 
-    if (m_run.world()) {
-        m_parts[0] = m_run.carBody();
-        m_parts[1] = m_run.rearWheel();
-        m_parts[2] = m_run.frontWheel();
-        m_parts[4] = m_run.driverHead();
-        m_parts[3] = jointPartner(m_parts[4]);
-    }
+    const CarAssembly& car = m_run.car();
+    m_parts[0] = car.chassis;
+    m_parts[1] = car.rearWheel;
+    m_parts[2] = car.frontWheel;
+    m_parts[3] = car.driverBody;
+    m_parts[4] = car.driverHead;
     rec.poses.push_back(currentPose());
     m_bPaused = false;
     s_pActive = this;
@@ -119,7 +104,7 @@ void RunRecorder::event(RunEvent event) {
     m_nRunStart = m_nTicks;
 }
 
-void RunRecorder::beginTick(bool paused) {
+void RunRecorder::beginTick(bool paused, double interval, const rr::Size& visible) {
     if (m_bFinished) {
         return;
     }
@@ -127,17 +112,17 @@ void RunRecorder::beginTick(bool paused) {
         m_bPaused = paused;
         event(paused ? RunEvent::Pause : RunEvent::Resume);
     }
-    // The frame interval as the game clock has it (dt is that interval rounded to float): a replay
-    // hands each tick the same, so its steps, timers and animations fall as they did.
-    m_recording.addTickInterval(rr::Director::getInstance()->getFrameInterval());
-    const rr::Size visible = rr::Director::getInstance()->getVisibleSize();
+    // The frame interval as the game clock has it: a replay hands each tick the same, so its steps,
+    // timers and animations fall as they did.
+    m_recording.addTickInterval(interval);
     if (visible.width != m_recording.visibleWidth || visible.height != m_recording.visibleHeight) {
         m_recording.flags |= RunRecording::kFlagScreenChanged;
     }
     ++m_nTicks;
 }
 
-void RunRecorder::endTick(uint32_t steps) {
+void RunRecorder::afterStages(const Run& run) {
+    const uint32_t steps = static_cast<uint32_t>(run.physicsSteps());
     if (m_bFinished) {
         return;
     }
@@ -149,7 +134,8 @@ void RunRecorder::endTick(uint32_t steps) {
     }
 }
 
-void RunRecorder::afterStep(uint32_t step) {
+void RunRecorder::afterPhysicsStep(const Run& run) {
+    const uint32_t step = static_cast<uint32_t>(run.physicsSteps());
     if (!m_bFinished && step >= m_recording.poses.size() * RunRecording::kPoseInterval) {
         m_recording.poses.push_back(currentPose());
     }
@@ -164,16 +150,20 @@ void RunRecorder::finish(int endCode, uint32_t steps) {
     rec.ticks = m_nTicks;
     rec.steps = steps;
     rec.endCode = endCode;
-    rec.distance = DataUtil::iCurrentDistance;
-    rec.coins = DataUtil::iCurrentCoins;
+    rec.distance = m_run.distance();
+    rec.coins = m_run.coins();
     rec.endDigest = stateDigest();
     m_bFinished = true;
 }
 
-void RunRecorder::keepEndBeforeLastFrame() {
-    m_recording.endDistanceBeforeLastFrame = DataUtil::iCurrentDistance;
-    m_recording.endCoinsBeforeLastFrame = DataUtil::iCurrentCoins;
-    m_recording.endDigestBeforeLastFrame = stateDigest();
+void RunRecorder::beforeEnd(const Run& run) {
+    m_recording.endDistanceBeforeLastFrame = run.distance();
+    m_recording.endCoinsBeforeLastFrame = run.coins();
+    m_recording.endDigestBeforeLastFrame = run.digest();
+}
+
+void RunRecorder::onEnd(const Run& run, int code) {
+    finish(code, static_cast<uint32_t>(run.physicsSteps()));
 }
 
 void RunRecorder::closeInputs(RunRecording& rec, uint32_t ticks) const {
@@ -187,33 +177,15 @@ RunRecording RunRecorder::snapshot() const {
         rec.ticks = m_nTicks;
         rec.steps = static_cast<uint32_t>(m_run.physicsSteps());
         rec.endCode = 0;
-        rec.distance = DataUtil::iCurrentDistance;
-        rec.coins = DataUtil::iCurrentCoins;
+        rec.distance = m_run.distance();
+        rec.coins = m_run.coins();
         rec.endDigest = stateDigest();
     }
     return rec;
 }
 
 uint64_t RunRecorder::stateDigest() const {
-    Digest digest;
-    if (b2World* world = m_run.world()) {
-        for (const b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
-            const b2Vec2 position = body->GetPosition();
-            const b2Vec2 velocity = body->GetLinearVelocity();
-            digest.addFloat(position.x);
-            digest.addFloat(position.y);
-            digest.addFloat(body->GetAngle());
-            digest.addFloat(velocity.x);
-            digest.addFloat(velocity.y);
-            digest.addFloat(body->GetAngularVelocity());
-        }
-    }
-    digest.addInt(DataUtil::iCurrentDistance);
-    digest.addInt(DataUtil::iCurrentCoins);
-    // Not the motor command: leaving a run cancels a held pedal, which clears it after the last tick.
-    digest.addFloat(m_run.fuel());
-    digest.addInt(m_run.runEndCode());
-    return digest.value();
+    return m_run.digest();
 }
 
 CarPose RunRecorder::currentPose() const {
@@ -226,11 +198,4 @@ CarPose RunRecorder::currentPose() const {
         }
     }
     return pose;
-}
-
-void RunRecorder::partSprites(rr::Sprite* (&out)[kPosePartCount]) const {
-    for (int part = 0; part < kPosePartCount; ++part) {
-        out[part] =
-            m_parts[part] ? reinterpret_cast<rr::Sprite*>(m_parts[part]->GetUserData().pointer) : nullptr;
-    }
 }

@@ -1,38 +1,40 @@
 #pragma once
 
+#include "engine/base/Geometry.h"
 #include "game/record/RunRecording.h"
+#include "game/run/Run.h"
 
 class b2Body;
-class RunView;
-namespace rr {
-class Sprite;
-}
 
 // Records one run as it is played: the handlers' events between ticks, a digest of the
 // world every RunRecording::kCheckpointInterval physics steps, the car's pose every kPoseInterval steps,
-// each tick's frame interval and how the run ended. It only reads the simulation, so a run goes the same way
-// recorded or not. Storage is reserved up front for a long run; a steady frame allocates nothing.
-class RunRecorder {
+// each tick's frame interval and how the run ended. It watches the run as its observer and only reads it,
+// so a run goes the same way recorded or not. Storage is reserved up front for a long run; a steady frame
+// allocates nothing.
+class RunRecorder : private Run::Observer {
 public:
-    explicit RunRecorder(const RunView& run);
+    // The screen a run was played on, as a recording keeps it.
+    struct Screen {
+        double frameInterval = 1.0 / 60; // the clock's fixed frame length (seconds)
+        int frameWidth = 0;
+        int frameHeight = 0;
+        rr::Size visible;
+    };
+
+    // Watches `run` from now on; the run must outlive the recorder.
+    explicit RunRecorder(Run& run);
     ~RunRecorder();
 
     // The setup of the run (map, car, levels, seeds, screen, content digests) and the first pose; called
-    // once the car is built.
-    void begin();
+    // once the run is built.
+    void begin(const Screen& screen);
     // A handler's event, applying before the next tick.
     void event(RunEvent event);
-    // Start of a tick (the scene's update): notices a pause or resume since the last tick and keeps the
-    // tick's frame interval.
-    void beginTick(bool paused);
-    // After each physics step (`step` steps taken): a pose every RunRecording::kPoseInterval steps.
-    void afterStep(uint32_t step);
-    // End of a tick: a checkpoint when the steps taken so far reached the next one.
-    void endTick(uint32_t steps);
-    // The run is over (code 1 to 3) or left (0); later events and ticks are ignored.
+    // Start of a tick: notices a pause or resume since the last tick and keeps the tick's frame interval
+    // and whether the visible area still is the recorded one.
+    void beginTick(bool paused, double interval, const rr::Size& visible);
+    // The run was left (code 0) before it ended; later events and ticks are ignored.
     void finish(int endCode, uint32_t steps);
-    // Keeps the end as it stands before a crash's frame is counted (see RunRecording's fields of it).
-    void keepEndBeforeLastFrame();
 
     bool isFinished() const { return m_bFinished; }
     uint32_t ticks() const { return m_nTicks; }
@@ -44,8 +46,6 @@ public:
     uint64_t stateDigest() const;
     // The poses of the drawn parts right now.
     CarPose currentPose() const;
-    // The sprites of the drawn parts, in pose order (null where a part is missing).
-    void partSprites(rr::Sprite* (&out)[kPosePartCount]) const;
     // The physics step of the run's first pedal press; -1 before it.
     long startStep() const { return m_lStartStep; }
 
@@ -57,9 +57,13 @@ public:
     static RunRecorder* active() { return s_pActive; }
 
 private:
+    void afterPhysicsStep(const Run& run) override;
+    void afterStages(const Run& run) override;
+    void beforeEnd(const Run& run) override;
+    void onEnd(const Run& run, int code) override;
     void closeInputs(RunRecording& recording, uint32_t ticks) const;
 
-    const RunView& m_run;
+    Run& m_run;
     RunRecording m_recording;
     b2Body* m_parts[kPosePartCount] = {};
     long m_lStartStep = -1;

@@ -2,6 +2,7 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Scene.h"
+#include "game/record/RunCheck.h"
 #include "game/record/RunRecording.h"
 
 #include <string>
@@ -14,7 +15,7 @@ class RunView;
 // it came before, and compares every digest the new run records with the recorded one.
 class RunReplay {
 public:
-    enum class Status { Running, Matched, Diverged };
+    using Status = RunCheck::Status;
 
     explicit RunReplay(RunRecording recording);
 
@@ -29,13 +30,13 @@ public:
     // as they did; otherwise `clockInterval`, the runner's own.
     double frameInterval(double clockInterval);
 
-    Status status() const { return m_status; }
-    const std::string& message() const { return m_message; }
+    Status status() const { return m_check.status(); }
+    const std::string& message() const { return m_check.message(); }
     const RunRecording& recording() const { return m_recording; }
     // The scene start() made, until its first frame runs (then the director owns it); null otherwise.
     rr::Scene* startedScene() const { return m_scene.get(); }
     // Ticks the replayed run had taken at the last check.
-    uint32_t ticksSeen() const { return m_nTicksSeen; }
+    uint32_t ticksSeen() const { return m_check.ticksSeen(); }
 
 private:
     struct TimedEvent {
@@ -44,29 +45,19 @@ private:
     };
 
     void check();
-    // Each false after saying where the replay left the recording.
-    bool checkCheckpoints(const RunRecording& now);
-    // The replay's poses up to the given step, against the recorded ones.
-    bool checkPoses(const std::vector<CarPose>& poses, uint32_t upToStep);
-    static bool sameEnd(const RunRecording& now, const RunRecording& want);
-    void checkEnd(const RunRecording& now);
     void diverge(uint32_t step, const std::string& what);
     void apply(RunEvent event);
 
     RunRecording m_recording;
+    RunCheck m_check; // of m_recording
     std::vector<TimedEvent> m_events;
     size_t m_nextEvent = 0;
-    size_t m_checkedCheckpoints = 0;
-    size_t m_checkedPoses = 0;
     rr::RefPtr<rr::Scene> m_scene;
     // The scene is held only until it runs; from then on the director owns it, and the replay asks about it
     // only before frames, while it is surely alive. The run is the driving scene's layer, which is m_pLayer.
     RunView* m_pRun = nullptr;
     rr::Node* m_pLayer = nullptr;
-    uint32_t m_nTicksSeen = 0;
     // Where frameInterval is in the recording's clock: the run of intervals and its first tick.
     size_t m_nIntervalRun = 0;
     uint32_t m_nIntervalRunStart = 0;
-    Status m_status = Status::Running;
-    std::string m_message;
 };

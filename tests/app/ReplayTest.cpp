@@ -147,7 +147,8 @@ TEST_F(ReplayTest, ADirectoryOrAFifoIsRefusedBeforeTheRun) {
 TEST_F(ReplayTest, AVerifyStoppedBeforeTheEndFails) {
     RunResult result = replay(s_file, true, {"--frames", "100"});
     EXPECT_EQ(result.exitCode, 4) << result.output;
-    EXPECT_NE(result.output.find("replay stopped after 98 of " + std::to_string(load().ticks) + " ticks"),
+    // A verify runs on the run core alone: every frame is one of the run's ticks.
+    EXPECT_NE(result.output.find("replay stopped after 100 of " + std::to_string(load().ticks) + " ticks"),
               std::string::npos)
         << result.output;
 }

@@ -184,7 +184,7 @@ TEST_F(WallClockRunTest, ItsGhostDrivesExactlyWhereTheRunWent) {
             return;
         }
         rr::Sprite* parts[kPosePartCount];
-        game->getRunRecorder()->partSprites(parts);
+        game->partSprites(parts);
         // The ghost's sprites are its children in drawing order: head, driver's body, car, wheels.
         constexpr int kDrawOrder[kPosePartCount] = {4, 3, 0, 1, 2};
         const auto& shadows = ghost->getChildren();

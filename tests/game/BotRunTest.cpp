@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(MapsAndCars, BotRunTest,
 TEST_F(GameSceneFixture, ReplayedRunIsBitForBitTheSame) {
     auto run = [this] {
         rr::Random::seed(5);
-        PhysicsClock::setAccumulatorForTesting(0);
+        PhysicsClock::setAccumulator(0);
         GameScene* game = start(1, 1);
         frames(30);
         press("Panel_Menu/Button_Gas");
@@ -118,7 +118,7 @@ TEST_F(GameSceneFixture, AnUndrawnRunEndsAsTheSameRunDrawn) {
     auto run = [this](bool drawn) {
         director()->setDrawsFrames(drawn);
         rr::Random::seed(7);
-        PhysicsClock::setAccumulatorForTesting(0);
+        PhysicsClock::setAccumulator(0);
         GameScene* game = start(2, 1);
         frames(30);
         press("Panel_Menu/Button_Gas");

@@ -63,7 +63,7 @@ class PhysicsClockTest : public testing::TestWithParam<ClockCase> {};
 
 TEST_P(PhysicsClockTest, FixedStepsWithCarryAndBacklogDrop) {
     const ClockCase& c = GetParam();
-    PhysicsClock::setAccumulatorForTesting(c.before);
+    PhysicsClock::setAccumulator(c.before);
     EXPECT_EQ(PhysicsClock::takeSteps(c.dt), c.steps);
     EXPECT_NEAR(PhysicsClock::accumulator(), c.after, 1e-9);
 }
@@ -86,7 +86,7 @@ class DrivingTest : public GameSceneFixture {
 protected:
     void SetUp() override {
         GameSceneFixture::SetUp();
-        PhysicsClock::setAccumulatorForTesting(0);
+        PhysicsClock::setAccumulator(0);
     }
     GameScene* settled(int map = 1, int car = 1) {
         GameScene* game = start(map, car);
@@ -100,7 +100,7 @@ protected:
 TEST_F(DrivingTest, UpdateStepsThroughTheSharedClock) {
     GameScene* game = settled();
     ASSERT_NE(game, nullptr);
-    PhysicsClock::setAccumulatorForTesting(0);
+    PhysicsClock::setAccumulator(0);
     director()->mainLoop(0.040);
     EXPECT_NEAR(PhysicsClock::accumulator(), 0.040f - 2 * kStep, 1e-7);
     director()->mainLoop(0.100);
@@ -230,12 +230,9 @@ TEST_F(DrivingTest, EffectsAreDrawnBehindTheCarAndItsDriver) {
     GameScene* game = settled();
     ASSERT_NE(game, nullptr);
     MapLayer* layer = game->getMapLayer();
-    rr::RefPtr<rr::Sprite> coin = rr::Sprite::createWithSpriteFrameName("coin_1.png");
-    ASSERT_NE(coin, nullptr);
     press("Panel_Menu/Button_Gas");
     seconds(1);
-    coin->setPosition(game->getCarSprite()->getPosition());
-    layer->placePickUp(layer->getCoin1Array(), coin.get());
+    game_test::layPickUpAtCar(game, 0);
     frames(2);
     int carPartZ = std::numeric_limits<int>::max(), liveSystems = 0;
     for (const auto& child : layer->getChildren()) {
@@ -258,32 +255,31 @@ TEST_F(DrivingTest, CanisterRefillsWhenItsAnimationEndsAndNotWhenEmpty) {
     GameScene* game = settled();
     ASSERT_NE(game, nullptr);
     MapLayer* layer = game->getMapLayer();
-    rr::RefPtr<rr::Sprite> can = rr::Sprite::createWithSpriteFrameName("fuel_canister.png");
-    ASSERT_NE(can, nullptr);
     press("Panel_Menu/Button_Gas");
     release("Panel_Menu/Button_Gas");
     seconds(7.1); // ten ticks
     const float fuel = game->getFuel();
-    can->setPosition(game->getCarSprite()->getPosition());
-    layer->placePickUp(layer->getGasArray(), can.get());
+    const size_t children = layer->getChildrenCount();
+    game_test::layPickUpAtCar(game, kCanisterList);
     frames(1);
     EXPECT_TRUE(layer->getGasArray().empty());
+    EXPECT_TRUE(game->getRun()->terrain().pickUps(kCanisterList).empty());
     EXPECT_EQ(m_audio->effectCount("sound/pick_fuel.mp3"), 1);
     EXPECT_EQ(game->getFuel(), fuel);
+    EXPECT_EQ(layer->getChildrenCount(), children + 1) << "the canister shows its taking";
     seconds(0.55);
     EXPECT_EQ(game->getFuel(), 100.0f);
-    EXPECT_EQ(can->getParent(), nullptr);
+    EXPECT_EQ(layer->getChildrenCount(), children) << "and leaves";
 
     // With the tank at or below 0 a canister is not taken.
-    rr::RefPtr<rr::Sprite> second = rr::Sprite::createWithSpriteFrameName("fuel_canister.png");
     game->unschedule("consumFuel");
     while (game->getFuel() > 0) {
         game->consumFuel(0);
     }
-    second->setPosition(game->getCarSprite()->getPosition());
-    layer->placePickUp(layer->getGasArray(), second.get());
+    game_test::layPickUpAtCar(game, kCanisterList);
     frames(2);
     EXPECT_EQ(layer->getGasArray().size(), 1u);
+    EXPECT_EQ(game->getRun()->terrain().pickUps(kCanisterList).size(), 1u);
 }
 
 TEST_F(DrivingTest, CoinIsCreditedWhenItsSparkleEnds) {
@@ -291,23 +287,20 @@ TEST_F(DrivingTest, CoinIsCreditedWhenItsSparkleEnds) {
     ASSERT_NE(game, nullptr);
     MapLayer* layer = game->getMapLayer();
     // Only this coin is on the road.
-    for (auto* list : {&layer->getCoin1Array(), &layer->getCoin2Array(), &layer->getCoin3Array(),
-                       &layer->getCoin4Array()}) {
-        list->clear();
-    }
-    rr::RefPtr<rr::Sprite> coin = rr::Sprite::createWithSpriteFrameName("coin_4.png");
-    ASSERT_NE(coin, nullptr);
+    game_test::clearCoins(game);
     const int before = DataUtil::iCurrentCoins;
-    coin->setPosition(game->getCarSprite()->getPosition());
-    layer->placePickUp(layer->getCoin4Array(), coin.get());
+    const size_t children = layer->getChildrenCount();
+    game_test::layPickUpAtCar(game, 3);
     frames(1);
     EXPECT_TRUE(layer->getCoin4Array().empty());
-    EXPECT_EQ(coin->getScale(), 2.0f);
+    EXPECT_TRUE(game->getRun()->terrain().pickUps(3).empty());
+    ASSERT_EQ(layer->getChildrenCount(), children + 1);
+    EXPECT_EQ(layer->getChildren().back()->getScale(), 2.0f) << "the coin sparkles at twice its size";
     EXPECT_EQ(DataUtil::iCurrentCoins, before);
     EXPECT_EQ(m_audio->effectCount("sound/coin.mp3"), 1);
     seconds(1.5);
     EXPECT_EQ(DataUtil::iCurrentCoins, before + 500);
-    EXPECT_EQ(coin->getParent(), nullptr);
+    EXPECT_EQ(layer->getChildrenCount(), children);
     EXPECT_EQ(textOf("Panel_Menu/Text_GameCoin"), std::to_string(before + 500));
 }
 

@@ -17,7 +17,7 @@ using State = rr::RecordingAudio::MusicState;
 class EngineSoundTest : public GameSceneFixture {
 protected:
     GameScene* settled() {
-        PhysicsClock::setAccumulatorForTesting(0);
+        PhysicsClock::setAccumulator(0);
         GameScene* game = start(1, 1);
         if (game) {
             seconds(1);

@@ -93,7 +93,7 @@ class FrameRateTest : public GameSceneFixture {
 protected:
     RunOutcome drive(const std::function<double()>& nextInterval) {
         rr::Random::seed(3);
-        PhysicsClock::setAccumulatorForTesting(0);
+        PhysicsClock::setAccumulator(0);
         storeCar(kCar, 1, 1, 1, 1);
         GameScene* game = start(kMap, kCar);
         RunOutcome out;
@@ -149,7 +149,7 @@ protected:
     // recorded poses (one every four steps) and sets `pressStep` to the step the press came before.
     std::vector<CarPose> holdGas(const std::function<double()>& nextInterval, int& pressStep) {
         rr::Random::seed(3);
-        PhysicsClock::setAccumulatorForTesting(0);
+        PhysicsClock::setAccumulator(0);
         storeCar(kCar, 1, 1, 1, 1);
         GameScene* game = start(kMap, kCar);
         std::vector<CarPose> poses;

@@ -31,6 +31,21 @@ using rr::test::RecordingBridge;
 
 // A headless director on the virtual clock with the build's content, a real settings file, fresh game
 // state, recording audio and a recording host bridge.
+// Lays a pick-up of `list` (coin kinds 0-3, then canisters) where the car's picture stands; the screen
+// gives it a sprite after the next step.
+inline void layPickUpAtCar(GameScene* game, int list) {
+    const rr::Vec2 at = game->getCarSprite()->getPosition();
+    game->getRun()->terrain().placePickUp(list, at.x, at.y);
+}
+
+// No coins on the road: neither the run's nor their sprites.
+inline void clearCoins(GameScene* game) {
+    for (int list = 0; list < kCanisterList; ++list) {
+        game->getRun()->terrain().pickUps(list).clear();
+        game->getMapLayer()->spritesOfList(list).clear();
+    }
+}
+
 class GameSceneFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -107,6 +122,8 @@ protected:
     // Moves every part of the car by the same offset to x (metres), at rest and upright as it stands, just
     // above the ground there, so the joints stay relaxed and nothing hits anything.
     static void placeCarAt(GameScene* game, float x) {
+        // The run's road follows first, so the ground under the new place exists.
+        game->getRun()->terrain().follow(x - 6.0f, director()->getVisibleSize().width, 1.0f);
         game->getMapLayer()->setOffsetX({x - 6.0f, 6.0f});
         // The highest ground under the car's length, so no part starts inside a slope.
         struct Down : b2RayCastCallback {

@@ -36,7 +36,7 @@ protected:
     }
     GameScene* start() {
         Random::setState(42);
-        PhysicsClock::setAccumulatorForTesting(0);
+        PhysicsClock::setAccumulator(0);
         RefPtr<Scene> scene = startRun(1, 1);
         frames(1);
         return gameSceneOf(scene.get());

@@ -34,7 +34,7 @@ class RunEndTest : public GameSceneFixture {
 protected:
     void SetUp() override {
         GameSceneFixture::SetUp();
-        PhysicsClock::setAccumulatorForTesting(0);
+        PhysicsClock::setAccumulator(0);
     }
     // Drives the distance to d by moving the car there and running a frame.
     rr::ui::Text* text(const char* name) { return dynamic_cast<rr::ui::Text*>(hudWidget(m_game, name)); }
@@ -44,11 +44,7 @@ protected:
     void reach(GameScene* game, int distance) {
         placeCarAt(game, static_cast<float>(distance) + 8.5f);
         // Coins on the road would blur the task rewards.
-        MapLayer* layer = game->getMapLayer();
-        for (auto* list : {&layer->getCoin1Array(), &layer->getCoin2Array(), &layer->getCoin3Array(),
-                           &layer->getCoin4Array()}) {
-            list->clear();
-        }
+        game_test::clearCoins(game);
         frames(1);
         ASSERT_EQ(DataUtil::iCurrentDistance, distance);
     }
