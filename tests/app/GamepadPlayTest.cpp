@@ -23,6 +23,8 @@
 #include <box2d/box2d.h>
 #include <cmath>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,6 +226,33 @@ TEST_P(GamepadHapticsTest, TheCrashRumblesUnlessTheSettingIsOff) {
     crash(runningLayer<GameScene>());
     EXPECT_TRUE(runningLayer<GameScene>()->isRunOver());
     EXPECT_EQ(m_pad.strongRumbles(), GetParam().rumbles);
+}
+
+// A drop from high up lands hard: a softer rumble than the crash's, and none while the setting is off.
+TEST_P(GamepadHapticsTest, AHardLandingRumblesSofterUnlessTheSettingIsOff) {
+    ASSERT_TRUE(m_pad.attach()) << VirtualPad::error();
+    launch(1, 1);
+    if (GetParam().stored >= 0) {
+        rr::SettingsStore::getInstance()->setBoolForKey(kKeyHaptics, GetParam().stored == 1);
+    }
+    ASSERT_TRUE(waitFor([] { return runningLayer<GameScene>() != nullptr; }));
+    GameScene* game = runningLayer<GameScene>();
+    seconds(2);
+    EXPECT_EQ(m_pad.strongRumbles(), 0) << "the car settling at the start is no landing";
+    for (b2Body* body = game->getWorld()->GetBodyList(); body; body = body->GetNext()) {
+        if (body->GetType() == b2_dynamicBody) {
+            body->SetTransform(body->GetPosition() + b2Vec2(0, 12), body->GetAngle());
+        }
+    }
+    seconds(3);
+    ASSERT_FALSE(game->isRunOver());
+    ASSERT_EQ(m_pad.strongRumbles(), GetParam().rumbles);
+    if (GetParam().rumbles > 0) {
+        const auto& asked = m_pad.rumbles();
+        const auto strong = std::find_if(asked.begin(), asked.end(), [](const auto& r) { return r.low > 0; });
+        ASSERT_NE(strong, asked.end());
+        EXPECT_LT(strong->low, 0xFFFF * 0.8f) << "softer than the crash";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, GamepadHapticsTest,
