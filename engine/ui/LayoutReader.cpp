@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -327,7 +328,7 @@ RefPtr<Node> TreeReader::make(const TypeInfo& type, const Fields& f) const {
             button->setTitleFontName(f.string("titleFontName"));
         }
         if (f.has("titleFontSize")) {
-            button->setTitleFontSize(f.integer("titleFontSize", 1, 1000));
+            button->setTitleFontSize(LayoutReader::scaledFontSize(f.integer("titleFontSize", 1, 1000)));
         }
         if (f.has("titleColor")) {
             button->setTitleColor(f.color3("titleColor"));
@@ -345,9 +346,8 @@ RefPtr<Node> TreeReader::make(const TypeInfo& type, const Fields& f) const {
         if (f.has("fontName")) {
             text->setFontName(f.string("fontName"));
         }
-        if (f.has("fontSize")) {
-            text->setFontSize(f.integer("fontSize", 1, 1000));
-        }
+        text->setFontSize(LayoutReader::scaledFontSize(f.has("fontSize") ? f.integer("fontSize", 1, 1000)
+                                                                         : text->getFontSize()));
         if (f.has("fontColor")) {
             text->setTextColor(f.color4("fontColor", false));
         }
@@ -601,7 +601,21 @@ void checkTopLevel(const std::string& file, const Json& document) {
     }
 }
 
+float g_textScale = 1.0f;
+
 } // namespace
+
+void LayoutReader::setTextScale(float scale) {
+    g_textScale = scale > 0 ? scale : 1.0f;
+}
+
+float LayoutReader::textScale() {
+    return g_textScale;
+}
+
+int LayoutReader::scaledFontSize(int size) {
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * g_textScale)));
+}
 
 RefPtr<Node> LayoutReader::createNode(const std::string& path) {
     FileUtils* files = FileUtils::getInstance();

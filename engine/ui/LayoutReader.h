@@ -16,6 +16,13 @@ public:
     static RefPtr<Node> createNode(const std::string& path);
     // The same from text already read (path is only used in messages).
     static RefPtr<Node> createNodeFromString(const std::string& json, const std::string& path);
+
+    // Every font size of the trees built from now on (texts and button titles) times `scale`, rounded
+    // (a player's larger text); 1 by default.
+    static void setTextScale(float scale);
+    static float textScale();
+    // A font size as the trees are built now.
+    static int scaledFontSize(int size);
 };
 
 } // namespace rr::ui
