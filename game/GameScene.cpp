@@ -5,6 +5,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
 #include "game/ContactListener.h"
+#include "game/FuelGaugeLook.h"
 #include "game/MapLayer.h"
 #include "game/record/RunRecorder.h"
 #include "game/run/RunWorld.h"
@@ -121,6 +122,7 @@ void GameScene::wireMenuPanel() {
         pause->addTouchEventListener(
             [this](rr::Ref* sender, rr::ui::Widget::TouchEventType type) { pauseCallBack(sender, type); });
     }
+    FuelGaugeLook::apply(m_pMenuPanel);
     if ((m_pFuelBar = findWidget<rr::ui::LoadingBar>(m_pMenuPanel, "LoadingBar_Fuel"))) {
         m_pFuelBar->setPercent(m_drive.fuel());
     }
