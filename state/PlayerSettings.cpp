@@ -32,7 +32,7 @@ int validVolume(int percent) {
 }
 
 void applyTextScale() {
-    rr::ui::LayoutReader::setTextScale(PlayerSettings::textScale());
+    rr::ui::LayoutReader::setTextScale(PlayerSettings::textScale(), PlayerSettings::kLargeTextCeiling);
 }
 
 } // namespace

@@ -9,8 +9,9 @@ public:
     static constexpr int kVolumeStep = 10;
     static constexpr int kFullVolume = 100;
     enum class TextSize { Normal = 0, Large = 1 };
-    // How much larger large text draws than normal text.
+    // Large text: font sizes under kLargeTextCeiling grow by kLargeTextScale, to the ceiling at most.
     static constexpr float kLargeTextScale = 1.25f;
+    static constexpr int kLargeTextCeiling = 26;
 
     // Reads every setting from the store and applies the text size to the layouts built from now on.
     static void load();
@@ -26,7 +27,7 @@ public:
 
     static TextSize textSize();
     static void setTextSize(TextSize size);
-    // The factor font sizes are drawn at: 1, or kLargeTextScale.
+    // The factor small font sizes are drawn at: 1, or kLargeTextScale.
     static float textScale();
 
     // The one question every moving effect asks: true turns off the camera shake, the pulses and blinks,

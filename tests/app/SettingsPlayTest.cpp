@@ -278,15 +278,24 @@ TEST_F(SettingsPlayTest, EveryRowStoresItsSettingAtOnce) {
     EXPECT_TRUE(store->getBoolForKey(kKeyReducedMotion));
     EXPECT_TRUE(store->getBoolForKey(kKeyColourSafeFuel));
 
-    // Large text: closing rebuilds the map selection, whose texts are now larger.
-    const int before = dynamic_cast<rr::ui::Text*>(widget("Panel_Menu/Text_Title"))->getFontSize();
+    // Large text: closing rebuilds the map selection, and the screens built from then on have their small
+    // texts larger (the settings' labels among them), their titles as they were.
+    auto fontSize = [](const std::string& path) {
+        auto* text = dynamic_cast<rr::ui::Text*>(widget(path));
+        return text ? text->getFontSize() : 0;
+    };
+    const int before = fontSize(sound + "Text_Effects");
+    const int title = fontSize("Panel_Menu/Text_Title");
     tapWidget(display + "Button_TextSize");
     EXPECT_EQ(buttonTitle(display + "Button_TextSize"), localized("text_large"));
     tapWidget(std::string(kCard) + "Button_Close");
     frames(2);
     EXPECT_EQ(settingsOverlay(), nullptr);
-    const int after = dynamic_cast<rr::ui::Text*>(widget("Panel_Menu/Text_Title"))->getFontSize();
-    EXPECT_EQ(after, static_cast<int>(std::lround(before * PlayerSettings::kLargeTextScale)));
+    EXPECT_EQ(fontSize("Panel_Menu/Text_Title"), title);
+    tapWidget("Panel_Menu/Button_Settings");
+    EXPECT_EQ(fontSize(sound + "Text_Effects"),
+              static_cast<int>(std::lround(before * PlayerSettings::kLargeTextScale)));
+    EXPECT_GT(fontSize(sound + "Text_Effects"), before);
     EXPECT_EQ(store->getIntegerForKey(kKeyTextSize), 1);
 
     // The colour-safe gauge and warning in the next run.

@@ -54,7 +54,9 @@ TEST_F(PlayerSettingsTest, SettingsSurviveAReopenedStoreAndBadValuesComeBackVali
     EXPECT_EQ(PlayerSettings::engineVolume(), 0);
     EXPECT_EQ(PlayerSettings::textSize(), PlayerSettings::TextSize::Large);
     EXPECT_FLOAT_EQ(rr::ui::LayoutReader::textScale(), PlayerSettings::kLargeTextScale);
-    EXPECT_EQ(rr::ui::LayoutReader::scaledFontSize(24), 30);
+    EXPECT_EQ(rr::ui::LayoutReader::scaledFontSize(16), 20);
+    EXPECT_EQ(rr::ui::LayoutReader::scaledFontSize(24), PlayerSettings::kLargeTextCeiling);
+    EXPECT_EQ(rr::ui::LayoutReader::scaledFontSize(36), 36);
     EXPECT_TRUE(PlayerSettings::reducedMotion());
     EXPECT_TRUE(PlayerSettings::colourSafeFuel());
     EXPECT_FALSE(PlayerSettings::haptics());
