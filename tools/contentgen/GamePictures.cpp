@@ -271,6 +271,7 @@ void addGamePictures(SpriteSheet& sheet) {
                       cairo_line_to(cr, x + h, 0);
                   }
                   strokeColor(cr, palette::navy, 5, 0.55);
+                  cairo_new_path(cr);
                   for (int quarter = 1; quarter < 4; ++quarter) {
                       const double x = w * quarter / 4.0;
                       cairo_rectangle(cr, x - 2, 0, 4, h);
@@ -299,6 +300,7 @@ void addGamePictures(SpriteSheet& sheet) {
                       cairo_line_to(cr, x + 64, 0);
                   }
                   strokeColor(cr, palette::navy, 5);
+                  cairo_new_path(cr);
                   cairo_restore(cr);
                   diamond(19);
                   setColor(cr, palette::white);
