@@ -258,6 +258,12 @@ TEST_F(SettingsPlayTest, EveryRowStoresItsSettingAtOnce) {
     launch();
     openSettings();
     const std::string sound = std::string(kCard) + "Node_Sound/";
+    auto fontSize = [](const std::string& path) {
+        auto* text = dynamic_cast<rr::ui::Text*>(widget(path));
+        return text ? text->getFontSize() : 0;
+    };
+    const int before = fontSize(sound + "Text_Effects");
+    ASSERT_GT(before, 0);
     tapWidget(sound + "Button_EffectsDown");
     tapWidget(sound + "Button_EffectsDown");
     tapWidget(sound + "Button_EngineDown");
@@ -280,11 +286,6 @@ TEST_F(SettingsPlayTest, EveryRowStoresItsSettingAtOnce) {
 
     // Large text: closing rebuilds the map selection, and the screens built from then on have their small
     // texts larger (the settings' labels among them), their titles as they were.
-    auto fontSize = [](const std::string& path) {
-        auto* text = dynamic_cast<rr::ui::Text*>(widget(path));
-        return text ? text->getFontSize() : 0;
-    };
-    const int before = fontSize(sound + "Text_Effects");
     const int title = fontSize("Panel_Menu/Text_Title");
     tapWidget(display + "Button_TextSize");
     EXPECT_EQ(buttonTitle(display + "Button_TextSize"), localized("text_large"));
