@@ -7,6 +7,8 @@
 #include "host/HostCodes.h"
 #include "host/PlatfromUtil.h"
 #include "state/AudioUtil.h"
+#include "state/KeyBindings.h"
+#include "state/PlayerSettings.h"
 
 namespace {
 
@@ -36,6 +38,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
     rr::FileUtils::getInstance()->setSearchPaths({"res", "physics"});
     fillScreenTable();
+    // The player's settings before the first screen is built: its text size, the keys' bindings.
+    PlayerSettings::load();
+    KeyBindings::apply();
     director->runWithScene(createFirstScene());
     PlatfromUtil::goSpecificPlatfrom(kRequestClearRewardFlags);
     return true;

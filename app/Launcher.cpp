@@ -5,6 +5,7 @@
 #include "host/HttpClientUtil.h"
 #include "host/desktop/DesktopHost.h"
 #include "state/DataUtil.h"
+#include "state/KeyBindings.h"
 #include "state/TextFormat.h"
 
 #include <cstdio>
@@ -88,10 +89,11 @@ void Launcher::bindGamepad(rr::AppRunner& runner) {
 }
 
 void Launcher::bindPlay(rr::AppRunner& runner) const {
-    runner.bindKeyToWidget(rr::KeyCode::RightArrow, "Panel_Menu/Button_Gas");
-    runner.bindKeyToWidget(rr::KeyCode::D, "Panel_Menu/Button_Gas");
-    runner.bindKeyToWidget(rr::KeyCode::LeftArrow, "Panel_Menu/Button_Brake");
-    runner.bindKeyToWidget(rr::KeyCode::A, "Panel_Menu/Button_Brake");
+    // The codes the player's keys for gas, brake and pause deliver (state/KeyBindings.h); back is the
+    // screens' own back key.
+    runner.bindKeyToWidget(KeyBindings::codeOf(KeyAction::Gas), "Panel_Menu/Button_Gas");
+    runner.bindKeyToWidget(KeyBindings::codeOf(KeyAction::Brake), "Panel_Menu/Button_Brake");
+    runner.bindKeyToWidget(KeyBindings::codeOf(KeyAction::Pause), "Panel_Menu/Button_Pause");
     bindGamepad(runner);
     if (m_nRunMap > 0) {
         runner.setAfterLaunch([map = m_nRunMap, car = m_nRunCar] { startRun(map, car); });

@@ -8,16 +8,18 @@
 #include "overlays/OverScene.h"
 #include "overlays/PauseScene.h"
 #include "overlays/RewardScene.h"
+#include "overlays/SettingsScene.h"
 #include "screens/ScreenTable.h"
 
 // Who opens what (ScreenTable::make):
-//   SelectMap  -> SelectCar, Dialog (exit, unlock, not enough coins), Reward
+//   SelectMap  -> SelectCar, Dialog (exit, unlock, not enough coins), Reward, Settings
 //   SelectCar  -> UpgradeCar, SelectMap, Dialog (unlock, not enough coins)
 //   UpgradeCar -> Driving, SelectCar, Dialog (not enough coins)
 //   Driving    -> Pause, Over
 //   Pause      -> Driving (restart), UpgradeCar (menu)
 //   Over       -> UpgradeCar
 //   Dialog     -> SelectMap, SelectCar
+//   Settings   -> SelectMap (rebuilt after a change of text size)
 void fillScreenTable() {
     ScreenTable::set(ScreenId::SelectMap, [] { return SelectMapScene::createScene(); });
     ScreenTable::set(ScreenId::SelectCar, [] { return SelectCarScene::createScene(); });
@@ -42,5 +44,9 @@ void fillScreenTable() {
     ScreenTable::set(OverlayId::Reward, [](int type) -> rr::RefPtr<rr::Node> {
         rr::RefPtr<RewardScene> reward(new RewardScene);
         return reward->init(type) ? rr::RefPtr<rr::Node>(reward) : nullptr;
+    });
+    ScreenTable::set(OverlayId::Settings, [](int) -> rr::RefPtr<rr::Node> {
+        rr::RefPtr<SettingsScene> settings(new SettingsScene);
+        return settings->init() ? rr::RefPtr<rr::Node>(settings) : nullptr;
     });
 }

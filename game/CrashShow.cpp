@@ -3,6 +3,7 @@
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "state/PlayerSettings.h"
 
 #include <cmath>
 #include <vector>
@@ -55,7 +56,7 @@ void CrashShow::play(rr::Node* world, const rr::Vec2& impact, std::initializer_l
     }
     m_bPlayed = true;
     burst(impact);
-    if (world) {
+    if (world && !PlayerSettings::reducedMotion()) {
         shake(world);
     }
     for (rr::Node* node : covering) {

@@ -4,6 +4,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
+#include "game/FuelGaugeLook.h"
 #include "game/MapLayer.h"
 #include "game/record/RunRecorder.h"
 #include "host/HostCodes.h"
@@ -123,6 +124,7 @@ void GameScene::wireMenuPanel() {
         pause->addTouchEventListener(
             [this](rr::Ref* sender, rr::ui::Widget::TouchEventType type) { pauseCallBack(sender, type); });
     }
+    FuelGaugeLook::apply(m_pMenuPanel);
     if ((m_pFuelBar = findWidget<rr::ui::LoadingBar>(m_pMenuPanel, "LoadingBar_Fuel"))) {
         m_pFuelBar->setPercent(getFuel());
     }

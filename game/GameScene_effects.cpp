@@ -8,6 +8,7 @@
 #include "game/MapLayer.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
+#include "state/PlayerSettings.h"
 
 #include <box2d/box2d.h>
 
@@ -95,7 +96,7 @@ void GameScene::updateEffects(float dt) {
         float redness = 0;
         if (m_pRun->drive().isFuelLow() && !m_pRun->isOver()) {
             float phase = std::fmod(m_fEffectTime, kPulsePeriod) / kPulsePeriod;
-            redness = 0.5f - 0.5f * std::cos(phase * 6.2831853f);
+            redness = PlayerSettings::reducedMotion() ? 1.0f : 0.5f - 0.5f * std::cos(phase * 6.2831853f);
         }
         const auto fade = static_cast<unsigned char>(255 - 200 * redness);
         m_pFuelFrame->setColor({255, fade, fade});
@@ -191,7 +192,7 @@ void GameScene::sparkleCoin(const rr::Vec2& at, int kind) {
 }
 
 void GameScene::celebrateFinish() {
-    if (!m_pConfetti || !m_pCarBody) {
+    if (!m_pConfetti || !m_pCarBody || PlayerSettings::reducedMotion()) {
         return;
     }
     const b2Vec2 car = m_pCarBody->GetPosition();

@@ -9,6 +9,7 @@
 #include "state/AudioUtil.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
+#include "state/PlayerSettings.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
 
@@ -74,6 +75,9 @@ rr::RefPtr<rr::Action> GameScene::rewardThenTips() {
 }
 
 rr::RefPtr<rr::Action> GameScene::createFuelWarningBlink() {
+    if (PlayerSettings::reducedMotion()) {
+        return rr::FadeIn::create(0); // shown steadily
+    }
     return rr::Sequence::create({rr::FadeIn::create(1), rr::FadeOut::create(1), rr::FadeIn::create(1),
                                  rr::FadeOut::create(1), rr::FadeIn::create(1), rr::FadeOut::create(1)});
 }

@@ -47,6 +47,10 @@ bool SelectMapScene::init() {
         go->addTouchEventListener(
             [this](rr::Ref* sender, rr::ui::Widget::TouchEventType type) { goCallBack(sender, type); });
     }
+    if (auto* settings = findWidget<rr::ui::Button>(m_pMenuPanel, "Button_Settings")) {
+        settings->addTouchEventListener(
+            [this](rr::Ref* sender, rr::ui::Widget::TouchEventType type) { settingsCallBack(sender, type); });
+    }
     m_pRateButton = findWidget<rr::ui::Button>(m_pMenuPanel, "Button_Rate");
     if (m_pRateButton) {
         m_pRateButton->addTouchEventListener(
@@ -169,6 +173,18 @@ void SelectMapScene::rateCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventTyp
     }
     playButtonSound();
     PlatfromUtil::goSpecificPlatfrom(kRequestRatePage);
+}
+
+void SelectMapScene::settingsCallBack(rr::Ref*, rr::ui::Widget::TouchEventType type) {
+    if (type != rr::ui::Widget::TouchEventType::ENDED) {
+        return;
+    }
+    playButtonSound();
+    if (rr::RefPtr<rr::Node> settings = ScreenTable::make(OverlayId::Settings)) {
+        // Its own back key closes it; the exit dialog waits until it has.
+        DataUtil::bIsShowExitDialog = true;
+        addChild(settings, 1);
+    }
 }
 
 void SelectMapScene::onKeyReleased(rr::KeyCode keyCode, rr::Event* event) {

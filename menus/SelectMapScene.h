@@ -39,6 +39,8 @@ public:
     void goCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
     void goNextScene();
     void rateCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
+    // "Button_Settings": opens the player's settings over this screen.
+    void settingsCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
     void rewardCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type, int rewardType);
     void downTime(float dt);
 

@@ -130,7 +130,7 @@ void BaseScene::showTotalCoins() {
         return;
     }
     if (DataUtil::iTotalCoins > kLargeTotal) {
-        m_pTotalCoinText->setFontSize(kLargeTotalFontSize);
+        m_pTotalCoinText->setFontSize(rr::ui::LayoutReader::scaledFontSize(kLargeTotalFontSize));
     }
     m_pTotalCoinText->setString(std::to_string(DataUtil::iTotalCoins));
 }

@@ -12,6 +12,7 @@
 #include "engine/ui/Menu.h"
 #include "host/HostCodes.h"
 #include "host/PlatfromUtil.h"
+#include "state/PlayerSettings.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
 
@@ -110,7 +111,7 @@ private:
                            icon.c_str());
             return;
         }
-        if (m_pulseAvailable && ad.featured != 0) {
+        if (m_pulseAvailable && ad.featured != 0 && !PlayerSettings::reducedMotion()) {
             item->runAction(pulse());
             m_pulseAvailable = false;
         }

@@ -11,13 +11,13 @@
 // includes another: app/Screens.cpp fills the table at launch (it is the one place that says which class
 // makes which screen), and a test fills it with what it needs.
 enum class ScreenId { SelectMap, SelectCar, UpgradeCar, Driving };
-enum class OverlayId { Pause, Dialog, Reward };
+enum class OverlayId { Pause, Dialog, Reward, Settings };
 
 namespace ScreenTable {
 
 using SceneMaker = std::function<rr::RefPtr<rr::Scene>()>;
-// `type`: the dialog or reward type; Pause ignores it. The overlay is added as a child with z-order 1 of
-// the layer that opens it.
+// `type`: the dialog or reward type; Pause and Settings ignore it. The overlay is added as a child with
+// z-order 1 of the layer that opens it.
 using OverlayMaker = std::function<rr::RefPtr<rr::Node>(int type)>;
 // The result overlay, made from the run's outcome and added as the other overlays are.
 using ResultMaker = std::function<rr::RefPtr<rr::Node>(const RunOutcome& outcome)>;

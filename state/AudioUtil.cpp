@@ -3,6 +3,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/SettingsStore.h"
 #include "state/DataUtil.h"
+#include "state/PlayerSettings.h"
 #include "state/SettingsKeys.h"
 
 namespace {
@@ -11,6 +12,11 @@ constexpr float kVolume = 0.5f;
 
 bool isSoundOff() {
     return rr::SettingsStore::getInstance()->getBoolForKey(kKeySoundSwitch, false);
+}
+
+// The effects' level with the player's effects volume.
+float effectsVolume() {
+    return kVolume * static_cast<float>(PlayerSettings::effectsVolume()) / PlayerSettings::kFullVolume;
 }
 
 bool isMusicPausable() {
@@ -26,11 +32,11 @@ void AudioUtil::playSound(const std::string& path, bool loop) {
     rr::AudioEngine* audio = rr::Audio::get();
     if (loop) {
         audio->playBackgroundMusic(path, true);
-        audio->setBackgroundMusicVolume(kVolume);
+        audio->setBackgroundMusicVolume(effectsVolume());
         return;
     }
     const int id = audio->playEffect(path);
-    audio->setEffectVolume(id, kVolume);
+    audio->setEffectVolume(id, effectsVolume());
 }
 
 void AudioUtil::preloadSound(const std::string& path) {
@@ -69,7 +75,8 @@ void AudioUtil::playLoop(const std::string& path) {
 void AudioUtil::setLoopSound(float pitch, float volume) {
     rr::AudioEngine* audio = rr::Audio::get();
     audio->setLoopPitch(pitch);
-    audio->setLoopVolume(volume);
+    audio->setLoopVolume(volume * static_cast<float>(PlayerSettings::engineVolume()) /
+                         PlayerSettings::kFullVolume);
 }
 
 void AudioUtil::stopLoop() {

@@ -1,9 +1,11 @@
 #include "state/DataUtil.h"
 
 #include "engine/base/Log.h"
+#include "engine/input/KeyTable.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/FallbackFont.h"
 #include "state/GameLanguage.h"
+#include "state/PlayerSettings.h"
 #include "state/Progress.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
@@ -139,4 +141,7 @@ void DataUtil::resetStateForTesting() {
     bIsShowExitDialog = false;
     bIsStart = false;
     Progress::forgetOwedForTesting();
+    PlayerSettings::resetForTesting();
+    rr::KeyTable::shared().reset();
+    rr::KeyTable::shared().cancelCapture();
 }

@@ -27,6 +27,22 @@ constexpr const char* kKeySoundSwitch = "sound_switch";
 // Boolean, default true: a gamepad rumbles when the car crashes.
 constexpr const char* kKeyHaptics = "haptics";
 
+// The player's settings (state/PlayerSettings.h): integers 0 to 100 in steps of 10, default 100: the
+// loudness of the effects and of the car's engine, in percent of the game's own levels.
+constexpr const char* kKeyEffectsVolume = "effects_volume";
+constexpr const char* kKeyEngineVolume = "engine_volume";
+// Integer, default 0: the text size, 0 normal, 1 large.
+constexpr const char* kKeyTextSize = "text_size";
+// Booleans, default false: no camera shake, pulsing or confetti; a fuel gauge told by shape and pattern.
+constexpr const char* kKeyReducedMotion = "reduced_motion";
+constexpr const char* kKeyColourSafeFuel = "colour_safe_fuel";
+// Texts: the keyboard key (by its name, "Right", "W") of each action; unset, the action keeps its
+// default keys (state/KeyBindings.h).
+constexpr const char* kKeyBindGas = "key_gas";
+constexpr const char* kKeyBindBrake = "key_brake";
+constexpr const char* kKeyBindPause = "key_pause";
+constexpr const char* kKeyBindBack = "key_back";
+
 // Boolean, default true: the best recorded run of the map and car drives along as a ghost.
 constexpr const char* kKeyGhost = "ghost";
 

@@ -1,5 +1,6 @@
 #include "engine/platform/ScriptDriver.h"
 
+#include "engine/input/KeyTable.h"
 #include "engine/platform/WidgetPath.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
@@ -30,10 +31,19 @@ struct Shape {
 };
 
 constexpr Shape kShapes[] = {
-    {"wait", 1, 1},       {"tap", 1, 1},      {"press", 1, 1},      {"release", 1, 1},
-    {"drag", 5, 5},       {"key", 1, 1},      {"pad", 1, 1},        {"background", 0, 0},
-    {"foreground", 0, 0}, {"host-set", 2, 2}, {"screenshot", 1, 1},
+    {"wait", 1, 1},       {"tap", 1, 1},     {"press", 1, 1},      {"release", 1, 1},    {"drag", 5, 5},
+    {"key", 1, 1},        {"pad", 1, 1},     {"background", 0, 0}, {"foreground", 0, 0}, {"host-set", 2, 2},
+    {"screenshot", 1, 1}, {"keydown", 1, 3}, {"keyup", 1, 3},
 };
+
+// A key's name as the key table knows it ("Left Shift" comes as two words).
+std::string keyName(const std::vector<std::string>& words) {
+    std::string name;
+    for (const std::string& word : words) {
+        name += (name.empty() ? "" : " ") + word;
+    }
+    return name;
+}
 
 EventDispatcher* dispatcher() {
     return Director::getInstance()->getEventDispatcher();
@@ -248,6 +258,15 @@ bool ScriptDriver::execute(const Line& line, ScriptHost& host, double frameInter
         // Through the host, as a pad's buttons come: the game's bindings of pad keys apply.
         m_padPending = padButton(line.args[0]);
         host.keyDown(m_padPending);
+    } else if (c == "keydown") {
+        // As the keyboard delivers a key: through the key table (which may be waiting to bind it).
+        if (KeyCode code = KeyTable::shared().keyDown(keyName(line.args)); code != KeyCode::None) {
+            host.keyDown(code);
+        }
+    } else if (c == "keyup") {
+        if (KeyCode code = KeyTable::shared().keyUp(keyName(line.args)); code != KeyCode::None) {
+            host.keyUp(code);
+        }
     } else if (c == "background") {
         host.background();
     } else if (c == "foreground") {

@@ -24,8 +24,10 @@ public:
 
 // Drives the game from a script, one line at a time, with real touches through the touch dispatcher:
 //   wait SECONDS | tap PATH | press PATH | release PATH | drag X1 Y1 X2 Y2 SECONDS | key
-//   back|return|backspace background | foreground | host-set KEY VALUE | screenshot FILE       (# starts a
-//   comment)
+//   back|return|backspace | keydown NAME | keyup NAME | background | foreground | host-set KEY VALUE |
+//   screenshot FILE       (# starts a comment)
+// keydown and keyup name a keyboard key as the key table does ("Right", "W", "Left Shift") and go through
+// it and the runner's bindings, as the keyboard's keys do.
 // PATH is a chain of widget names ("Panel_Menu/Button_Go") resolved to the front-most visible match.
 // A tap (and a pad button) presses in one frame and releases in the next. On the virtual clock time is
 // counted in frames of the frame interval; on the wall clock a wait lasts until the frames' intervals add up

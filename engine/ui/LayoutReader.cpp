@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -67,7 +68,8 @@ const std::vector<TypeInfo>& types() {
               "titleFontName", "titleOutlineColor", "titleOutlineSize", "titleShadowColor"}},
             {"Text",
              Kind::Text,
-             {"text", "fontSize", "fontColor", "fontName", "shadowColor", "outlineColor", "outlineSize"}},
+             {"text", "fontSize", "largeFontSize", "fontColor", "fontName", "shadowColor", "outlineColor",
+              "outlineSize"}},
             {"ImageView", Kind::ImageView, {"image", "imageType"}},
             {"LoadingBar", Kind::LoadingBar, {"image", "imageType", "percent", "direction"}},
             {"Sprite", Kind::Sprite, {"image", "imageType"}},
@@ -327,7 +329,7 @@ RefPtr<Node> TreeReader::make(const TypeInfo& type, const Fields& f) const {
             button->setTitleFontName(f.string("titleFontName"));
         }
         if (f.has("titleFontSize")) {
-            button->setTitleFontSize(f.integer("titleFontSize", 1, 1000));
+            button->setTitleFontSize(LayoutReader::scaledFontSize(f.integer("titleFontSize", 1, 1000)));
         }
         if (f.has("titleColor")) {
             button->setTitleColor(f.color3("titleColor"));
@@ -345,9 +347,11 @@ RefPtr<Node> TreeReader::make(const TypeInfo& type, const Fields& f) const {
         if (f.has("fontName")) {
             text->setFontName(f.string("fontName"));
         }
-        if (f.has("fontSize")) {
-            text->setFontSize(f.integer("fontSize", 1, 1000));
-        }
+        const int size = f.has("fontSize") ? f.integer("fontSize", 1, 1000) : text->getFontSize();
+        // Where a layout has less room than large text takes, it names the size it has room for.
+        const bool grows = LayoutReader::scaledFontSize(size) != size;
+        text->setFontSize(grows && f.has("largeFontSize") ? f.integer("largeFontSize", 1, 1000)
+                                                          : LayoutReader::scaledFontSize(size));
         if (f.has("fontColor")) {
             text->setTextColor(f.color4("fontColor", false));
         }
@@ -601,7 +605,27 @@ void checkTopLevel(const std::string& file, const Json& document) {
     }
 }
 
+float g_textScale = 1.0f;
+int g_textCeiling = 0;
+
 } // namespace
+
+void LayoutReader::setTextScale(float scale, int ceiling) {
+    g_textScale = scale > 0 ? scale : 1.0f;
+    g_textCeiling = ceiling;
+}
+
+float LayoutReader::textScale() {
+    return g_textScale;
+}
+
+int LayoutReader::scaledFontSize(int size) {
+    if (size >= g_textCeiling) {
+        return size;
+    }
+    const int scaled = static_cast<int>(std::lround(static_cast<float>(size) * g_textScale));
+    return std::clamp(scaled, 1, g_textCeiling);
+}
 
 RefPtr<Node> LayoutReader::createNode(const std::string& path) {
     FileUtils* files = FileUtils::getInstance();

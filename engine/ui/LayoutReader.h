@@ -16,6 +16,14 @@ public:
     static RefPtr<Node> createNode(const std::string& path);
     // The same from text already read (path is only used in messages).
     static RefPtr<Node> createNodeFromString(const std::string& json, const std::string& path);
+
+    // The font sizes of the trees built from now on (texts and button titles) below `ceiling` grow by
+    // `scale`, rounded, to `ceiling` at most: a player's larger text enlarges the small reading text and
+    // leaves what is already large (titles, the HUD's figures, glyph buttons) as it is. Scale 1 by default.
+    static void setTextScale(float scale, int ceiling);
+    static float textScale();
+    // A font size as the trees are built now.
+    static int scaledFontSize(int size);
 };
 
 } // namespace rr::ui

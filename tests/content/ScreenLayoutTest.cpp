@@ -1,5 +1,6 @@
 // Every screen and overlay, built headless with the real content at every phone and tablet shape in
-// every language, with the promotion row present, must pass the layout checks of LayoutCheck.h.
+// every language and at both text sizes, with the promotion row present, must pass the layout checks of
+// LayoutCheck.h.
 #include "LayoutCheck.h"
 
 #include "engine/audio/AudioEngine.h"
@@ -18,9 +19,12 @@
 #include "game/RunStarter.h"
 #include "host/HttpClientUtil.h"
 #include "overlays/DialogScene.h"
+#include "overlays/SettingsScene.h"
 #include "screenkit/MenuHelpers.h"
 #include "screens/ScreenTable.h"
 #include "state/DataUtil.h"
+#include "state/KeyBindings.h"
+#include "state/PlayerSettings.h"
 #include "state/ReadFileUtil.h"
 #include "state/SettingsKeys.h"
 #include "support/HeadlessGame.h"
@@ -85,7 +89,9 @@ private:
     std::map<std::string, std::pair<int, int>> m_sizes;
 };
 
-class ScreenLayoutTest : public ::testing::TestWithParam<std::tuple<Shape, const char*>> {
+using Param = std::tuple<Shape, const char*, PlayerSettings::TextSize>;
+
+class ScreenLayoutTest : public ::testing::TestWithParam<Param> {
 protected:
     static constexpr double kFrame = 1.0 / 60.0;
 
@@ -94,6 +100,7 @@ protected:
         const Shape shape = std::get<0>(GetParam());
         director()->setFrameSize(float(shape.width), float(shape.height));
         DataUtil::setDeviceLanguage(std::get<1>(GetParam()));
+        PlayerSettings::setTextSize(std::get<2>(GetParam()));
         HttpClientUtil::setBaseUrl("");
         rr::Audio::set(std::make_unique<rr::RecordingAudio>());
         m_previousBridge = rr::NativeBridge::set(std::make_unique<rr::test::RecordingBridge>());
@@ -207,6 +214,19 @@ protected:
         }
     }
 
+    // The settings over the map selection, on one tab.
+    SettingsScene* showSettings(SettingsScene::Tab tab) {
+        showMapSelection(false, false, 0);
+        rr::RefPtr<rr::Node> overlay = ScreenTable::make(OverlayId::Settings);
+        auto* settings = dynamic_cast<SettingsScene*>(overlay.get());
+        openOver(overlay);
+        if (settings) {
+            settings->showTab(tab);
+            frames(2);
+        }
+        return settings;
+    }
+
     void showMapSelection(bool videoReady, bool coolingDown, int showRate) {
         store()->setBoolForKey(kKeyChartboostVideoLoad, videoReady);
         store()->setIntegerForKey(kKeyShowRate, showRate);
@@ -301,12 +321,40 @@ const std::vector<ScreenLayoutTest::Screen>& ScreenLayoutTest::screens() {
              t.showMapSelection(true, true, 1);
              t.openOver(ScreenTable::make(OverlayId::Reward, 2));
          }},
+        {"settings, sound", [](T& t) { t.showSettings(SettingsScene::Tab::Sound); }},
+        {"settings, keys", [](T& t) { t.showSettings(SettingsScene::Tab::Keys); }},
+        {"settings, waiting for a key",
+         [](T& t) {
+             SettingsScene* settings = t.showSettings(SettingsScene::Tab::Keys);
+             settings->startBinding(KeyAction::Brake);
+             t.frames(2);
+         }},
+        {"settings, a key refused",
+         [](T& t) {
+             SettingsScene* settings = t.showSettings(SettingsScene::Tab::Keys);
+             settings->takeKey(KeyAction::Pause, "Left");
+             t.frames(2);
+         }},
+        {"settings, a key kept for the game",
+         [](T& t) {
+             SettingsScene* settings = t.showSettings(SettingsScene::Tab::Keys);
+             settings->takeKey(KeyAction::Pause, "F11");
+             t.frames(2);
+         }},
+        {"settings, display", [](T& t) { t.showSettings(SettingsScene::Tab::Display); }},
+        {"settings, keys rebound to long names (last: the bindings stay)",
+         [](T& t) {
+             KeyBindings::bind(KeyAction::Gas, "Right Shift");
+             KeyBindings::bind(KeyAction::Brake, "Left Ctrl");
+             KeyBindings::bind(KeyAction::Back, "Backspace");
+             t.showSettings(SettingsScene::Tab::Keys);
+         }},
     };
     return table;
 }
 
 // The screen as it stands, checked at the frame size it was built for or turned to.
-void expectLaidOut(const char* screen, Shape shape, const char* language,
+void expectLaidOut(const char* screen, Shape shape, const std::string& language,
                    const std::vector<layout_check::Backdrop>& backdrops) {
     rr::Director* director = rr::Director::getInstance();
     const rr::Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
@@ -322,7 +370,9 @@ void expectLaidOut(const char* screen, Shape shape, const char* language,
 
 TEST_P(ScreenLayoutTest, EveryScreenFitsAndNothingCollides) {
     const Shape shape = std::get<0>(GetParam());
-    const char* language = std::get<1>(GetParam());
+    const std::string language =
+        std::string(std::get<1>(GetParam())) +
+        (std::get<2>(GetParam()) == PlayerSettings::TextSize::Large ? ", large text" : "");
     const rr::Vec2 origin = director()->getVisibleOrigin();
     const rr::Size size = director()->getVisibleSize();
     const rr::Rect visible(origin, size);
@@ -353,13 +403,17 @@ TEST_P(ScreenLayoutTest, EveryScreenFitsAndNothingCollides) {
     }
 }
 
-std::string shapeName(const ::testing::TestParamInfo<std::tuple<Shape, const char*>>& info) {
+std::string shapeName(const ::testing::TestParamInfo<Param>& info) {
     const Shape shape = std::get<0>(info.param);
-    return std::to_string(shape.width) + "x" + std::to_string(shape.height) + "_" + std::get<1>(info.param);
+    const bool large = std::get<2>(info.param) == PlayerSettings::TextSize::Large;
+    return std::to_string(shape.width) + "x" + std::to_string(shape.height) + "_" + std::get<1>(info.param) +
+           (large ? "_large" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenLayoutTest,
-                         ::testing::Combine(::testing::ValuesIn(kShapes), ::testing::ValuesIn(kLanguages)),
+                         ::testing::Combine(::testing::ValuesIn(kShapes), ::testing::ValuesIn(kLanguages),
+                                            ::testing::Values(PlayerSettings::TextSize::Normal,
+                                                              PlayerSettings::TextSize::Large)),
                          shapeName);
 
 } // namespace

@@ -258,6 +258,62 @@ void addGamePictures(SpriteSheet& sheet) {
                   cairo_translate(cr, 31, 40);
                   drawFuelPump(cr, 26, palette::gold);
               }));
+    // The colour-safe gauge: one light blue with dark diagonal stripes and a notch at every quarter, so
+    // how much is left reads from length and marks, not from a red-to-green ramp.
+    sheet.add("fuel_bar_safe.png", paint(292, 26, [](cairo_t* cr, int w, int h) {
+                  roundedRect(cr, 0, 0, w, h, h / 2.0);
+                  cairo_save(cr);
+                  cairo_clip_preserve(cr);
+                  setColor(cr, palette::sky.lighter(0.35));
+                  cairo_fill(cr);
+                  for (double x = -h; x < w + h; x += 18) {
+                      cairo_move_to(cr, x, h);
+                      cairo_line_to(cr, x + h, 0);
+                  }
+                  strokeColor(cr, palette::navy, 5, 0.55);
+                  cairo_new_path(cr);
+                  for (int quarter = 1; quarter < 4; ++quarter) {
+                      const double x = w * quarter / 4.0;
+                      cairo_rectangle(cr, x - 2, 0, 4, h);
+                  }
+                  setColor(cr, palette::white);
+                  cairo_fill(cr);
+                  cairo_restore(cr);
+              }));
+    // The colour-safe warning: a diamond with a hazard-striped rim and an exclamation mark, a shape and
+    // a pattern of its own beside the gauge.
+    sheet.add("fuel_warning_safe.png", paint(64, 64, [](cairo_t* cr, int, int) {
+                  auto diamond = [cr](double r) {
+                      cairo_move_to(cr, 32, 32 - r);
+                      cairo_line_to(cr, 32 + r, 32);
+                      cairo_line_to(cr, 32, 32 + r);
+                      cairo_line_to(cr, 32 - r, 32);
+                      cairo_close_path(cr);
+                  };
+                  diamond(29);
+                  setColor(cr, palette::gold);
+                  cairo_fill_preserve(cr);
+                  cairo_save(cr);
+                  cairo_clip(cr);
+                  for (double x = -64; x < 128; x += 12) {
+                      cairo_move_to(cr, x, 64);
+                      cairo_line_to(cr, x + 64, 0);
+                  }
+                  strokeColor(cr, palette::navy, 5);
+                  cairo_new_path(cr);
+                  cairo_restore(cr);
+                  diamond(19);
+                  setColor(cr, palette::white);
+                  cairo_fill_preserve(cr);
+                  strokeColor(cr, palette::navy, 2);
+                  cairo_new_path(cr);
+                  roundedRect(cr, 29, 18, 6, 17, 3);
+                  cairo_arc(cr, 32, 42, 3.5, 0, 2 * M_PI);
+                  setColor(cr, palette::navy);
+                  cairo_fill(cr);
+                  diamond(29);
+                  strokeColor(cr, palette::navy, 3);
+              }));
     // Effect particles, white so that each effect tints them its own colour.
     sheet.add("fx_puff.png", puff());
     sheet.add("fx_spark.png", spark());

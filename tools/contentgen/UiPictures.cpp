@@ -265,6 +265,24 @@ void addUiPictures(SpriteSheet& sheet) {
                   strokeColor(cr, palette::red, 5);
                   cairo_new_path(cr);
               }));
+    // The settings button beside the sound switch: a gear.
+    sheet.add("btn_settings.png", paint(84, 84, [](cairo_t* cr, int w, int) {
+                  roundButton(cr, w, palette::sky);
+                  const double cx = 42, cy = 40;
+                  constexpr int kTeeth = 8;
+                  for (int i = 0; i < kTeeth * 2; ++i) {
+                      const double a = i * M_PI / kTeeth;
+                      const double r = i % 2 == 0 ? 24 : 17;
+                      const double half = M_PI / kTeeth * 0.5;
+                      cairo_line_to(cr, cx + r * std::cos(a - half), cy + r * std::sin(a - half));
+                      cairo_line_to(cr, cx + r * std::cos(a + half), cy + r * std::sin(a + half));
+                  }
+                  cairo_close_path(cr);
+                  cairo_new_sub_path(cr);
+                  cairo_arc_negative(cr, cx, cy, 7, 2 * M_PI, 0);
+                  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+                  glyphFill(cr);
+              }));
     sheet.add("btn_rate.png", paint(84, 84, [](cairo_t* cr, int w, int) {
                   roundButton(cr, w, palette::gold);
                   star(cr, 42, 41, 25, 11, 5);

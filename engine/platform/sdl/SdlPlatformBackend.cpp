@@ -5,6 +5,7 @@
 #include "engine/base/FrameDirty.h"
 #include "engine/base/Log.h"
 #include "engine/base/Sanitizers.h"
+#include "engine/input/KeyTable.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/RunOptions.h"
 #include "engine/scene/Director.h"
@@ -63,41 +64,6 @@ SwapDelay swapDelayFromEnv() {
 // A driver chosen by hand (kmsdrm, ...) may work without either variable.
 bool displayAvailable() {
     return hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY") || hasEnv("SDL_VIDEODRIVER");
-}
-
-KeyCode toKeyCode(SDL_Keycode key) {
-    switch (key) {
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-        return KeyCode::Back;
-    case SDLK_BACKSPACE:
-        return KeyCode::Backspace;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return KeyCode::Return;
-    case SDLK_SPACE:
-        return KeyCode::Space;
-    case SDLK_LEFT:
-        return KeyCode::LeftArrow;
-    case SDLK_RIGHT:
-        return KeyCode::RightArrow;
-    case SDLK_UP:
-        return KeyCode::UpArrow;
-    case SDLK_DOWN:
-        return KeyCode::DownArrow;
-    case SDLK_a:
-        return KeyCode::A;
-    case SDLK_d:
-        return KeyCode::D;
-    case SDLK_f:
-        return KeyCode::F;
-    case SDLK_p:
-        return KeyCode::P;
-    case SDLK_F9:
-        return KeyCode::F9;
-    default:
-        return KeyCode::None;
-    }
 }
 
 void setContextAttributes(const GLContextAttrs& attrs) {
@@ -462,7 +428,10 @@ void SdlPlatformBackend::handleKey(const SDL_KeyboardEvent& event, InputSink& si
         }
         return;
     }
-    KeyCode code = toKeyCode(event.keysym.sym);
+    // The game's key table says what a key means (and may be waiting to bind the next one).
+    const std::string name = SDL_GetKeyName(event.keysym.sym);
+    KeyTable& keys = KeyTable::shared();
+    const KeyCode code = event.type == SDL_KEYDOWN ? keys.keyDown(name) : keys.keyUp(name);
     if (code == KeyCode::None) {
         return;
     }

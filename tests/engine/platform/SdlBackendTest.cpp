@@ -1,4 +1,5 @@
 #include "engine/platform/sdl/SdlBackend.h"
+#include "engine/input/KeyTable.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/RunOptions.h"
 #include "engine/platform/sdl/SdlGamepads.h"
@@ -161,6 +162,31 @@ TEST(SdlBackendTest, GamepadEventsTheWindowsPollMeetsAreLeftForTheGamepads) {
     EXPECT_EQ(sink.calls, std::vector<std::string>{"pressed " + std::to_string(int(KeyCode::PadA))});
     backend->close();
     SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+}
+
+// What a key means comes from the key table the game sets: a rebound key, a key given up, a capture.
+TEST(SdlBackendTest, KeysMeanWhatTheKeyTableSays) {
+    RunOptions options;
+    auto backend = std::make_unique<SdlPlatformBackend>(true);
+    std::string error;
+    ASSERT_TRUE(backend->open(options, error)) << error;
+    RecordingSink drain;
+    backend->pollEvents(drain);
+    KeyTable& table = KeyTable::shared();
+    table.setKeys(KeyCode::RightArrow, {"W"});
+    std::string captured;
+    table.captureNext([&captured](const std::string& name) { captured = name; });
+    for (SDL_Event event : {key(SDL_KEYDOWN, SDLK_q), key(SDL_KEYUP, SDLK_q), key(SDL_KEYDOWN, SDLK_w),
+                            key(SDL_KEYDOWN, SDLK_RIGHT), key(SDL_KEYUP, SDLK_w)}) {
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    RecordingSink sink;
+    backend->pollEvents(sink);
+    table.reset();
+    EXPECT_EQ(captured, "Q");
+    EXPECT_EQ(sink.calls, (std::vector<std::string>{"pressed " + std::to_string(int(KeyCode::RightArrow)),
+                                                    "released " + std::to_string(int(KeyCode::RightArrow))}));
+    backend->close();
 }
 
 class SdlBackendEventTest : public ::testing::TestWithParam<EventCase> {};
