@@ -102,6 +102,8 @@ BoardServer::BoardServer(BoardStore& store, ProverPool& pool, Options options)
     : m_store(store), m_pool(pool), m_options(options),
       m_keyLimiter(options.submissionsPerMinutePerKey, options.submissionsPerMinutePerKey),
       m_addressLimiter(options.submissionsPerMinutePerAddress, options.submissionsPerMinutePerAddress),
+      m_readAddressLimiter(options.readsPerMinutePerAddress, options.readsPerMinutePerAddress),
+      m_readKeyLimiter(options.readsPerMinutePerKey, options.readsPerMinutePerKey),
       m_server(std::make_unique<httplib::Server>()) {
     m_server->set_payload_max_length(bodyLimit(m_options.maxRecordingBytes));
     m_server->set_read_timeout(10, 0);
@@ -139,18 +141,20 @@ void BoardServer::stop() {
     m_server->stop();
 }
 
-bool BoardServer::limited(RateLimiter& limiter, const std::string& who, httplib::Response& response) {
+bool BoardServer::limited(RateLimiter& limiter, const std::string& who, const char* what,
+                          httplib::Response& response) {
     int retryAfter = 0;
     if (limiter.allow(who, steadySeconds(), retryAfter)) {
         return false;
     }
     response.set_header("Retry-After", std::to_string(retryAfter));
-    fail(response, 429, "too many submissions: try again in " + std::to_string(retryAfter) + " s");
+    fail(response, 429,
+         std::string("too many ") + what + ": try again in " + std::to_string(retryAfter) + " s");
     return true;
 }
 
 void BoardServer::submit(const httplib::Request& request, httplib::Response& response) {
-    if (limited(m_addressLimiter, request.remote_addr, response)) {
+    if (limited(m_addressLimiter, request.remote_addr, "submissions", response)) {
         return;
     }
     rapidjson::Document doc;
@@ -191,7 +195,7 @@ void BoardServer::submit(const httplib::Request& request, httplib::Response& res
         return;
     }
     // Counted only once the key has signed, so nobody can use up another player's submissions.
-    if (limited(m_keyLimiter, s.key, response)) {
+    if (limited(m_keyLimiter, s.key, "submissions", response)) {
         return;
     }
     s.digest = RunSignature::sha256Hex(s.recording);
@@ -222,6 +226,9 @@ void BoardServer::submit(const httplib::Request& request, httplib::Response& res
 }
 
 void BoardServer::showRun(const httplib::Request& request, httplib::Response& response) {
+    if (limited(m_readAddressLimiter, request.remote_addr, "reads", response)) {
+        return;
+    }
     const std::optional<BoardStore::Run> run = m_store.run(std::stoll(request.matches[1].str()));
     if (!run) {
         fail(response, 404, "no such run");
@@ -247,6 +254,9 @@ void BoardServer::showRun(const httplib::Request& request, httplib::Response& re
 }
 
 void BoardServer::showBoard(const httplib::Request& request, httplib::Response& response) {
+    if (limited(m_readAddressLimiter, request.remote_addr, "reads", response)) {
+        return;
+    }
     const int map = std::stoi(request.matches[1].str());
     const int car = std::stoi(request.matches[2].str());
     int top = 10;
@@ -263,6 +273,11 @@ void BoardServer::showBoard(const httplib::Request& request, httplib::Response& 
     const std::string key = request.has_param("key") ? request.get_param_value("key") : "";
     if (!key.empty() && !isHexKey(key)) {
         fail(response, 400, "the key is not 64 lowercase hex digits");
+        return;
+    }
+    // A read names a key without proving it holds it, so the key's bucket only adds to the address's:
+    // many addresses asking after one player are held back too.
+    if (!key.empty() && limited(m_readKeyLimiter, key, "reads", response)) {
         return;
     }
     rapidjson::StringBuffer buffer;

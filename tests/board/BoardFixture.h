@@ -73,6 +73,8 @@ inline BoardServer::Options generousLimits() {
     BoardServer::Options options;
     options.submissionsPerMinutePerKey = 1000;
     options.submissionsPerMinutePerAddress = 1000;
+    options.readsPerMinutePerAddress = 1e9;
+    options.readsPerMinutePerKey = 1e9;
     return options;
 }
 
@@ -126,7 +128,8 @@ public:
             Reply reply = get("/runs/" + std::to_string(id));
             const std::string state =
                 reply.json.IsObject() && reply.json.HasMember("state") ? reply.json["state"].GetString() : "";
-            if ((state != "queued" && state != "verifying") || std::chrono::steady_clock::now() > giveUp) {
+            const bool waiting = state == "queued" || state == "verifying" || reply.status == 429;
+            if (!waiting || std::chrono::steady_clock::now() > giveUp) {
                 return reply;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

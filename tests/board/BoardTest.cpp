@@ -217,6 +217,37 @@ TEST_F(BoardTest, SubmissionsPastTheRatesAreAnsweredWith429AndRetryAfter) {
     EXPECT_EQ(limited.retryAfter, "20");
 }
 
+TEST_F(BoardTest, ReadsPastTheRatesAreAnsweredWith429AndRetryAfter) {
+    BoardServer::Options options = generousLimits();
+    options.readsPerMinutePerAddress = 4;
+    {
+        TestBoard board(m_dir + "/address", options, 1);
+        for (const char* path : {"/boards/1/1", "/runs/1", "/boards/2/3?top=1", "/runs/2"}) {
+            EXPECT_NE(board.get(path).status, 429) << path;
+        }
+        for (const char* path : {"/boards/1/1", "/runs/1"}) {
+            Reply limited = board.get(path);
+            EXPECT_EQ(limited.status, 429) << path;
+            EXPECT_EQ(limited.retryAfter, "15") << path;
+            EXPECT_NE(stringOf(limited.json, "error").find("too many reads"), std::string::npos);
+        }
+        // Health is for the deployment's checks and is not counted.
+        EXPECT_EQ(board.get("/health").status, 200);
+    }
+    options = generousLimits();
+    options.readsPerMinutePerKey = 2;
+    TestBoard board(m_dir + "/key", options, 1);
+    const std::string asked = "/boards/1/1?key=" + Player("Asked").keyHex();
+    EXPECT_EQ(board.get(asked).status, 200);
+    EXPECT_EQ(board.get(asked).status, 200);
+    Reply limited = board.get(asked);
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_EQ(limited.retryAfter, "30");
+    // Another player's rank, and the board without a key, are still answered.
+    EXPECT_EQ(board.get("/boards/1/1?key=" + Player("Other").keyHex()).status, 200);
+    EXPECT_EQ(board.get("/boards/1/1").status, 200);
+}
+
 // A worker killed with SIGKILL in the middle of a verify: the run stays in the store and is proven by the
 // next attempt, and enters the board once.
 TEST_F(BoardTest, AWorkerKilledMidVerificationLosesNothing) {
