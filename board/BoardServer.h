@@ -14,8 +14,8 @@ class Request;
 class Response;
 } // namespace httplib
 
-// The board's HTTP face: POST /runs, GET /runs/ID, GET /boards/MAP/CAR, GET /health. Submissions are
-// checked for what is cheap (size, name, signature, rate, a second submission) and queued; the workers
+// The board's HTTP face: POST /runs, POST /names, GET /runs/ID, GET /boards/MAP/CAR, GET /health. Submissions
+// are checked for what is cheap (size, name, signature, rate, a second submission) and queued; the workers
 // prove them later.
 class BoardServer {
 public:
@@ -41,6 +41,7 @@ public:
 
 private:
     void submit(const httplib::Request& request, httplib::Response& response);
+    void claimName(const httplib::Request& request, httplib::Response& response);
     void showRun(const httplib::Request& request, httplib::Response& response);
     void showBoard(const httplib::Request& request, httplib::Response& response);
     void showHealth(httplib::Response& response);
