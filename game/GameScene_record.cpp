@@ -1,5 +1,6 @@
 #include "game/GameScene.h"
 #include "game/GhostCar.h"
+#include "game/GhostSource.h"
 #include "game/MapLayer.h"
 #include "game/record/RunArchive.h"
 #include "game/record/RunRecorder.h"
@@ -57,8 +58,7 @@ void GameScene::startRecording() {
     m_pRunRecorder = std::make_unique<RunRecorder>(*this);
     m_pRunRecorder->begin();
     RunRecording best;
-    if (m_pMapLayer && RunArchive::isGhostWanted() &&
-        RunArchive::loadBest(DataUtil::iCurrentMapId, DataUtil::iCurrentCarId, best)) {
+    if (m_pMapLayer && GhostSource::load(DataUtil::iCurrentMapId, DataUtil::iCurrentCarId, best)) {
         rr::Sprite* parts[kPosePartCount];
         m_pRunRecorder->partSprites(parts);
         // Just after the driver's head, in the car's sheet: the ghost joins the car's draw call.
