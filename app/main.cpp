@@ -11,7 +11,6 @@
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/scene/Director.h"
 #include "game/BoardUploader.h"
-#include "game/GhostSource.h"
 #include "game/WorldBoardClient.h"
 #include "game/BugReport.h"
 #include "game/record/RunArchive.h"
@@ -147,11 +146,12 @@ int main(int argc, char** argv) {
     });
     // The configuration chain and the board's uploads finish within their time-outs (10 s to connect,
     // 30 s per transfer).
-    // A ghost's proof is taken in here too: the settling frames run no before-frame hook.
+    // The board's answers are taken in here too (the settling frames run no before-frame hook), so a
+    // headless run ends once its run is proven and its rank shown.
     runner.setBusyCheck(
         [] {
-            GhostSource::pump();
-            return rr::HttpClient::getInstance()->pendingCount() > 0 || GhostSource::busy();
+            WorldBoardClient::pump();
+            return rr::HttpClient::getInstance()->pendingCount() > 0 || WorldBoardClient::busy();
         },
         45);
     const int code = runner.run();

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <rapidjson/document.h>
@@ -74,9 +75,53 @@ std::string proPath(int map, int car) {
     return rr::FileUtils::getInstance()->fullPathForFilename(proGhostName(map, car));
 }
 
+// Where the proof of a ghost file is noted (in the data directory, also for a pro file of the content).
+std::string stampPath(const std::string& path) {
+    return ghostDirectory() + fs::path(path).stem().string() + ".proof";
+}
+
+// What a proof held for: the file's bytes, this program and its content folder. A proof noted for the
+// same three is not made again at the next start, so a chosen ghost races from the first run.
+std::string stampOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    char hex[2 * sizeof digest + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    const auto programTime = fs::last_write_time(self, ec).time_since_epoch().count();
+    const auto programSize = fs::file_size(self, ec);
+    return std::string(hex) + " " + self.string() + " " + std::to_string(programSize) + " " +
+           std::to_string(programTime) + " " + rr::FileUtils::getInstance()->getResourceRoot() + "\n";
+}
+
+bool stampHolds(const std::string& path) {
+    std::ifstream in(stampPath(path));
+    std::string noted((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !noted.empty() && noted == stampOf(path);
+}
+
+void noteProof(const std::string& path, bool proven) {
+    std::error_code ec;
+    if (!proven) {
+        fs::remove(stampPath(path), ec);
+        return;
+    }
+    fs::create_directories(ghostDirectory(), ec);
+    std::ofstream(stampPath(path), std::ios::trunc) << stampOf(path);
+}
+
 bool isProven(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
     auto found = state().files.find(path);
-    return !path.empty() && found != state().files.end() && found->second == Status::Proven;
+    if (found == state().files.end() && fs::exists(path) && stampHolds(path)) {
+        found = state().files.emplace(path, Status::Proven).first;
+    }
+    return found != state().files.end() && found->second == Status::Proven;
 }
 
 std::string selfProgram() {
@@ -121,6 +166,7 @@ void finish(const Proof& proof, const RunProof& result) {
         rr::Log::warning(kTag, "%s (%s) is not drawn as a ghost: it does not prove here: %s", describe(proof),
                          proof.path.c_str(), why.c_str());
         state().files[proof.path] = Status::Refused;
+        noteProof(proof.path, false);
         if (proof.run > 0) {
             state().refusedRuns.insert(proof.run);
             fs::remove(proof.path, ec);
@@ -129,6 +175,7 @@ void finish(const Proof& proof, const RunProof& result) {
     }
     if (proof.run == 0) {
         state().files[proof.path] = Status::Proven;
+        noteProof(proof.path, true);
         return;
     }
     const std::string target = worldGhostPath(proof.map, proof.car);
@@ -136,6 +183,7 @@ void finish(const Proof& proof, const RunProof& result) {
     std::ofstream(runIdPath(proof.map, proof.car), std::ios::trunc) << proof.run << '\n';
     state().files.erase(proof.path);
     state().files[target] = ec ? Status::Refused : Status::Proven;
+    noteProof(target, !ec);
     rr::Log::info(kTag,
                   "the world record's run %lld of map %d with car %d proved here; it can race as the ghost",
                   static_cast<long long>(proof.run), proof.map, proof.car);
@@ -190,8 +238,8 @@ void download(int map, int car, int64_t run, const std::string& boardUrl) {
     }
     if (run == storedWorldRun(map, car)) {
         const std::string path = worldGhostPath(map, car);
-        if (!s.files.count(path) && fs::exists(path)) {
-            startProof(path, map, car, 0); // proven again once a session: the content may be new
+        if (!s.files.count(path) && fs::exists(path) && !isProven(path)) {
+            startProof(path, map, car, 0); // the program or its content is new since it was proven
         }
         return;
     }
@@ -263,7 +311,7 @@ bool load(int map, int car, RunRecording& out) {
 
 void prepare(int map, int car, int64_t recordRun, const std::string& boardUrl) {
     const std::string pro = proPath(map, car);
-    if (!pro.empty() && !state().files.count(pro)) {
+    if (!pro.empty() && !state().files.count(pro) && !isProven(pro)) {
         startProof(pro, map, car, 0);
     }
     download(map, car, recordRun, boardUrl);

@@ -66,6 +66,11 @@ void WorldBoardClient::pump() {
     instance().follow();
 }
 
+bool WorldBoardClient::busy() {
+    const WorldBoardClient& client = instance();
+    return !client.m_followed.empty() || now() - client.m_lastAnswerAt < 1.0 || GhostSource::busy();
+}
+
 void WorldBoardClient::resetForTesting() {
     WorldBoardClient& client = instance();
     client.m_cache.clear();
@@ -108,6 +113,7 @@ void WorldBoardClient::answered(const MapCar& mapCar, rr::HttpResponse* response
     Cached& cached = m_cache[mapCar];
     cached.inFlight = false;
     cached.fetchedAt = now();
+    m_lastAnswerAt = now();
     const rapidjson::Document json = parsed(response);
     if (response->getResponseCode() != 200 || !json.IsObject() || !json.HasMember("top") ||
         !json["top"].IsArray()) {

@@ -25,6 +25,9 @@ public:
 
     // Before every frame: follows the runs being proven and takes in the ghosts' proofs.
     static void pump();
+    // True while a run is followed until it is proven, or the board answered less than a second ago (the
+    // screens take an answer in within half a second), or a ghost is being downloaded or proven.
+    static bool busy();
     // Forgets what the board said and the runs followed (tests).
     static void resetForTesting();
 
@@ -65,4 +68,5 @@ private:
     std::vector<Followed> m_followed;
     std::map<MapCar, int> m_queued; // runs in the outbox not yet taken by the board
     bool m_hooked = false;
+    double m_lastAnswerAt = -1e9;
 };

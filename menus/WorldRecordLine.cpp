@@ -36,6 +36,7 @@ bool WorldRecordLine::init(Button* go, const rr::Size& visibleSize) {
         return false;
     }
     m_pGo = go;
+    setName("Node_WorldBoard");
     Text* title = go->getTitleRenderer();
     const std::string font = title ? title->getFontName() : "";
     rr::RefPtr<Text> record = Text::create("", font, kRecordFontSize);

@@ -92,8 +92,7 @@ void OverScene::refreshWorldStanding() {
         }
     }
     if (m_pNameButton) {
-        m_pNameButton->setTitleText(board.playerName().empty() ? localized("name_button")
-                                                               : board.playerName());
+        m_pNameButton->setTitleText(localized("name_button"));
     }
 }
 
