@@ -305,6 +305,8 @@ bool load(int map, int car, RunRecording& out) {
         }
         rr::Log::info(kTag, "no proven %s ghost for map %d with car %d: the own best races",
                       settingFor(chosen), map, car);
+        // Proven in the background for the next run (a world record's run comes with the board's answer).
+        prepare(map, car, 0, "");
     }
     return RunArchive::loadBest(map, car, out);
 }

@@ -222,8 +222,9 @@ void WorldBoardClient::claimName(const std::string& name, NameAnswer answer) {
 }
 
 std::vector<WorldBoardView::Ghost> WorldBoardClient::ghostChoices(int map, int car) {
-    // Asking the standing downloads the record's run once the board has named it.
+    // Asking the standing downloads the record's run once the board has named it; a pro run needs no board.
     standing(map, car);
+    GhostSource::prepare(map, car, m_cache[{map, car}].recordRun, BoardUploader::boardUrl());
     return GhostSource::choices(map, car);
 }
 

@@ -32,7 +32,7 @@ rr::RefPtr<WorldRecordLine> WorldRecordLine::create(Button* go, const rr::Size& 
 }
 
 bool WorldRecordLine::init(Button* go, const rr::Size& visibleSize) {
-    if (!rr::Node::init() || !go || !ScreenTable::worldBoard().isOnline()) {
+    if (!rr::Node::init() || !go) {
         return false;
     }
     m_pGo = go;
@@ -95,6 +95,8 @@ void WorldRecordLine::refresh() {
     // A choice this map and car do not have races the own best, and says so.
     const bool available = std::find(choices.begin(), choices.end(), chosen) != choices.end();
     m_pSelector->setTitleText(localized(ghostKey(available ? chosen : Ghost::OwnBest)));
+    // With only the own best to race there is nothing to choose.
+    m_pSelector->setVisible(choices.size() > 1 || chosen != Ghost::OwnBest);
 }
 
 void WorldRecordLine::nextGhost(rr::Ref*, rr::ui::Widget::TouchEventType type) {

@@ -10,8 +10,8 @@ class Text;
 
 // The map page's world board line: the world record of the shown map with the current car (holder and
 // distance, once the board has said) above the page dots, and the ghost selector in the corner across
-// from the Go button (own best, world record, pro: the choices this map and car have). Shown only when a
-// board address is set; it asks the board through the screen table and never waits for it.
+// from the Go button (own best, world record, pro: the choices this map and car have; hidden while the own
+// best is the only one). It asks the board through the screen table and never waits for it.
 class WorldRecordLine : public rr::Node {
 public:
     // `go` is the page's Go button: the selector is drawn like it, smaller, in the other corner.

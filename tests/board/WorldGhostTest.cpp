@@ -130,3 +130,83 @@ TEST(WorldGhostTest, AForgedRecordIsNotDrawnAndTheLogSaysWhy) {
               std::string::npos)
         << next.output;
 }
+
+namespace {
+
+// The build's content with `files` added under res/ (links to the rest, so nothing large is copied).
+std::string contentWith(const std::string& dir,
+                        const std::vector<std::pair<std::string, std::string>>& files) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(dir) / "content";
+    fs::create_directories(root / "res");
+    for (const auto& entry : fs::directory_iterator(RIDGERUN_CONTENT_DIR)) {
+        if (entry.path().filename() != "res") {
+            fs::create_directory_symlink(entry.path(), root / entry.path().filename());
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(fs::path(RIDGERUN_CONTENT_DIR) / "res")) {
+        fs::create_symlink(entry.path(), root / "res" / entry.path().filename());
+    }
+    for (const auto& [name, bytes] : files) {
+        fs::create_directories((root / "res" / name).parent_path());
+        writeFile((root / "res" / name).string(), bytes);
+    }
+    return root.string();
+}
+
+std::string withDistance(const std::string& bytes, int extra) {
+    RunRecording rec;
+    std::string error;
+    EXPECT_TRUE(
+        RunRecording::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), rec, error))
+        << error;
+    rec.distance += extra;
+    const std::vector<unsigned char> edited = rec.encode();
+    return std::string(edited.begin(), edited.end());
+}
+
+} // namespace
+
+// The pro runs of the content: one that proves races once chosen; an edited one is left out, saying why.
+TEST(WorldGhostTest, AProRunRacesOnlyWhereItsFileProves) {
+    const std::string dir = makeTempDir("pro-ghost");
+    const std::string maker = dir + "/maker", player = dir + "/player";
+    std::filesystem::create_directories(maker);
+    std::filesystem::create_directories(player);
+    ASSERT_EQ(runHeadless(maker, kCrashScript, kMap6).exitCode, 0);
+    const std::string honest = firstRun(maker);
+    const std::string content = contentWith(dir, {{"ghosts/pro_map6_car1.rrrun", honest},
+                                                  {"ghosts/pro_map6_car2.rrrun", withDistance(honest, 300)},
+                                                  {"ghosts/pro_map6_car3.rrrun", honest}});
+    const auto args = [&](const char* car) {
+        return std::vector<std::string>{"--content", content, "--config-url", "", "--run", "6", car};
+    };
+    ASSERT_EQ(runHeadless(player, "host-set ghost_source pro\n", {"--content", content, "--config-url", ""})
+                  .exitCode,
+              0);
+
+    // Not yet proven at the first run: the own best races, and the pro run is proven for the next.
+    RunResult first = runHeadless(player, "wait 1\n", args("1"));
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_NE(first.output.find("no proven pro ghost for map 6 with car 1"), std::string::npos)
+        << first.output;
+    RunResult second = runHeadless(player, "wait 1\n", args("1"));
+    EXPECT_NE(second.output.find("racing the pro ghost"), std::string::npos) << second.output;
+
+    RunResult edited = runHeadless(player, "wait 1\n", args("2"));
+    EXPECT_NE(edited.output.find("the pro run (" + content +
+                                 "/res/ghosts/pro_map6_car2.rrrun) is not drawn as a "
+                                 "ghost: it does not prove here"),
+              std::string::npos)
+        << edited.output;
+    RunResult after = runHeadless(player, "wait 1\n", args("2"));
+    EXPECT_NE(after.output.find("no proven pro ghost for map 6 with car 2"), std::string::npos)
+        << after.output;
+    // A run that proves, filed under another car, is not that car's ghost.
+    RunResult misfiled = runHeadless(player, "wait 1\n", args("3"));
+    EXPECT_NE(
+        misfiled.output.find("pro_map6_car3.rrrun) is not drawn as a ghost: it does not prove here: it is a "
+                             "run of another map or car"),
+        std::string::npos)
+        << misfiled.output;
+}
