@@ -14,8 +14,7 @@ using Ghost = WorldBoardView::Ghost;
 
 namespace {
 
-// Between the card's lower edge and the page dots.
-constexpr float kRecordY = 152;
+constexpr float kRecordGap = 16;
 constexpr int kRecordFontSize = 20;
 constexpr float kSelectorScale = 0.55f;
 constexpr float kRefreshSeconds = 0.5f;
@@ -78,8 +77,13 @@ void WorldRecordLine::setMap(int map) {
 }
 
 void WorldRecordLine::place(const rr::Size& visibleSize) {
-    m_pRecord->setPosition(rr::Vec2(visibleSize.width * 0.5f, kRecordY));
-    m_pSelector->setPosition(rr::Vec2(visibleSize.width - m_pGo->getPositionX(), m_pGo->getPositionY()));
+    const rr::Vec2 corner(visibleSize.width - m_pGo->getPositionX(), m_pGo->getPositionY());
+    m_pSelector->setPosition(corner);
+    // Over the selector, from its left edge: a short screen leaves no room between the card and the dots.
+    const rr::Size size = m_pSelector->getContentSize();
+    const float width = size.width * kSelectorScale, height = size.height * kSelectorScale;
+    m_pRecord->setAnchorPoint(rr::Vec2(0, 0.5f));
+    m_pRecord->setPosition(rr::Vec2(corner.x - width * 0.5f, corner.y + height * 0.5f + kRecordGap));
 }
 
 void WorldRecordLine::refresh() {

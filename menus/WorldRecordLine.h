@@ -8,9 +8,8 @@ class Button;
 class Text;
 } // namespace rr::ui
 
-// The map page's world board line: the world record of the shown map with the current car (holder and
-// distance, once the board has said) above the page dots, and the ghost selector in the corner across
-// from the Go button (own best, world record, pro: the choices this map and car have; hidden while the own
+// The map page's world board corner, across from the Go button: the world record of the shown map with
+// the current car (holder and distance, once the board has said) over the ghost selector (own best, world record, pro: the choices this map and car have; hidden while the own
 // best is the only one). It asks the board through the screen table and never waits for it.
 class WorldRecordLine : public rr::Node {
 public:
