@@ -126,6 +126,12 @@ void WorldBoardClient::answered(const MapCar& mapCar, rr::HttpResponse* response
     standing.known = true;
     const rapidjson::Value& top = json["top"];
     standing.recordName = top.Empty() ? "" : stringOf(top[0], "name");
+    // The board's text is drawn on the map page: only a name the board itself would take.
+    if (!standing.recordName.empty() && !PlayerName::isValid(standing.recordName)) {
+        rr::Log::warning(kTag, "the board's record holder of map %d with car %d has no valid name; not shown",
+                         mapCar.first, mapCar.second);
+        standing.recordName.clear();
+    }
     standing.recordDistance = top.Empty() ? 0 : static_cast<int>(intOf(top[0], "distance"));
     cached.recordRun = top.Empty() ? 0 : intOf(top[0], "run");
     standing.rank = json.HasMember("player") && json["player"].IsObject()

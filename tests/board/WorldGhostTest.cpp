@@ -27,9 +27,10 @@ class FakeBoard {
 public:
     explicit FakeBoard(const std::string& recording) {
         m_server.Get("/boards/6/1", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content(R"({"map":6,"car":1,"top":[{"rank":1,"name":"Cheat","key":"00","distance":9999,)"
-                          R"("coins":1,"run":7}],"player":null})",
-                          "application/json");
+            r.set_content(
+                R"({"map":6,"car":1,"top":[{"rank":1,"name":"Cheat\u0007<b>","key":"00","distance":9999,)"
+                R"("coins":1,"run":7}],"player":null})",
+                "application/json");
         });
         const std::string body = R"({"id":7,"state":"proven","reason":"","name":"Cheat","key":"00","map":6,)"
                                  R"("car":1,"distance":9999,"coins":1,"recording":")" +
@@ -97,8 +98,8 @@ TEST(WorldGhostTest, TheRankIsShownTheNameClaimedAndTheRecordRacesAsAProvenGhost
     EXPECT_EQ(third.output.find("proved here"), std::string::npos) << third.output;
 }
 
-// A board that hands out an edited run as its record: the run does not prove here, is not drawn, and the
-// log says why; the player's own best races instead.
+// A board that hands out an edited run as its record, under a name with a control character: the run does
+// not prove here, is not drawn, and the log says why; the player's own best races instead.
 TEST(WorldGhostTest, AForgedRecordIsNotDrawnAndTheLogSaysWhy) {
     const std::string dir = makeTempDir("forged-ghost");
     const std::string honest = dir + "/honest", player = dir + "/player";
@@ -122,6 +123,10 @@ TEST(WorldGhostTest, AForgedRecordIsNotDrawnAndTheLogSaysWhy) {
     EXPECT_NE(run.output.find("is not drawn as a ghost: it does not prove here"), std::string::npos)
         << run.output;
     EXPECT_FALSE(std::filesystem::exists(player + "/ghosts/world_map6_car1.rrrun"));
+    // Nor is its record holder's name, which no board would take.
+    EXPECT_NE(run.output.find("the board's record holder of map 6 with car 1 has no valid name; not shown"),
+              std::string::npos)
+        << run.output;
     EXPECT_FALSE(std::filesystem::exists(player + "/ghosts/download_run7.rrrun"));
 
     RunResult next = runHeadless(player, "wait 2\n", withBoard(fake.url()));
