@@ -81,6 +81,9 @@ bool haveIdentity() {
 
 void retryLater(const char* why) {
     UploadState& s = state();
+    if (s.listener.delayed) {
+        s.listener.delayed(s.inFlightMap, s.inFlightCar);
+    }
     s.retryDelay =
         std::clamp(s.retryDelay * 2, BoardUploader::kFirstRetrySeconds, BoardUploader::kLastRetrySeconds);
     s.nextAttemptAt = now() + s.retryDelay;

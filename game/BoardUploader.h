@@ -36,10 +36,11 @@ public:
     // setting "board_name", or until one is chosen "Player " and the key's first six hex digits.
     static std::string playerKeyHex();
     static std::string playerName();
-    // Hears of a run put in the outbox (`queued`), and of its upload's end (`sent`: the board's id of the
-    // run, or 0 when it was dropped).
+    // Hears of a run put in the outbox (`queued`), of its upload put off for a while (`delayed`: offline,
+    // or the board busy), and of its upload's end (`sent`: the board's id of the run, or 0 when dropped).
     struct Listener {
         std::function<void(int map, int car)> queued;
+        std::function<void(int map, int car)> delayed;
         std::function<void(int64_t id, int map, int car)> sent;
     };
     static void setListener(Listener listener);

@@ -56,6 +56,9 @@ WorldBoardClient& WorldBoardClient::instance() {
     if (!client.m_hooked) {
         client.m_hooked = true;
         BoardUploader::setListener({[](int map, int car) { instance().runQueued(map, car); },
+                                    [](int map, int car) {
+                                        instance().m_queued[{map, car}] = 0;
+                                    },
                                     [](int64_t id, int map, int car) { instance().runSent(id, map, car); }});
     }
     return client;

@@ -66,7 +66,9 @@ private:
 
     std::map<MapCar, Cached> m_cache;
     std::vector<Followed> m_followed;
-    std::map<MapCar, int> m_queued; // runs in the outbox not yet taken by the board
+    // Runs in the outbox on their way to the board; an upload put off (offline) no longer counts, so the
+    // card does not say "being checked" of a run that waits for the next session.
+    std::map<MapCar, int> m_queued;
     bool m_hooked = false;
     double m_lastAnswerAt = -1e9;
 };
