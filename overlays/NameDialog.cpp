@@ -97,7 +97,9 @@ void NameDialog::typed(const std::string& text) {
             m_name = longer;
             m_note = localized("name_rule");
         } else {
-            m_note = localized(problem == PlayerName::Problem::TooLong ? "name_too_long" : "name_rule");
+            m_note = localized(problem == PlayerName::Problem::TooLong        ? "name_too_long"
+                               : problem == PlayerName::Problem::MixedScripts ? "name_one_script"
+                                                                              : "name_rule");
         }
         at += length;
     }

@@ -100,6 +100,7 @@ TEST_F(NameDialogTest, TypingKeepsToTheNameRules) {
         {{" Ann"}, "Ann"}, // no space first
         {{"A  B"}, "A B"}, // nor two together
         {{"Pаul"}, "Pul"}, // the Cyrillic а among Latin letters
+        {{"P", "а"}, "P"}, // ... and the dialog says why it is left out
         {{"\xff", "ok"}, "ok"},
     };
     for (const auto& c : cases) {
@@ -113,6 +114,9 @@ TEST_F(NameDialogTest, TypingKeepsToTheNameRules) {
         }
         EXPECT_EQ(dialog->typedName(), c.name) << c.typed.front();
         EXPECT_EQ(shown(dialog).substr(0, c.name.size() + 1), c.name + "|");
+        if (c.typed.back() == "а") {
+            EXPECT_NE(shown(dialog).find("Letters of one alphabet only"), std::string::npos) << shown(dialog);
+        }
         dialog->removeFromParent();
     }
 }
