@@ -11,8 +11,8 @@
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/scene/Director.h"
 #include "game/BoardUploader.h"
-#include "game/WorldBoardClient.h"
 #include "game/BugReport.h"
+#include "game/WorldBoardClient.h"
 #include "game/record/RunArchive.h"
 #include "state/DataUtil.h"
 

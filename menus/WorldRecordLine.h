@@ -9,8 +9,9 @@ class Text;
 } // namespace rr::ui
 
 // The map page's world board corner, across from the Go button: the world record of the shown map with
-// the current car (holder and distance, once the board has said) over the ghost selector (own best, world record, pro: the choices this map and car have; hidden while the own
-// best is the only one). It asks the board through the screen table and never waits for it.
+// the current car (holder and distance, once the board has said) over the ghost selector (own best, world
+// record, pro: the choices this map and car have; hidden while the own best is the only one). It asks the
+// board through the screen table and never waits for it.
 class WorldRecordLine : public rr::Node {
 public:
     // `go` is the page's Go button: the selector is drawn like it, smaller, in the other corner.
