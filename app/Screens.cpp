@@ -1,10 +1,12 @@
 #include "app/Screens.h"
 
 #include "game/GameScene.h"
+#include "game/WorldBoardClient.h"
 #include "menus/SelectCarScene.h"
 #include "menus/SelectMapScene.h"
 #include "menus/UpgradeCarScene.h"
 #include "overlays/DialogScene.h"
+#include "overlays/NameDialog.h"
 #include "overlays/OverScene.h"
 #include "overlays/PauseScene.h"
 #include "overlays/RewardScene.h"
@@ -17,7 +19,7 @@
 //   UpgradeCar -> Driving, SelectCar, Dialog (not enough coins)
 //   Driving    -> Pause, Over
 //   Pause      -> Driving (restart), UpgradeCar (menu)
-//   Over       -> UpgradeCar
+//   Over       -> UpgradeCar, Name
 //   Dialog     -> SelectMap, SelectCar
 //   Settings   -> SelectMap (rebuilt after a change of text size)
 void fillScreenTable() {
@@ -41,6 +43,11 @@ void fillScreenTable() {
         rr::RefPtr<DialogScene> dialog(new DialogScene);
         return dialog->init(type) ? rr::RefPtr<rr::Node>(dialog) : nullptr;
     });
+    ScreenTable::set(OverlayId::Name, [](int) -> rr::RefPtr<rr::Node> {
+        rr::RefPtr<NameDialog> dialog(new NameDialog);
+        return dialog->init() ? rr::RefPtr<rr::Node>(dialog) : nullptr;
+    });
+    ScreenTable::setWorldBoard(&WorldBoardClient::instance());
     ScreenTable::set(OverlayId::Reward, [](int type) -> rr::RefPtr<rr::Node> {
         rr::RefPtr<RewardScene> reward(new RewardScene);
         return reward->init(type) ? rr::RefPtr<rr::Node>(reward) : nullptr;

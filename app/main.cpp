@@ -12,6 +12,7 @@
 #include "engine/scene/Director.h"
 #include "game/BoardUploader.h"
 #include "game/BugReport.h"
+#include "game/WorldBoardClient.h"
 #include "game/record/RunArchive.h"
 #include "state/DataUtil.h"
 
@@ -148,11 +149,19 @@ int main(int argc, char** argv) {
     // Uploads to the world board go out between frames, on the HTTP client's worker.
     runner.setBeforeFrame([] {
         BoardUploader::pump();
+        WorldBoardClient::pump();
         return -1;
     });
     // The configuration chain and the board's uploads finish within their time-outs (10 s to connect,
     // 30 s per transfer).
-    runner.setBusyCheck([] { return rr::HttpClient::getInstance()->pendingCount() > 0; }, 45);
+    // The board's answers are taken in here too (the settling frames run no before-frame hook), so a
+    // headless run ends once its run is proven and its rank shown.
+    runner.setBusyCheck(
+        [] {
+            WorldBoardClient::pump();
+            return rr::HttpClient::getInstance()->pendingCount() > 0 || WorldBoardClient::busy();
+        },
+        45);
     const int code = runner.run();
     if (const auto* dir = options.findExtra("bug-report")) {
         // The run has ended and the store is closed: the report reads the settings file once more.

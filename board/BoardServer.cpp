@@ -1,8 +1,10 @@
 #include "board/BoardServer.h"
 
+#include "board/PlayerName.h"
 #include "board/RunSignature.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <httplib.h>
 #include <rapidjson/document.h>
@@ -19,6 +21,8 @@ using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 size_t bodyLimit(size_t maxRecordingBytes) {
     return maxRecordingBytes / 3 * 4 + 4096;
 }
+
+constexpr int64_t kClaimSeconds = 600;
 
 const char kRecordingMagic[] = "RRRUN\r\n\x1a";
 
@@ -102,6 +106,8 @@ BoardServer::BoardServer(BoardStore& store, ProverPool& pool, Options options)
     : m_store(store), m_pool(pool), m_options(options),
       m_keyLimiter(options.submissionsPerMinutePerKey, options.submissionsPerMinutePerKey),
       m_addressLimiter(options.submissionsPerMinutePerAddress, options.submissionsPerMinutePerAddress),
+      m_readAddressLimiter(options.readsPerMinutePerAddress, options.readsPerMinutePerAddress),
+      m_readKeyLimiter(options.readsPerMinutePerKey, options.readsPerMinutePerKey),
       m_server(std::make_unique<httplib::Server>()) {
     m_server->set_payload_max_length(bodyLimit(m_options.maxRecordingBytes));
     m_server->set_read_timeout(10, 0);
@@ -109,6 +115,7 @@ BoardServer::BoardServer(BoardStore& store, ProverPool& pool, Options options)
     m_server->set_tcp_nodelay(true);
     m_server->set_write_timeout(10, 0);
     m_server->Post("/runs", [this](const httplib::Request& q, httplib::Response& r) { submit(q, r); });
+    m_server->Post("/names", [this](const httplib::Request& q, httplib::Response& r) { claimName(q, r); });
     m_server->Get(R"(/runs/(\d{1,18}))",
                   [this](const httplib::Request& q, httplib::Response& r) { showRun(q, r); });
     m_server->Get(R"(/boards/(\d{1,3})/(\d{1,3}))",
@@ -139,18 +146,20 @@ void BoardServer::stop() {
     m_server->stop();
 }
 
-bool BoardServer::limited(RateLimiter& limiter, const std::string& who, httplib::Response& response) {
+bool BoardServer::limited(RateLimiter& limiter, const std::string& who, const char* what,
+                          httplib::Response& response) {
     int retryAfter = 0;
     if (limiter.allow(who, steadySeconds(), retryAfter)) {
         return false;
     }
     response.set_header("Retry-After", std::to_string(retryAfter));
-    fail(response, 429, "too many submissions: try again in " + std::to_string(retryAfter) + " s");
+    fail(response, 429,
+         std::string("too many ") + what + ": try again in " + std::to_string(retryAfter) + " s");
     return true;
 }
 
 void BoardServer::submit(const httplib::Request& request, httplib::Response& response) {
-    if (limited(m_addressLimiter, request.remote_addr, response)) {
+    if (limited(m_addressLimiter, request.remote_addr, "submissions", response)) {
         return;
     }
     rapidjson::Document doc;
@@ -178,8 +187,8 @@ void BoardServer::submit(const httplib::Request& request, httplib::Response& res
         fail(response, 400, "not a run recording");
         return;
     }
-    if (!RunSignature::isValidName(s.name)) {
-        fail(response, 400, "a name is 1 to 16 letters, digits, spaces, - and _");
+    if (const PlayerName::Problem problem = PlayerName::check(s.name); problem != PlayerName::Problem::None) {
+        fail(response, 400, PlayerName::describe(problem));
         return;
     }
     if (!isHexKey(s.key)) {
@@ -191,7 +200,7 @@ void BoardServer::submit(const httplib::Request& request, httplib::Response& res
         return;
     }
     // Counted only once the key has signed, so nobody can use up another player's submissions.
-    if (limited(m_keyLimiter, s.key, response)) {
+    if (limited(m_keyLimiter, s.key, "submissions", response)) {
         return;
     }
     s.digest = RunSignature::sha256Hex(s.recording);
@@ -221,7 +230,62 @@ void BoardServer::submit(const httplib::Request& request, httplib::Response& res
     reply(response, 202, buffer);
 }
 
+void BoardServer::claimName(const httplib::Request& request, httplib::Response& response) {
+    if (limited(m_addressLimiter, request.remote_addr, "submissions", response)) {
+        return;
+    }
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(request.body.data(), request.body.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("time") || !doc["time"].IsInt64()) {
+        fail(response, 400, "the body is not a JSON object with a key, a name, a time and a signature");
+        return;
+    }
+    const std::string key = member(doc, "key"), name = member(doc, "name");
+    const int64_t time = doc["time"].GetInt64();
+    if (const PlayerName::Problem problem = PlayerName::check(name); problem != PlayerName::Problem::None) {
+        fail(response, 400, PlayerName::describe(problem));
+        return;
+    }
+    if (!isHexKey(key)) {
+        fail(response, 400, "the key is not 64 lowercase hex digits");
+        return;
+    }
+    // A claim is good for a while either side of the board's clock, so one overheard cannot be sent
+    // again later to take the player's name back.
+    if (std::llabs(time - static_cast<int64_t>(std::time(nullptr))) > kClaimSeconds) {
+        fail(response, 400, "the claim's time is too far from the board's clock");
+        return;
+    }
+    if (!RunSignature::verifyName(key, name, time, member(doc, "signature"))) {
+        fail(response, 403, "the signature is not the key's over this name");
+        return;
+    }
+    if (limited(m_keyLimiter, key, "submissions", response)) {
+        return;
+    }
+    switch (m_store.claimName(key, name)) {
+    case BoardStore::ClaimResult::Claimed:
+        break;
+    case BoardStore::ClaimResult::NameTaken:
+        fail(response, 409, "the name \"" + name + "\" belongs to another player");
+        return;
+    case BoardStore::ClaimResult::Failed:
+        fail(response, 503, "the board cannot store the name now");
+        return;
+    }
+    rapidjson::StringBuffer buffer;
+    JsonWriter out(buffer);
+    out.StartObject();
+    string(out, "name", name);
+    string(out, "key", key);
+    out.EndObject();
+    reply(response, 200, buffer);
+}
+
 void BoardServer::showRun(const httplib::Request& request, httplib::Response& response) {
+    if (limited(m_readAddressLimiter, request.remote_addr, "reads", response)) {
+        return;
+    }
     const std::optional<BoardStore::Run> run = m_store.run(std::stoll(request.matches[1].str()));
     if (!run) {
         fail(response, 404, "no such run");
@@ -247,6 +311,9 @@ void BoardServer::showRun(const httplib::Request& request, httplib::Response& re
 }
 
 void BoardServer::showBoard(const httplib::Request& request, httplib::Response& response) {
+    if (limited(m_readAddressLimiter, request.remote_addr, "reads", response)) {
+        return;
+    }
     const int map = std::stoi(request.matches[1].str());
     const int car = std::stoi(request.matches[2].str());
     int top = 10;
@@ -263,6 +330,11 @@ void BoardServer::showBoard(const httplib::Request& request, httplib::Response& 
     const std::string key = request.has_param("key") ? request.get_param_value("key") : "";
     if (!key.empty() && !isHexKey(key)) {
         fail(response, 400, "the key is not 64 lowercase hex digits");
+        return;
+    }
+    // A read names a key without proving it holds it, so the key's bucket only adds to the address's:
+    // many addresses asking after one player are held back too.
+    if (!key.empty() && limited(m_readKeyLimiter, key, "reads", response)) {
         return;
     }
     rapidjson::StringBuffer buffer;

@@ -14,8 +14,8 @@ class Request;
 class Response;
 } // namespace httplib
 
-// The board's HTTP face: POST /runs, GET /runs/ID, GET /boards/MAP/CAR, GET /health. Submissions are
-// checked for what is cheap (size, name, signature, rate, a second submission) and queued; the workers
+// The board's HTTP face: POST /runs, POST /names, GET /runs/ID, GET /boards/MAP/CAR, GET /health. Submissions
+// are checked for what is cheap (size, name, signature, rate, a second submission) and queued; the workers
 // prove them later.
 class BoardServer {
 public:
@@ -23,6 +23,9 @@ public:
         size_t maxRecordingBytes = 1u << 20;
         double submissionsPerMinutePerKey = 6;
         double submissionsPerMinutePerAddress = 30;
+        // Reads (GET /boards, GET /runs/ID): a game asks a few a minute; a page of many cards a burst.
+        double readsPerMinutePerAddress = 600;
+        double readsPerMinutePerKey = 120; // a board read that names its player's key
         int maxTop = 100;
     };
 
@@ -38,16 +41,19 @@ public:
 
 private:
     void submit(const httplib::Request& request, httplib::Response& response);
+    void claimName(const httplib::Request& request, httplib::Response& response);
     void showRun(const httplib::Request& request, httplib::Response& response);
     void showBoard(const httplib::Request& request, httplib::Response& response);
     void showHealth(httplib::Response& response);
-    bool limited(RateLimiter& limiter, const std::string& who, httplib::Response& response);
+    bool limited(RateLimiter& limiter, const std::string& who, const char* what, httplib::Response& response);
 
     BoardStore& m_store;
     ProverPool& m_pool;
     Options m_options;
     RateLimiter m_keyLimiter;
     RateLimiter m_addressLimiter;
+    RateLimiter m_readAddressLimiter;
+    RateLimiter m_readKeyLimiter;
     std::unique_ptr<httplib::Server> m_server;
     std::atomic<bool> m_served{false};
 };

@@ -196,6 +196,25 @@ BoardStore::SubmitResult BoardStore::submit(const Submission& s, int64_t& id) {
     return finish(SubmitResult::Queued);
 }
 
+BoardStore::ClaimResult BoardStore::claimName(const std::string& key, const std::string& name) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!Bound(m_begin).done()) {
+        return ClaimResult::Failed;
+    }
+    auto finish = [this](ClaimResult result) {
+        Bound(result == ClaimResult::Claimed ? m_commit : m_rollback).done();
+        return result;
+    };
+    {
+        Bound owner(m_findName);
+        if (owner.text(name).row() && owner.textColumn(0) != key) {
+            return finish(ClaimResult::NameTaken);
+        }
+    }
+    return finish(Bound(m_upsertPlayer).text(key).text(name).done() ? ClaimResult::Claimed
+                                                                    : ClaimResult::Failed);
+}
+
 bool BoardStore::claimNext(int64_t& id, std::string& recording, int& attempts) {
     std::lock_guard<std::mutex> lock(m_mutex);
     Bound claim(m_claim);

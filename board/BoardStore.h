@@ -60,6 +60,9 @@ public:
     int requeueInterrupted();
 
     SubmitResult submit(const Submission& submission, int64_t& id);
+    enum class ClaimResult { Claimed, NameTaken, Failed };
+    // `key` takes `name` (its earlier name is let go), unless another key holds it.
+    ClaimResult claimName(const std::string& key, const std::string& name);
     // Takes the oldest queued run for a worker; false when none waits.
     bool claimNext(int64_t& id, std::string& recording, int& attempts);
     void finishProven(int64_t id, const RunProof& proof, int64_t provenAt);

@@ -8,8 +8,9 @@ std::string signedMessage(const std::string& name, const std::string& recording)
     return "ridgerun run 1\n" + name + "\n" + recording;
 }
 
-std::string signHex(const unsigned char* secretKey, const std::string& name, const std::string& recording) {
-    const std::string message = signedMessage(name, recording);
+namespace {
+
+std::string signMessageHex(const unsigned char* secretKey, const std::string& message) {
     unsigned char signature[crypto_sign_BYTES];
     crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(message.data()),
                          message.size(), secretKey);
@@ -18,8 +19,7 @@ std::string signHex(const unsigned char* secretKey, const std::string& name, con
     return hex;
 }
 
-bool verify(const std::string& keyHex, const std::string& name, const std::string& recording,
-            const std::string& signatureHex) {
+bool verifyMessage(const std::string& keyHex, const std::string& message, const std::string& signatureHex) {
     unsigned char key[crypto_sign_PUBLICKEYBYTES];
     unsigned char signature[crypto_sign_BYTES];
     size_t keyLength = 0, signatureLength = 0;
@@ -30,22 +30,32 @@ bool verify(const std::string& keyHex, const std::string& name, const std::strin
         keyLength != sizeof key || signatureLength != sizeof signature) {
         return false;
     }
-    const std::string message = signedMessage(name, recording);
     return crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(message.data()),
                                        message.size(), key) == 0;
 }
 
-bool isValidName(const std::string& name) {
-    if (name.empty() || name.size() > 16 || name.front() == ' ' || name.back() == ' ') {
-        return false;
-    }
-    for (char c : name) {
-        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!letterOrDigit && c != ' ' && c != '-' && c != '_') {
-            return false;
-        }
-    }
-    return true;
+} // namespace
+
+std::string signHex(const unsigned char* secretKey, const std::string& name, const std::string& recording) {
+    return signMessageHex(secretKey, signedMessage(name, recording));
+}
+
+bool verify(const std::string& keyHex, const std::string& name, const std::string& recording,
+            const std::string& signatureHex) {
+    return verifyMessage(keyHex, signedMessage(name, recording), signatureHex);
+}
+
+std::string nameClaimMessage(const std::string& name, int64_t time) {
+    return "ridgerun name 1\n" + name + "\n" + std::to_string(time);
+}
+
+std::string signNameHex(const unsigned char* secretKey, const std::string& name, int64_t time) {
+    return signMessageHex(secretKey, nameClaimMessage(name, time));
+}
+
+bool verifyName(const std::string& keyHex, const std::string& name, int64_t time,
+                const std::string& signatureHex) {
+    return verifyMessage(keyHex, nameClaimMessage(name, time), signatureHex);
 }
 
 std::string sha256Hex(const std::string& bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // A submission's signature: Ed25519 (libsodium), detached, over "ridgerun run 1\n", the player's name,
@@ -12,8 +13,12 @@ std::string signHex(const unsigned char* secretKey, const std::string& name, con
 // `keyHex` 64 hex digits, `signatureHex` 128.
 bool verify(const std::string& keyHex, const std::string& name, const std::string& recording,
             const std::string& signatureHex);
-// Player names: 1 to 16 characters, letters, digits, space, - and _, no space at either end.
-bool isValidName(const std::string& name);
+// A name claim's signature: over "ridgerun name 1\n", the name, "\n" and the claim's time (Unix seconds,
+// decimal), so an old claim cannot be sent again later.
+std::string nameClaimMessage(const std::string& name, int64_t time);
+std::string signNameHex(const unsigned char* secretKey, const std::string& name, int64_t time);
+bool verifyName(const std::string& keyHex, const std::string& name, int64_t time,
+                const std::string& signatureHex);
 std::string sha256Hex(const std::string& bytes);
 
 } // namespace RunSignature

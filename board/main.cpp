@@ -28,12 +28,14 @@ constexpr const char* kUsage =
     "  --verify-seconds N     wall time of one verify (default 120)\n"
     "  --verify-memory-mib N  address space of one verify (default 1024; 0: no limit)\n"
     "  --key-rate N           submissions a minute per key (default 6)\n"
-    "  --address-rate N       submissions a minute per address (default 30)\n";
+    "  --address-rate N       submissions a minute per address (default 30)\n"
+    "  --read-rate N          reads (GET /boards, GET /runs/ID) a minute per address (default 600)\n"
+    "  --read-key-rate N      board reads a minute that name one player's key (default 120)\n";
 
 bool parse(int argc, char** argv, std::map<std::string, std::string>& values) {
-    static const char* const kOptions[] = {"data",        "listen",         "workers",           "verifier",
-                                           "content",     "verify-seconds", "verify-memory-mib", "key-rate",
-                                           "address-rate"};
+    static const char* const kOptions[] = {"data",         "listen",         "workers",           "verifier",
+                                           "content",      "verify-seconds", "verify-memory-mib", "key-rate",
+                                           "address-rate", "read-rate",      "read-key-rate"};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         bool known = false;
@@ -85,11 +87,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     long workers = std::max(1u, std::thread::hardware_concurrency()), seconds = 120, memory = 1024;
-    long keyRate = 6, addressRate = 30;
+    long keyRate = 6, addressRate = 30, readRate = 600, readKeyRate = 120;
     if (!number(values, "workers", 1, 256, workers) || !number(values, "verify-seconds", 1, 3600, seconds) ||
         !number(values, "verify-memory-mib", 0, 1 << 20, memory) ||
         !number(values, "key-rate", 1, 1000000, keyRate) ||
-        !number(values, "address-rate", 1, 1000000, addressRate)) {
+        !number(values, "address-rate", 1, 1000000, addressRate) ||
+        !number(values, "read-rate", 1, 1000000000, readRate) ||
+        !number(values, "read-key-rate", 1, 1000000000, readKeyRate)) {
         return 2;
     }
     const std::string listen = values["listen"];
@@ -127,6 +131,8 @@ int main(int argc, char** argv) {
     BoardServer::Options options;
     options.submissionsPerMinutePerKey = static_cast<double>(keyRate);
     options.submissionsPerMinutePerAddress = static_cast<double>(addressRate);
+    options.readsPerMinutePerAddress = static_cast<double>(readRate);
+    options.readsPerMinutePerKey = static_cast<double>(readKeyRate);
     BoardServer server(store, pool, options);
     const std::string host = listen.substr(0, colon);
     const int bound = server.bind(host, static_cast<int>(port));

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <rapidjson/document.h>
 #include <sstream>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct UploadState {
     double retryDelay = 0;
     double nextAttemptAt = 0; // game time
     uint64_t nextNumber = 0;
+    int inFlightMap = 0, inFlightCar = 0;
+    BoardUploader::Listener listener;
 };
 
 UploadState& state() {
@@ -76,14 +79,11 @@ bool haveIdentity() {
     return s.identity.isLoaded();
 }
 
-// The player's name on the board; until one is chosen, one made from the key.
-std::string playerName() {
-    const std::string chosen = rr::SettingsStore::getInstance()->getStringForKey(kKeyBoardName);
-    return chosen.empty() ? "Player " + state().identity.publicKeyHex().substr(0, 6) : chosen;
-}
-
 void retryLater(const char* why) {
     UploadState& s = state();
+    if (s.listener.delayed) {
+        s.listener.delayed(s.inFlightMap, s.inFlightCar);
+    }
     s.retryDelay =
         std::clamp(s.retryDelay * 2, BoardUploader::kFirstRetrySeconds, BoardUploader::kLastRetrySeconds);
     s.nextAttemptAt = now() + s.retryDelay;
@@ -91,6 +91,20 @@ void retryLater(const char* why) {
 }
 
 } // namespace
+
+std::string BoardUploader::playerKeyHex() {
+    return haveIdentity() ? state().identity.publicKeyHex() : std::string();
+}
+
+std::string BoardUploader::playerName() {
+    const std::string chosen = rr::SettingsStore::getInstance()->getStringForKey(kKeyBoardName);
+    return chosen.empty() && haveIdentity() ? "Player " + state().identity.publicKeyHex().substr(0, 6)
+                                            : chosen;
+}
+
+void BoardUploader::setListener(Listener listener) {
+    state().listener = std::move(listener);
+}
 
 bool BoardUploader::setUrlOverride(const std::string& url) {
     if (!isBoardUrl(url)) {
@@ -139,6 +153,9 @@ void BoardUploader::enqueue(const RunRecording& recording) {
             fs::remove(waiting[i], ec);
         }
     }
+    if (s.listener.queued) {
+        s.listener.queued(recording.mapId, recording.carId);
+    }
     // A new best goes out now, whatever an earlier failure said.
     s.nextAttemptAt = 0;
     pump();
@@ -168,6 +185,13 @@ void BoardUploader::pump() {
         fs::remove(waiting.front(), ec);
         return;
     }
+    RunRecording recording;
+    std::string ignored;
+    const std::string& text = bytes.str();
+    RunRecording::decode(reinterpret_cast<const unsigned char*>(text.data()), text.size(), recording,
+                         ignored);
+    s.inFlightMap = recording.mapId;
+    s.inFlightCar = recording.carId;
     rr::RefPtr<rr::HttpRequest> request = rr::makeRef<rr::HttpRequest>();
     request->setUrl(url + "runs");
     request->setTag("board-upload");
@@ -195,10 +219,17 @@ void BoardUploader::onResponse(rr::HttpClient*, rr::HttpResponse* response) {
         retryLater(answer.c_str());
         return;
     }
+    int64_t id = 0;
     if (code == 202 || duplicate) {
         rr::Log::info(kTag, "run sent to the board: %s", answer.c_str());
+        rapidjson::Document json;
+        json.Parse(body.data(), body.size());
+        id = json.IsObject() && json.HasMember("id") && json["id"].IsInt64() ? json["id"].GetInt64() : 0;
     } else {
         rr::Log::warning(kTag, "the board refused the run (HTTP %ld): %s", code, answer.c_str());
+    }
+    if (s.listener.sent) {
+        s.listener.sent(id, s.inFlightMap, s.inFlightCar);
     }
     std::error_code ec;
     fs::remove(s.inFlightPath, ec);
@@ -209,5 +240,7 @@ void BoardUploader::onResponse(rr::HttpClient*, rr::HttpResponse* response) {
 }
 
 void BoardUploader::resetForTesting() {
+    Listener listener = std::move(state().listener);
     state() = UploadState();
+    state().listener = std::move(listener);
 }

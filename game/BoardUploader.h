@@ -2,6 +2,8 @@
 
 #include "game/record/RunRecording.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace rr {
@@ -30,6 +32,18 @@ public:
     static void enqueue(const RunRecording& recording);
     // Sends the oldest waiting run when one is due; cheap when nothing is.
     static void pump();
+    // The player's key (made on first use; "" when there is none to be had) and name on the board: the
+    // setting "board_name", or until one is chosen "Player " and the key's first six hex digits.
+    static std::string playerKeyHex();
+    static std::string playerName();
+    // Hears of a run put in the outbox (`queued`), of its upload put off for a while (`delayed`: offline,
+    // or the board busy), and of its upload's end (`sent`: the board's id of the run, or 0 when dropped).
+    struct Listener {
+        std::function<void(int map, int car)> queued;
+        std::function<void(int map, int car)> delayed;
+        std::function<void(int64_t id, int map, int car)> sent;
+    };
+    static void setListener(Listener listener);
     // Forgets the retry state and the identity (tests).
     static void resetForTesting();
 

@@ -1,6 +1,7 @@
 #include "engine/scene/Director.h"
 #include "game/GameScene.h"
 #include "game/GhostCar.h"
+#include "game/GhostSource.h"
 #include "game/MapLayer.h"
 #include "game/record/RunArchive.h"
 #include "game/record/RunRecorder.h"
@@ -47,8 +48,7 @@ void GameScene::startRecording() {
     screen.visible = director->getVisibleSize();
     m_pRunRecorder->begin(screen);
     RunRecording best;
-    if (m_pMapLayer && RunArchive::isGhostWanted() &&
-        RunArchive::loadBest(DataUtil::iCurrentMapId, DataUtil::iCurrentCarId, best)) {
+    if (m_pMapLayer && GhostSource::load(DataUtil::iCurrentMapId, DataUtil::iCurrentCarId, best)) {
         rr::Sprite* parts[kPosePartCount];
         partSprites(parts);
         // Just after the driver's head, in the car's sheet: the ghost joins the car's draw call.

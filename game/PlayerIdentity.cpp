@@ -136,3 +136,24 @@ std::string PlayerIdentity::submissionBody(const std::string& name, const std::s
     out.EndObject();
     return buffer.GetString();
 }
+
+std::string PlayerIdentity::nameClaimBody(const std::string& name, int64_t time) const {
+    const std::string message = "ridgerun name 1\n" + name + "\n" + std::to_string(time);
+    unsigned char signature[crypto_sign_BYTES];
+    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(message.data()),
+                         message.size(), reinterpret_cast<const unsigned char*>(m_secretKey.data()));
+    const std::string signatureHex = hex(signature, sizeof signature);
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
+    out.StartObject();
+    out.Key("key");
+    out.String(m_publicKeyHex.c_str());
+    out.Key("name");
+    out.String(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+    out.Key("time");
+    out.Int64(time);
+    out.Key("signature");
+    out.String(signatureHex.c_str());
+    out.EndObject();
+    return buffer.GetString();
+}

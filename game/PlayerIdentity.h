@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The player's identity on the world board: an Ed25519 key pair made on first use and kept in a file of
@@ -18,6 +19,9 @@ public:
     // The board's submission body: the recording (base64), the key, the name and the signature over
     // "ridgerun run 1\n", the name, "\n" and the recording.
     std::string submissionBody(const std::string& name, const std::string& recording) const;
+    // The board's name claim body: the key, the name, `time` (Unix seconds) and the signature over
+    // "ridgerun name 1\n", the name, "\n" and the time in decimal.
+    std::string nameClaimBody(const std::string& name, int64_t time) const;
 
 private:
     std::string m_publicKeyHex;

@@ -9,3 +9,7 @@ bool PlayerIdentity::loadOrCreate(const std::string&, std::string& error) {
 std::string PlayerIdentity::submissionBody(const std::string&, const std::string&) const {
     return {};
 }
+
+std::string PlayerIdentity::nameClaimBody(const std::string&, int64_t) const {
+    return {};
+}

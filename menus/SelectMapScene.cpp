@@ -8,6 +8,7 @@
 #include "host/HostCodes.h"
 #include "host/PlatfromUtil.h"
 #include "menus/PageLook.h"
+#include "menus/WorldRecordLine.h"
 #include "screenkit/MenuHelpers.h"
 #include "screens/ScreenTable.h"
 #include "state/DataUtil.h"
@@ -69,6 +70,11 @@ bool SelectMapScene::init() {
     setUpRewardOffer();
 
     addPages();
+    if (rr::RefPtr<WorldRecordLine> line =
+            WorldRecordLine::create(findWidget<rr::ui::Button>(m_pMenuPanel, "Button_Go"), m_visibleSize)) {
+        m_pWorldRecord = line.get();
+        m_pMenuPanel->addChild(line, 1);
+    }
     addOwnAds();
     PlatfromUtil::goSpecificPlatfrom(kRequestClearRewardFlags);
     DataUtil::bIsShowExitDialog = false;
@@ -85,6 +91,9 @@ void SelectMapScene::onEnter() {
 void SelectMapScene::onVisibleAreaChanged() {
     BaseScene::onVisibleAreaChanged();
     placeSelector(m_pPageView, m_pIndicator, m_visibleSize);
+    if (m_pWorldRecord) {
+        m_pWorldRecord->place(m_visibleSize);
+    }
     if (m_pPageView) {
         adjustCallback(m_pPageView);
     }
@@ -144,6 +153,9 @@ void SelectMapScene::pageViewDidScroll(CustomPageView* view) {
 
 void SelectMapScene::adjustCallback(CustomPageView* view) {
     animatePageChange(view, m_pIndicator);
+    if (m_pWorldRecord) {
+        m_pWorldRecord->setMap(view->getCurrentIndex() + 1);
+    }
 }
 
 void SelectMapScene::selectItemCallback(CustomPageView* view) {

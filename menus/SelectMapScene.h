@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+class WorldRecordLine;
+
 // The first screen and hub of the menus: six swipeable map pages, the reward offer or the rating
 // button, and the exit dialog on the back key. The first one of a process also does the start-up work
 // (default records and their migration, language, animations, remote configuration).
@@ -70,4 +72,5 @@ private:
     float m_fRewardCountdown = 0;
     CustomPageView* m_pPageView = nullptr;
     PageIndicatorLayout* m_pIndicator = nullptr;
+    WorldRecordLine* m_pWorldRecord = nullptr; // null without a board
 };

@@ -45,6 +45,7 @@ bool OverScene::init(const RunOutcome& outcome) {
     const int gameCount = storeResults(outcome);
     showTexts(outcome, gameCount > 0);
     offerRating(gameCount);
+    showWorldStanding(outcome);
     addOwnAds();
     return true;
 }

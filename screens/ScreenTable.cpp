@@ -24,7 +24,21 @@ ResultMaker& resultMaker() {
     return maker;
 }
 
+WorldBoardView*& boardView() {
+    static WorldBoardView* view = nullptr;
+    return view;
+}
+
 } // namespace
+
+void setWorldBoard(WorldBoardView* view) {
+    boardView() = view;
+}
+
+WorldBoardView& worldBoard() {
+    static WorldBoardView none;
+    return boardView() ? *boardView() : none;
+}
 
 void set(ScreenId screen, SceneMaker maker) {
     sceneMakers()[screen] = std::move(maker);
@@ -42,6 +56,7 @@ void clear() {
     sceneMakers().clear();
     overlayMakers().clear();
     resultMaker() = nullptr;
+    boardView() = nullptr;
 }
 
 rr::RefPtr<rr::Scene> make(ScreenId screen) {

@@ -4,6 +4,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "screens/RunOutcome.h"
+#include "screens/WorldBoardView.h"
 
 #include <functional>
 
@@ -11,7 +12,7 @@
 // includes another: app/Screens.cpp fills the table at launch (it is the one place that says which class
 // makes which screen), and a test fills it with what it needs.
 enum class ScreenId { SelectMap, SelectCar, UpgradeCar, Driving };
-enum class OverlayId { Pause, Dialog, Reward, Settings };
+enum class OverlayId { Pause, Dialog, Reward, Settings, Name };
 
 namespace ScreenTable {
 
@@ -25,7 +26,10 @@ using ResultMaker = std::function<rr::RefPtr<rr::Node>(const RunOutcome& outcome
 void set(ScreenId screen, SceneMaker maker);
 void set(OverlayId overlay, OverlayMaker maker);
 void setResult(ResultMaker maker);
-// Forgets every maker.
+// What the screens see of the world board (not owned; null: the base view, which knows no board).
+void setWorldBoard(WorldBoardView* view);
+WorldBoardView& worldBoard();
+// Forgets every maker and the board.
 void clear();
 
 // A new scene of the screen, or a new overlay; null (with a log line for a missing maker) when the table

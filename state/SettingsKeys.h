@@ -63,3 +63,7 @@ constexpr const char* kKeyAdVersion = "ad_version"; // integer: -1 switches the 
 // player's signing key is never a setting: it has a file of its own (game/PlayerIdentity.h).
 constexpr const char* kKeyBoardUrl = "board_url";
 constexpr const char* kKeyBoardName = "board_name";
+// The name dialog was shown once (after the first upload); it is not shown by itself again.
+constexpr const char* kKeyBoardNameAsked = "board_name_asked";
+// The ghost that races along: "own" (the own best, by default), "world" (the world record) or "pro".
+constexpr const char* kKeyGhostSource = "ghost_source";

@@ -5,6 +5,7 @@
 #include "engine/input/Touch.h"
 
 #include <functional>
+#include <string>
 
 namespace rr {
 
@@ -54,6 +55,8 @@ public:
 
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
+    // Text the player typed (UTF-8; one or more characters, as the keyboard or input method gave it).
+    std::function<void(const std::string&, Event*)> onTextEntered;
 
 private:
     EventListenerKeyboard() = default;

@@ -446,6 +446,10 @@ void AppRunner::keyReleased(KeyCode code) {
     d->getEventDispatcher()->dispatchKeyReleased(code);
 }
 
+void AppRunner::textEntered(const std::string& text) {
+    Director::getInstance()->getEventDispatcher()->dispatchTextEntered(text);
+}
+
 void AppRunner::enteredBackground() {
     if (m_inBackground) {
         return;

@@ -98,6 +98,7 @@ private:
     void touchEnded(int id, float px, float py) override;
     void keyPressed(KeyCode code) override;
     void keyReleased(KeyCode code) override;
+    void textEntered(const std::string& text) override;
     void enteredBackground() override;
     void enteredForeground() override;
     void screenResized(int width, int height) override;

@@ -21,6 +21,8 @@ public:
     virtual void touchEnded(int id, float px, float py) = 0;
     virtual void keyPressed(KeyCode code) = 0;
     virtual void keyReleased(KeyCode code) = 0;
+    // Typed text, UTF-8 (a platform without a keyboard sends none).
+    virtual void textEntered(const std::string&) {}
     // The window was minimised or lost focus / came back.
     virtual void enteredBackground() = 0;
     virtual void enteredForeground() = 0;

@@ -31,9 +31,10 @@ struct Shape {
 };
 
 constexpr Shape kShapes[] = {
-    {"wait", 1, 1},       {"tap", 1, 1},     {"press", 1, 1},      {"release", 1, 1},    {"drag", 5, 5},
-    {"key", 1, 1},        {"pad", 1, 1},     {"background", 0, 0}, {"foreground", 0, 0}, {"host-set", 2, 2},
-    {"screenshot", 1, 1}, {"keydown", 1, 3}, {"keyup", 1, 3},
+    {"wait", 1, 1},       {"tap", 1, 1},      {"press", 1, 1},      {"release", 1, 1},
+    {"drag", 5, 5},       {"key", 1, 1},      {"pad", 1, 1},        {"background", 0, 0},
+    {"foreground", 0, 0}, {"host-set", 2, 2}, {"screenshot", 1, 1}, {"keydown", 1, 3},
+    {"keyup", 1, 3},      {"type", 1, 64},
 };
 
 // A key's name as the key table knows it ("Left Shift" comes as two words).
@@ -254,6 +255,13 @@ bool ScriptDriver::execute(const Line& line, ScriptHost& host, double frameInter
                                           : KeyCode::Back;
         dispatcher()->dispatchKeyPressed(code);
         dispatcher()->dispatchKeyReleased(code);
+    } else if (c == "type") {
+        // The words typed as one text, a space between them, as a keyboard's input method hands it on.
+        std::string text = line.args[0];
+        for (size_t i = 1; i < line.args.size(); ++i) {
+            text += " " + line.args[i];
+        }
+        dispatcher()->dispatchTextEntered(text);
     } else if (c == "pad") {
         // Through the host, as a pad's buttons come: the game's bindings of pad keys apply.
         m_padPending = padButton(line.args[0]);

@@ -186,4 +186,16 @@ void EventDispatcher::dispatchKeyReleased(KeyCode code) {
     }
 }
 
+void EventDispatcher::dispatchTextEntered(const std::string& text) {
+    for (auto& [listener, node] : orderedListeners<EventListenerKeyboard>()) {
+        if (isBound(listener.get()) && listener->onTextEntered) {
+            Event event;
+            listener->onTextEntered(text, &event);
+            if (event.isStopped()) {
+                break;
+            }
+        }
+    }
+}
+
 } // namespace rr

@@ -25,6 +25,7 @@ public:
     void dispatchTouchCancelled(int id, const Vec2& location);
     void dispatchKeyPressed(KeyCode code);
     void dispatchKeyReleased(KeyCode code);
+    void dispatchTextEntered(const std::string& text);
     // Cancels every touch in progress (the scene went away, the app went to the background).
     void cancelAllTouches();
     bool hasActiveTouch(int id) const { return m_touches.count(id) > 0; }

@@ -29,6 +29,7 @@ TEST(CommandLineTest, ScriptLinesThatCannotBeCarriedOutExitWithTwoNamingTheLine)
         {"# comment\n\njump 3\n", ":3: \"jump 3\": unknown command jump"},
         {"release Panel_Menu/Button_Gas\n", "not pressed"},
         {"drag 1 2 3\n", "wrong number of arguments"},
+        {"type\n", ":1: \"type\": wrong number of arguments"},
     };
     for (const Case& c : cases) {
         std::string dir = testsupport::makeTempDir("script");

@@ -10,6 +10,7 @@
 #include "support/RunRidgerun.h"
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -73,6 +74,8 @@ inline BoardServer::Options generousLimits() {
     BoardServer::Options options;
     options.submissionsPerMinutePerKey = 1000;
     options.submissionsPerMinutePerAddress = 1000;
+    options.readsPerMinutePerAddress = 1e9;
+    options.readsPerMinutePerKey = 1e9;
     return options;
 }
 
@@ -115,6 +118,27 @@ public:
         httplib::Client client("127.0.0.1", m_port);
         return toReply(client.Post("/runs", body, "application/json"));
     }
+    // Claims `name` for the player's key, signed at `time` (Unix seconds; the board's clock by default).
+    Reply claim(const Player& player, const std::string& name, int64_t time = 0) {
+        time = time ? time : static_cast<int64_t>(std::time(nullptr));
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
+        out.StartObject();
+        out.Key("key");
+        out.String(player.keyHex().c_str());
+        out.Key("name");
+        out.String(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+        out.Key("time");
+        out.Int64(time);
+        out.Key("signature");
+        out.String(RunSignature::signNameHex(player.secretKey, name, time).c_str());
+        out.EndObject();
+        return postTo("/names", buffer.GetString());
+    }
+    Reply postTo(const std::string& path, const std::string& body) {
+        httplib::Client client("127.0.0.1", m_port);
+        return toReply(client.Post(path.c_str(), body, "application/json"));
+    }
     Reply submit(const Player& player, const std::string& recording) {
         return post(
             submissionBody(recording, player.keyHex(), player.name, player.sign(recording, player.name)));
@@ -126,7 +150,8 @@ public:
             Reply reply = get("/runs/" + std::to_string(id));
             const std::string state =
                 reply.json.IsObject() && reply.json.HasMember("state") ? reply.json["state"].GetString() : "";
-            if ((state != "queued" && state != "verifying") || std::chrono::steady_clock::now() > giveUp) {
+            const bool waiting = state == "queued" || state == "verifying" || reply.status == 429;
+            if (!waiting || std::chrono::steady_clock::now() > giveUp) {
                 return reply;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -190,6 +190,61 @@ TEST_F(BoardTest, NamesSizesAndMalformedBodiesAreRefusedAtOnce) {
     EXPECT_EQ(board.get("/runs/999").status, 404);
 }
 
+TEST_F(BoardTest, ANameIsClaimedByItsKeyAndRefusedToAnotherWithTheReason) {
+    TestBoard board(m_dir, generousLimits(), 1);
+    Player ann("Player aaaaaa"), bob("Bob");
+    const std::string bytes = recordingBytes();
+    const int64_t run = intOf(board.submit(ann, bytes).json, "id");
+    ASSERT_EQ(stringOf(board.settled(run).json, "state"), "proven");
+
+    Reply claimed = board.claim(ann, "Zoë");
+    EXPECT_EQ(claimed.status, 200);
+    EXPECT_EQ(stringOf(claimed.json, "name"), "Zoë");
+    // The board shows the key's run under its new name.
+    const RunRecording rec = decoded();
+    const std::string boardPath = "/boards/" + std::to_string(rec.mapId) + "/" + std::to_string(rec.carId);
+    Reply shown = board.get(boardPath);
+    ASSERT_TRUE(shown.json.IsObject() && shown.json["top"].IsArray() && !shown.json["top"].Empty());
+    EXPECT_EQ(std::string(shown.json["top"][0]["name"].GetString()), "Zoë");
+
+    Reply taken = board.claim(bob, "Zoë");
+    EXPECT_EQ(taken.status, 409);
+    EXPECT_EQ(stringOf(taken.json, "error"), "the name \"Zoë\" belongs to another player");
+    // ASCII letters compare without case.
+    EXPECT_EQ(board.claim(ann, "Ann").status, 200);
+    EXPECT_EQ(board.claim(bob, "ANN").status, 409);
+    // The name Ann let go is free for another.
+    EXPECT_EQ(board.claim(bob, "Zoë").status, 200);
+
+    const struct {
+        const char* name;
+        int status;
+        const char* reason;
+    } refused[] = {
+        {"", 400, "at least one character"},        {"seventeen_chars_x", 400, "at most 16"},
+        {"Robert'); DROP", 400, "letters, digits"}, {"bad\xc3", 400, "not UTF-8"},
+        {"race 🏎", 400, "letters, digits"},
+    };
+    for (const auto& c : refused) {
+        Reply reply = board.claim(bob, c.name);
+        EXPECT_EQ(reply.status, c.status) << c.name;
+        EXPECT_NE(stringOf(reply.json, "error").find(c.reason), std::string::npos)
+            << stringOf(reply.json, "error");
+    }
+    // A claim signed by another key, one from an hour ago, and a body without its time.
+    Player mallory("Mallory");
+    std::string body =
+        "{\"key\":\"" + ann.keyHex() + "\",\"name\":\"Eve\",\"time\":" + std::to_string(std::time(nullptr)) +
+        ",\"signature\":\"" + RunSignature::signNameHex(mallory.secretKey, "Eve", std::time(nullptr)) + "\"}";
+    EXPECT_EQ(board.postTo("/names", body).status, 403);
+    Reply stale = board.claim(ann, "Eve", static_cast<int64_t>(std::time(nullptr)) - 3600);
+    EXPECT_EQ(stale.status, 400);
+    EXPECT_NE(stringOf(stale.json, "error").find("clock"), std::string::npos);
+    EXPECT_EQ(board.postTo("/names", "{\"key\":\"" + ann.keyHex() + "\",\"name\":\"Eve\"}").status, 400);
+    // Nothing of the refused claims took a name: Ann is still Ann.
+    EXPECT_EQ(std::string(board.get(boardPath).json["top"][0]["name"].GetString()), "Ann");
+}
+
 TEST_F(BoardTest, SubmissionsPastTheRatesAreAnsweredWith429AndRetryAfter) {
     BoardServer::Options perKey = generousLimits();
     perKey.submissionsPerMinutePerKey = 2;
@@ -215,6 +270,37 @@ TEST_F(BoardTest, SubmissionsPastTheRatesAreAnsweredWith429AndRetryAfter) {
     Reply limited = board.submit(Player("P4"), bytes + "4");
     EXPECT_EQ(limited.status, 429);
     EXPECT_EQ(limited.retryAfter, "20");
+}
+
+TEST_F(BoardTest, ReadsPastTheRatesAreAnsweredWith429AndRetryAfter) {
+    BoardServer::Options options = generousLimits();
+    options.readsPerMinutePerAddress = 4;
+    {
+        TestBoard board(m_dir + "/address", options, 1);
+        for (const char* path : {"/boards/1/1", "/runs/1", "/boards/2/3?top=1", "/runs/2"}) {
+            EXPECT_NE(board.get(path).status, 429) << path;
+        }
+        for (const char* path : {"/boards/1/1", "/runs/1"}) {
+            Reply limited = board.get(path);
+            EXPECT_EQ(limited.status, 429) << path;
+            EXPECT_EQ(limited.retryAfter, "15") << path;
+            EXPECT_NE(stringOf(limited.json, "error").find("too many reads"), std::string::npos);
+        }
+        // Health is for the deployment's checks and is not counted.
+        EXPECT_EQ(board.get("/health").status, 200);
+    }
+    options = generousLimits();
+    options.readsPerMinutePerKey = 2;
+    TestBoard board(m_dir + "/key", options, 1);
+    const std::string asked = "/boards/1/1?key=" + Player("Asked").keyHex();
+    EXPECT_EQ(board.get(asked).status, 200);
+    EXPECT_EQ(board.get(asked).status, 200);
+    Reply limited = board.get(asked);
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_EQ(limited.retryAfter, "30");
+    // Another player's rank, and the board without a key, are still answered.
+    EXPECT_EQ(board.get("/boards/1/1?key=" + Player("Other").keyHex()).status, 200);
+    EXPECT_EQ(board.get("/boards/1/1").status, 200);
 }
 
 // A worker killed with SIGKILL in the middle of a verify: the run stays in the store and is proven by the

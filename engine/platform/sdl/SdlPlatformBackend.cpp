@@ -333,6 +333,9 @@ void SdlPlatformBackend::pollEvents(InputSink& sink) {
         case SDL_KEYUP:
             handleKey(event.key, sink);
             break;
+        case SDL_TEXTINPUT:
+            sink.textEntered(event.text.text);
+            break;
         case SDL_MOUSEBUTTONDOWN:
             // Touch screens also send mouse events; the finger events already carry those touches.
             if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
