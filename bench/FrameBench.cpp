@@ -262,7 +262,8 @@ void BM_DrivingGhostFrameGl(benchmark::State& state) {
     for (int i = 0; i < 600; ++i) {
         game.frame();
     }
-    RunArchive::store(first->getRunRecorder()->snapshot());
+    // Only a run that ended counts as a best (one left through the pause menu does not).
+    first->gameOver(1);
     GameScene* driving = driveOnTheGas(game);
     if (!driving || !driving->getGhostCar()) {
         state.SkipWithError("no ghost in the second run");
