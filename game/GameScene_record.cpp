@@ -9,8 +9,9 @@
 
 namespace {
 
-// The driver's head is at -3; the ghost, added later, is drawn right after it.
-constexpr int kGhostZOrder = -3;
+// Behind the car, its driver, its dust (-4) and the gates: the ghost's own draw call then comes just
+// before the car's and does not split it.
+constexpr int kGhostZOrder = -5;
 
 } // namespace
 
@@ -61,7 +62,6 @@ void GameScene::startRecording() {
         RunArchive::loadBest(DataUtil::iCurrentMapId, DataUtil::iCurrentCarId, best)) {
         rr::Sprite* parts[kPosePartCount];
         m_pRunRecorder->partSprites(parts);
-        // Just after the driver's head, in the car's sheet: the ghost joins the car's draw call.
         if (rr::RefPtr<GhostCar> ghost = GhostCar::create(best, parts)) {
             m_pGhostCar = ghost.get();
             m_pMapLayer->addChild(ghost, kGhostZOrder);
