@@ -97,6 +97,8 @@ TEST_F(GhostCarTest, TheBestRunDrivesAlongFromTheFirstPressAndAddsOneDrawCall) {
     EXPECT_EQ(game->getRunRecorder()->startStep(), 120);
     EXPECT_EQ(ghost->ghostStep(game->getPhysicsSteps(), game->getRunRecorder()->startStep()), 30 + 240);
     EXPECT_EQ(withGhost, withoutGhost + 1);
+    // Within the driving frame's budget (DrawCallBudgetTest).
+    EXPECT_LE(withGhost, 8);
 }
 
 TEST_F(GhostCarTest, TheGhostChangesNothingInTheRun) {
