@@ -1,5 +1,4 @@
 #include "engine/render/OffscreenFixture.h"
-#include "engine/scene/PictureGroup.h"
 #include "game/GhostCar.h"
 #include "game/MapLayer.h"
 
