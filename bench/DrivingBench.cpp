@@ -422,7 +422,8 @@ void BM_DrivingGhostFrameCost(benchmark::State& state) {
     first.frames(30);
     first.holdGas();
     first.frames(1200);
-    RunArchive::store(first.game()->getRunRecorder()->snapshot());
+    // Only a run that ended counts as a best (one left through the pause menu does not).
+    first.game()->gameOver(1);
     rr::RefPtr<rr::Scene> scene = startRun(1, 1);
     first.frames(1);
     GameScene* game = dynamic_cast<GameScene*>(scene->getChildren().front().get());

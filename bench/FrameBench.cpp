@@ -11,7 +11,10 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/Widget.h"
 #include "game/GameScene.h"
+#include "game/GhostCar.h"
 #include "game/RunStarter.h"
+#include "game/record/RunArchive.h"
+#include "game/record/RunRecorder.h"
 #include "host/HttpClientUtil.h"
 #include "menus/SelectMapScene.h"
 #include "state/DataUtil.h"
@@ -237,6 +240,56 @@ void BM_DrivingFrameAllocationsGl(benchmark::State& state) {
     state.counters["draw_calls"] = game.drawCalls();
 }
 BENCHMARK(BM_DrivingFrameAllocationsGl)->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// The same frames with the best run's ghost beside the car: a first run on the gas is stored as the best
+// of map 1 with car 1, and the second one races it. Counters: the draw calls of the last frame and of the
+// busiest, and heap allocations per frame (all, and the GL driver's and window system's own).
+void BM_DrivingGhostFrameGl(benchmark::State& state) {
+    if (!alloc_count_available()) {
+        state.SkipWithError("allocations are not counted in a sanitizer build");
+        return;
+    }
+    DrawnGame game;
+    if (!game.error().empty()) {
+        state.SkipWithError(game.error().c_str());
+        return;
+    }
+    GameScene* first = driveOnTheGas(game);
+    if (!first) {
+        state.SkipWithError("the run did not start");
+        return;
+    }
+    for (int i = 0; i < 600; ++i) {
+        game.frame();
+    }
+    // Only a run that ended counts as a best (one left through the pause menu does not).
+    first->gameOver(1);
+    GameScene* driving = driveOnTheGas(game);
+    if (!driving || !driving->getGhostCar()) {
+        state.SkipWithError("no ghost in the second run");
+        return;
+    }
+    alloc_count_classify(1);
+    const AllocCounts before = alloc_count_read();
+    alloc_count_enable(1);
+    long frames = 0;
+    int most = 0;
+    for (auto _ : state) {
+        game.finishedFrame();
+        ++frames;
+        most = std::max(most, game.drawCalls());
+    }
+    alloc_count_enable(0);
+    alloc_count_classify(0);
+    const AllocCounts after = alloc_count_read();
+    const double all = double(after.all - before.all), driver = double(after.driver - before.driver);
+    state.counters["allocs_per_frame"] = frames ? all / double(frames) : -1;
+    state.counters["driver_allocs_per_frame"] = frames ? driver / double(frames) : -1;
+    state.counters["own_allocs_per_frame"] = frames ? (all - driver) / double(frames) : -1;
+    state.counters["draw_calls"] = game.drawCalls();
+    state.counters["max_draw_calls"] = most;
+}
+BENCHMARK(BM_DrivingGhostFrameGl)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 // Draw calls of the driving frames through GL over ten minutes of play in one process: run after run on
 // the gas, each new run started when the last one ends, as long play leaves the text atlas, caches and

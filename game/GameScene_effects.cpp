@@ -21,7 +21,7 @@ namespace {
 // frame list of their own, so the car's list (which recordings digest) is the same without them.
 constexpr const char* kCarEffectsSheet = "physics/car_effects.plist";
 constexpr int kDustCapacity = 160;
-// Behind the gates and the ghost (z -3), the driver (-3, -2) and the car (-1).
+// In front of the ghost (-5), behind the gates, the driver (-3, -2) and the car (-1).
 constexpr int kEffectsZOrder = -4;
 constexpr int kSparkleCapacity = 96;
 constexpr int kConfettiCapacity = 200;

@@ -11,8 +11,9 @@
 
 namespace {
 
-// The driver's head is at -3; the ghost, added later, is drawn right after it.
-constexpr int kGhostZOrder = -3;
+// Behind the car, its driver, its dust (-4) and the gates: the ghost's own draw call then comes just
+// before the car's and does not split it.
+constexpr int kGhostZOrder = -5;
 
 } // namespace
 
@@ -51,7 +52,6 @@ void GameScene::startRecording() {
     if (m_pMapLayer && GhostSource::load(DataUtil::iCurrentMapId, DataUtil::iCurrentCarId, best)) {
         rr::Sprite* parts[kPosePartCount];
         partSprites(parts);
-        // Just after the driver's head, in the car's sheet: the ghost joins the car's draw call.
         if (rr::RefPtr<GhostCar> ghost = GhostCar::create(best, parts)) {
             m_pGhostCar = ghost.get();
             m_pMapLayer->addChild(ghost, kGhostZOrder);

@@ -36,6 +36,7 @@ bool GhostCar::initWithRun(const RunRecording& best, rr::Sprite* const (&parts)[
     }
     m_vecPoses = best.poses;
     m_nStartStep = best.startStep();
+    setOpacity(kOpacity);
     for (int part : kDrawOrder) {
         if (!parts[part] || !parts[part]->getSpriteFrame()) {
             continue;
@@ -45,7 +46,6 @@ bool GhostCar::initWithRun(const RunRecording& best, rr::Sprite* const (&parts)[
             continue;
         }
         sprite->setAnchorPoint(parts[part]->getAnchorPoint());
-        sprite->setOpacity(kOpacity);
         addChild(sprite);
         m_pParts[part] = sprite.get();
     }

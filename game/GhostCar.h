@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/Node.h"
+#include "engine/scene/PictureGroup.h"
 #include "engine/scene/Sprite.h"
 #include "game/record/RunRecording.h"
 
@@ -9,9 +9,11 @@
 // The best earlier run on this map with this car, drawn as a translucent car (body, wheels, driver) from
 // its recorded poses, in step with the running run: it waits at its own start until the first pedal press,
 // then goes on one recorded step per physics step, and stays where its run ended. Its sprites copy the
-// car's frames and anchors, so they join the car's draw call; a frame moves five sprites and allocates
-// nothing. It is no physics body: the run goes the same way with or without it.
-class GhostCar : public rr::Node {
+// car's frames and anchors and make one picture, faded once, so that its parts cover each other as the
+// car's do (the driver does not show through the body, nor the body through a wheel). That picture is a
+// draw call of its own (in the car's sheet); a frame moves five sprites and allocates nothing. It is no
+// physics body: the run goes the same way with or without it.
+class GhostCar : public rr::PictureGroup {
 public:
     static constexpr uint8_t kOpacity = 110;
 

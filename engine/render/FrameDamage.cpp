@@ -30,7 +30,8 @@ Rect unionOf(const Rect& a, const Rect& b) {
 bool FrameDamage::Entry::operator==(const Entry& other) const {
     // Bytes, not values: a corner that went from 0 to -0 counts as a change, which is only cautious.
     return texture == other.texture && command == other.command && revision == other.revision &&
-           z == other.z && blend == other.blend && std::memcmp(&quad, &other.quad, sizeof quad) == 0 &&
+           z == other.z && blend == other.blend && inPicture == other.inPicture &&
+           std::memcmp(&quad, &other.quad, sizeof quad) == 0 &&
            std::memcmp(&transform, &other.transform, sizeof transform) == 0;
 }
 
@@ -40,7 +41,7 @@ void FrameDamage::beginFrame() {
 }
 
 void FrameDamage::addQuad(const Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend,
-                          const Rect& view) {
+                          const Rect& view, bool inPicture) {
     Rect bounds = quadBounds(quad);
     if (bounds.getMaxX() < view.getMinX() || bounds.getMinX() > view.getMaxX() ||
         bounds.getMaxY() < view.getMinY() || bounds.getMinY() > view.getMaxY()) {
@@ -50,6 +51,7 @@ void FrameDamage::addQuad(const Texture* texture, const Quad& quad, float global
     entry.texture = texture ? texture->getContentId() : 0;
     entry.z = globalZOrder;
     entry.blend = blend;
+    entry.inPicture = inPicture;
     entry.quad = quad;
 }
 

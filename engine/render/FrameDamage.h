@@ -10,7 +10,8 @@ namespace rr {
 
 // Finds the part of the screen a frame changes, by comparing what it submits with what the last
 // finished frame submitted, in submission order. A quad is the same when its corners, texture
-// coordinates, colour, z-order, blend mode and texture (its content, see Texture::getContentId) are;
+// coordinates, colour, z-order, blend mode, texture (its content, see Texture::getContentId) and whether
+// it is part of a picture (Renderer::beginPicture) are;
 // a custom command when it is the same `comparable` command with the same transform, z-order and
 // revision. A frame with a command that is not comparable changes as a whole, and so does one after
 // invalidate() or with another view or drawable size.
@@ -26,7 +27,7 @@ public:
     void beginFrame();
     // Quads wholly outside the view are left out, as the render queue leaves them out.
     void addQuad(const Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend,
-                 const Rect& view);
+                 const Rect& view, bool inPicture = false);
     void addCommand(const CustomCommand& command);
     // Compares the frame with the last finished one and keeps it for the next comparison.
     Result finishFrame(const Rect& view, int drawableWidth, int drawableHeight);
@@ -40,6 +41,7 @@ private:
         uint32_t revision = 0;
         float z = 0;
         BlendMode blend = BlendMode::Alpha;
+        bool inPicture = false;
         Quad quad{};
         AffineTransform transform;
         bool operator==(const Entry& other) const;

@@ -86,6 +86,21 @@ void RenderQueue::clear() {
     m_batches.clear();
     m_occluders.clear();
     m_coveredArea = 0;
+    m_pictureCount = 0;
+    m_picture = 0;
+    m_pictureDepth = 0;
+}
+
+void RenderQueue::beginPicture() {
+    if (m_pictureDepth++ == 0) {
+        m_picture = ++m_pictureCount;
+    }
+}
+
+void RenderQueue::endPicture() {
+    if (m_pictureDepth > 0 && --m_pictureDepth == 0) {
+        m_picture = 0;
+    }
 }
 
 void RenderQueue::addQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) {
@@ -102,8 +117,8 @@ void RenderQueue::addQuad(Texture* texture, const Quad& quad, float globalZOrder
     }
     // No texture draws as solid white.
     const bool opaque = blend == BlendMode::Alpha && quad.color.a == 255 && (!texture || texture->isOpaque());
-    m_items.push_back({globalZOrder, static_cast<uint32_t>(m_items.size()), texture, blend, opaque,
-                       static_cast<uint32_t>(m_quads.size()), nullptr});
+    m_items.push_back({globalZOrder, static_cast<uint32_t>(m_items.size()), texture, blend,
+                       opaque && !m_picture, static_cast<uint32_t>(m_quads.size()), nullptr, m_picture});
     m_quads.push_back(quad);
 }
 
@@ -166,7 +181,7 @@ double RenderQueue::coveredScreens() const {
 
 void RenderQueue::addCommand(CustomCommand* command) {
     m_items.push_back({command->globalZOrder, static_cast<uint32_t>(m_items.size()), nullptr,
-                       BlendMode::Alpha, false, 0, command});
+                       BlendMode::Alpha, false, 0, command, 0});
 }
 
 const std::vector<RenderQueue::Batch>& RenderQueue::buildBatches() {
@@ -184,12 +199,14 @@ const std::vector<RenderQueue::Batch>& RenderQueue::buildBatches() {
             continue;
         }
         bool extends = !m_batches.empty() && !m_batches.back().command &&
-                       m_batches.back().texture == item.texture && m_batches.back().blend == item.blend;
+                       m_batches.back().texture == item.texture && m_batches.back().blend == item.blend &&
+                       m_batches.back().picture == item.picture;
         if (!extends) {
             Batch batch;
             batch.texture = item.texture;
             batch.blend = item.blend;
             batch.firstQuad = m_sortedQuads.size();
+            batch.picture = item.picture;
             m_batches.push_back(batch);
         }
         Quad quad = m_quads[item.quadIndex];

@@ -20,6 +20,8 @@ public:
         bool opaque = true;
         // Every quad is drawn in the texture's own colours (white at full opacity).
         bool untinted = true;
+        // Non-zero: the quads are one picture's (see Renderer::beginPicture), in the order they came.
+        uint32_t picture = 0;
         size_t firstQuad = 0; // index into quads()
         size_t quadCount = 0;
         CustomCommand* command = nullptr; // custom commands only
@@ -32,6 +34,11 @@ public:
     void setVisibleArea(const Rect& visible) { m_visible = visible; }
     void addQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend);
     void addCommand(CustomCommand* command);
+    // Quads added between these make one picture: they batch apart from the quads around them. Pictures
+    // do not nest (an inner pair joins the outer picture).
+    void beginPicture();
+    void endPicture();
+    bool inPicture() const { return m_picture != 0; }
     // A rectangle (world coordinates) that what is drawn from this point of the frame on paints over
     // wholly: upright quads drawn before it are cut to what it leaves visible, or dropped.
     void addOccluder(const Rect& area, float globalZOrder);
@@ -57,6 +64,7 @@ private:
         bool opaque;
         uint32_t quadIndex;
         CustomCommand* command;
+        uint32_t picture; // 0: none
     };
     struct Occluder {
         float z;
@@ -74,6 +82,9 @@ private:
     Rect m_visible;
     double m_coveredArea = 0;
     bool m_countsFill = false;
+    uint32_t m_pictureCount = 0;
+    uint32_t m_picture = 0;
+    int m_pictureDepth = 0;
 };
 
 } // namespace rr

@@ -73,6 +73,14 @@ public:
     virtual void beginFrame() = 0;
     virtual void submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) = 0;
     virtual void addCommand(CustomCommand* command) = 0;
+    // Quads submitted between beginPicture and endPicture are one picture: where they overlap only the
+    // one submitted last (the front-most) shows, and the picture is faded once by their opacity (one for
+    // all of them, as a node's opacity reaches its children), rather than each quad faded on its own
+    // letting those behind it show through. A texel less than half opaque leaves its pixel to the quads
+    // behind. A picture batches apart from the quads around it. A renderer that cannot draws the quads
+    // one by one, each faded on its own.
+    virtual void beginPicture() {}
+    virtual void endPicture() {}
     // Says that from this point of the frame on, the area (world coordinates) will be painted over by
     // something opaque, so whatever is drawn before it there need not be (see RenderQueue).
     virtual void addOccluder(const Rect& area, float globalZOrder) { (void)area, (void)globalZOrder; }

@@ -78,7 +78,8 @@ TEST_F(GhostCarTest, NoGhostWithoutABestRunOrWithTheSettingOff) {
     EXPECT_NE(start()->getGhostCar(), nullptr);
 }
 
-TEST_F(GhostCarTest, TheBestRunDrivesAlongFromTheFirstPressAndAddsNoDrawCall) {
+// The ghost is one picture, a draw call of its own just before the car's, which it does not split.
+TEST_F(GhostCarTest, TheBestRunDrivesAlongFromTheFirstPressAndAddsOneDrawCall) {
     recordBest();
     RunArchive::setGhostAllowed(false);
     ASSERT_NE(start(), nullptr);
@@ -95,7 +96,9 @@ TEST_F(GhostCarTest, TheBestRunDrivesAlongFromTheFirstPressAndAddsNoDrawCall) {
     const int withGhost = drive(0, 240);
     EXPECT_EQ(game->getRunRecorder()->startStep(), 120);
     EXPECT_EQ(ghost->ghostStep(game->getPhysicsSteps(), game->getRunRecorder()->startStep()), 30 + 240);
-    EXPECT_LE(withGhost, withoutGhost);
+    EXPECT_EQ(withGhost, withoutGhost + 1);
+    // Within the driving frame's budget (DrawCallBudgetTest).
+    EXPECT_LE(withGhost, 8);
 }
 
 TEST_F(GhostCarTest, TheGhostChangesNothingInTheRun) {

@@ -73,6 +73,22 @@ void main() {
 }
 )";
 
+// For a picture (Renderer::beginPicture): a texel drawn opaque in its own colour, its fade left to the
+// blend; one mostly see-through leaves the pixel to the quads behind.
+const char* kPictureFragmentSource = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+    vec4 texel = texture2D(u_texture, v_texCoord);
+    if (texel.a < 0.5) {
+        discard;
+    }
+    gl_FragColor = vec4(texel.rgb * v_color.rgb, 1.0);
+}
+)";
+
 // Text textures are named by what was rendered; the name is not a file.
 constexpr const char* kTextPath = "<text>";
 
@@ -160,6 +176,9 @@ bool GlRenderer::buildGl(std::string& error) {
     GLint screen = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
     m_screenFramebuffer = static_cast<GLuint>(screen);
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    m_screenHasAlpha = alphaBits > 0;
     if (GLenum status = glGetError(); status != GL_NO_ERROR) {
         error = "GL error " + std::to_string(status);
         return false;
@@ -187,7 +206,7 @@ void GlRenderer::submitQuad(Texture* texture, const Quad& quad, float globalZOrd
     if (const GlTextRegion* region = m_textAtlas.regionOf(texture)) {
         Quad onPage = quad;
         placeOnWholePixels(*region, onPage);
-        m_damage.addQuad(texture, onPage, globalZOrder, blend, m_visibleArea);
+        m_damage.addQuad(texture, onPage, globalZOrder, blend, m_visibleArea, m_queue.inPicture());
         Texture* page = GlTextAtlas::placeOnPage(*region, onPage);
         m_queue.addQuad(page, onPage, globalZOrder, blend);
         return;
@@ -196,7 +215,7 @@ void GlRenderer::submitQuad(Texture* texture, const Quad& quad, float globalZOrd
         texture ? visibleParts(*texture, quad, m_visibleQuads.data(), int(m_visibleQuads.size())) : -1;
     const Quad* drawn = parts < 0 ? &quad : m_visibleQuads.data();
     for (int i = 0; i < (parts < 0 ? 1 : parts); ++i) {
-        m_damage.addQuad(texture, drawn[i], globalZOrder, blend, m_visibleArea);
+        m_damage.addQuad(texture, drawn[i], globalZOrder, blend, m_visibleArea, m_queue.inPicture());
         m_queue.addQuad(texture, drawn[i], globalZOrder, blend);
     }
 }
@@ -393,7 +412,8 @@ void GlRenderer::endFrame() {
     updateProjection();
     const std::vector<RenderQueue::Batch>& batches = m_queue.buildBatches();
     decodeNewTextures(batches);
-    uploadVertices(m_queue.quads());
+    const bool picturesWhole = drawsPicturesWhole(batches);
+    uploadVertices(batches, picturesWhole);
 
     beginTarget(m_lastDamage);
     glViewport(0, 0, m_drawableWidth, m_drawableHeight);
@@ -409,8 +429,17 @@ void GlRenderer::endFrame() {
     setBlend(BlendMode::Alpha);
     m_spriteStateBound = false;
 
-    for (const RenderQueue::Batch& batch : batches) {
-        if (!batch.command) {
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const RenderQueue::Batch& batch = batches[i];
+        if (batch.picture && picturesWhole) {
+            // A picture of several textures is several batches in a row.
+            size_t end = i + 1;
+            while (end < batches.size() && batches[end].picture == batch.picture) {
+                ++end;
+            }
+            drawPicture(batches, i, end);
+            i = end - 1;
+        } else if (!batch.command) {
             drawQuads(batch);
         } else if (batch.command->callback) {
             setBlending(true);
@@ -453,13 +482,18 @@ void GlRenderer::buildBoxClear() {
     glDisable(GL_SCISSOR_TEST);
 }
 
-void GlRenderer::uploadVertices(const std::vector<Quad>& quads) {
+void GlRenderer::uploadVertices(const std::vector<RenderQueue::Batch>& batches, bool picturesWhole) {
+    const std::vector<Quad>& quads = m_queue.quads();
     m_vertices.resize(quads.size() * 4);
-    Vertex* out = m_vertices.data();
-    for (const Quad& quad : quads) {
-        for (const QuadVertex& corner : quad.corners) {
-            *out++ = {corner.x,     corner.y,     corner.u,     corner.v,
-                      quad.color.r, quad.color.g, quad.color.b, quad.color.a};
+    for (const RenderQueue::Batch& batch : batches) {
+        const bool turned = batch.picture && picturesWhole;
+        for (size_t i = 0; i < batch.quadCount; ++i) {
+            const Quad& quad = quads[batch.firstQuad + (turned ? batch.quadCount - 1 - i : i)];
+            Vertex* out = m_vertices.data() + (batch.firstQuad + i) * 4;
+            for (const QuadVertex& corner : quad.corners) {
+                *out++ = {corner.x,     corner.y,     corner.u,     corner.v,
+                          quad.color.r, quad.color.g, quad.color.b, quad.color.a};
+            }
         }
     }
     size_t bytes = m_vertices.size() * sizeof(Vertex);
@@ -504,6 +538,13 @@ void GlRenderer::drawQuads(const RenderQueue::Batch& batch) {
     if (pointSampled) {
         beginPointSampling();
     }
+    drawElements(batch);
+    if (pointSampled) {
+        endPointSampling(*batch.texture);
+    }
+}
+
+void GlRenderer::drawElements(const RenderQueue::Batch& batch) {
     for (size_t done = 0; done < batch.quadCount; done += kMaxQuadsPerDraw) {
         size_t count = std::min(kMaxQuadsPerDraw, batch.quadCount - done);
         // No base-vertex draws in ES 2.0: the attribute pointers move to the batch's first vertex instead.
@@ -517,9 +558,85 @@ void GlRenderer::drawQuads(const RenderQueue::Batch& batch) {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
         countDrawCall();
     }
-    if (pointSampled) {
-        endPointSampling(*batch.texture);
+}
+
+bool GlRenderer::drawsPicturesWhole(const std::vector<RenderQueue::Batch>& batches) {
+    if (!m_screenHasAlpha || m_pictureProgramFailed ||
+        std::none_of(batches.begin(), batches.end(), [](const RenderQueue::Batch& b) { return b.picture; })) {
+        return false;
     }
+    if (!m_pictureProgram.name()) {
+        // Built when first needed: most screens draw no picture.
+        std::string error;
+        m_spriteStateBound = false;
+        if (!m_pictureProgram.build(kSpriteVertexSource, kPictureFragmentSource, error)) {
+            m_pictureProgramFailed = true;
+            Log::error(kTag, "the picture shader does not build, pictures are drawn part by part: %s",
+                       error.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The picture is drawn front-most first: its batches from the last, each one's quads turned round by
+// uploadVertices. The alpha channel marks the pixels it has drawn: the box around it is set to 1 - fade,
+// and the blend (colour: source x (1 - destination alpha) + destination x destination alpha; alpha:
+// source + destination, which the shader's 1 takes to 1) draws the first fragment of a pixel faded once
+// over what is there and leaves the pixel alone after that. Then the box is opaque again, as every other
+// blend leaves the frame.
+void GlRenderer::drawPicture(const std::vector<RenderQueue::Batch>& batches, size_t from, size_t to) {
+    const size_t firstQuad = batches[from].firstQuad;
+    const size_t endQuad = batches[to - 1].firstQuad + batches[to - 1].quadCount;
+    const ScissorBox box = boxAround(firstQuad, endQuad);
+    const float fade = float(m_queue.quads()[firstQuad].color.a) / 255.0f;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.x, box.y, box.width, box.height);
+    clearAlpha(1.0f - fade);
+    if (!m_spriteStateBound || m_spriteStateProgram != &m_pictureProgram) {
+        bindSpriteState(m_pictureProgram);
+    }
+    setBlending(true);
+    glBlendFuncSeparate(GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA, GL_ONE, GL_ONE);
+    m_blendStale = true;
+    for (size_t i = to; i-- > from;) {
+        bindTexture(batches[i].texture);
+        drawElements(batches[i]);
+    }
+    clearAlpha(1.0f);
+    applyClip();
+}
+
+GlRenderer::ScissorBox GlRenderer::boxAround(size_t firstQuad, size_t endQuad) const {
+    const std::vector<Quad>& quads = m_queue.quads();
+    const QuadVertex& first = quads[firstQuad].corners[0];
+    float minX = first.x, maxX = first.x, minY = first.y, maxY = first.y;
+    for (size_t i = firstQuad; i < endQuad; ++i) {
+        for (const QuadVertex& corner : quads[i].corners) {
+            minX = std::min(minX, corner.x);
+            maxX = std::max(maxX, corner.x);
+            minY = std::min(minY, corner.y);
+            maxY = std::max(maxY, corner.y);
+        }
+    }
+    ScissorBox box = toScissorBox(Rect(minX, minY, maxX - minX, maxY - minY));
+    // A pixel partly covered may round either way.
+    GLint x0 = std::max(box.x - 1, 0), y0 = std::max(box.y - 1, 0);
+    GLint x1 = std::min(box.x + box.width + 1, m_drawableWidth),
+          y1 = std::min(box.y + box.height + 1, m_drawableHeight);
+    if (!m_clips.empty()) {
+        const ScissorBox& clip = m_clips.back();
+        x0 = std::max(x0, clip.x), y0 = std::max(y0, clip.y);
+        x1 = std::min(x1, clip.x + clip.width), y1 = std::min(y1, clip.y + clip.height);
+    }
+    return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+void GlRenderer::clearAlpha(float alpha) {
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, alpha);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void GlRenderer::beginPointSampling() {
@@ -606,10 +723,11 @@ void GlRenderer::setBlending(bool on) {
 }
 
 void GlRenderer::setBlend(BlendMode blend) {
-    if (blend == m_blend) {
+    if (blend == m_blend && !m_blendStale) {
         return;
     }
     m_blend = blend;
+    m_blendStale = false;
     // The destination alpha stays opaque so that screenshots and compositors see a solid frame.
     if (blend == BlendMode::Additive) {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);

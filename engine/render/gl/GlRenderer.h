@@ -75,6 +75,8 @@ public:
     void addOccluder(const Rect& area, float globalZOrder) override {
         m_queue.addOccluder(area, globalZOrder);
     }
+    void beginPicture() override { m_queue.beginPicture(); }
+    void endPicture() override { m_queue.endPicture(); }
     void endFrame() override;
     int drawCallCount() const override { return m_drawCalls; }
     double coveredScreens() const override { return m_coveredScreens; }
@@ -176,9 +178,21 @@ private:
     // An upright text drawn within a pixel of its rasterised size is put at exactly that size on whole
     // pixels, so that its glyphs show as rasterised.
     void placeOnWholePixels(const GlTextRegion& region, Quad& quad) const;
-    void uploadVertices(const std::vector<Quad>& quads);
+    // The batches' quads in batch order; a picture's turned round (front-most first) when `picturesWhole`.
+    void uploadVertices(const std::vector<RenderQueue::Batch>& batches, bool picturesWhole);
     void bindSpriteState(const GlProgram& program);
     void drawQuads(const RenderQueue::Batch& batch);
+    // glDrawElements over the batch's quads, as many times as the indices need.
+    void drawElements(const RenderQueue::Batch& batch);
+    // Whether pictures are drawn as one (the picture shader built, when first needed, and a target with
+    // an alpha channel to mark their pixels in).
+    bool drawsPicturesWhole(const std::vector<RenderQueue::Batch>& batches);
+    // One picture: batches [from, to), the picture's textures in the order they came.
+    void drawPicture(const std::vector<RenderQueue::Batch>& batches, size_t from, size_t to);
+    // The pixels around quads [firstQuad, endQuad) of the frame, within the current clip.
+    ScissorBox boxAround(size_t firstQuad, size_t endQuad) const;
+    // Sets the alpha channel of the pixels within the scissor box, leaving their colour.
+    void clearAlpha(float alpha);
     // Whether every quad of the batch maps the texture's texels one to one onto whole pixels.
     bool texelsMatchPixels(const RenderQueue::Batch& batch) const;
     void setBlend(BlendMode blend);
@@ -190,6 +204,9 @@ private:
     std::shared_ptr<GlContextToken> m_context;
     GlProgram m_spriteProgram;
     GlProgram m_plainProgram;
+    GlProgram m_pictureProgram;
+    bool m_pictureProgramFailed = false;
+    bool m_screenHasAlpha = false;
     const GlProgram* m_spriteStateProgram = nullptr;
     std::unique_ptr<GlTexturedPositionShader> m_shader;
     bool m_shaderFailed = false;
@@ -206,6 +223,8 @@ private:
     int m_drawableHeight = 0;
     bool m_spriteStateBound = false;
     BlendMode m_blend = BlendMode::Alpha;
+    // The blend function is not m_blend's (a picture set its own).
+    bool m_blendStale = false;
     bool m_blending = true;
     std::vector<ScissorBox> m_clips;
     // Clips below this index belong to the frame (a partial frame's changed box), not to commands.

@@ -49,7 +49,7 @@ void NullRenderer::beginFrame() {
 }
 
 void NullRenderer::submitQuad(Texture* texture, const Quad& quad, float globalZOrder, BlendMode blend) {
-    m_damage.addQuad(texture, quad, globalZOrder, blend, m_view);
+    m_damage.addQuad(texture, quad, globalZOrder, blend, m_view, m_queue.inPicture());
     m_queue.addQuad(batchTexture(texture), quad, globalZOrder, blend);
 }
 

@@ -23,6 +23,8 @@ public:
     void addOccluder(const Rect& area, float globalZOrder) override {
         m_queue.addOccluder(area, globalZOrder);
     }
+    void beginPicture() override { m_queue.beginPicture(); }
+    void endPicture() override { m_queue.endPicture(); }
     void endFrame() override;
     int drawCallCount() const override { return m_drawCalls; }
     double coveredScreens() const override { return m_coveredScreens; }

@@ -1,6 +1,7 @@
 #include "OffscreenFixture.h"
 
 #include "engine/render/null/NullRenderer.h"
+#include "engine/scene/PictureGroup.h"
 #include "support/LogCapture.h"
 
 #include <array>
@@ -489,6 +490,102 @@ TEST_F(GlRendererTest, ScreenshotIntoAMissingDirectoryFailsCleanly) {
     EXPECT_FALSE(m_renderer->saveScreenshot(path));
     EXPECT_TRUE(log.contains("cannot save screenshot"));
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+}
+
+// A translucent group drawn as one picture: where its parts overlap only the front one shows, faded once
+// over what is behind the group (drawn part by part, the back part would show through the front one).
+// The front part's left half is see-through, so the back part shows there.
+class GlPictureTest : public OffscreenFixture {
+protected:
+    static constexpr uint8_t kFade = 110;
+    static constexpr Color4B kGrey{200, 200, 200, 255};
+
+    void SetUp() override {
+        OffscreenFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped()) {
+            return;
+        }
+        addSprite(solidPng("grey.png", kGrey, 8, 8), {480, 270})->setScale(130);
+        m_group = PictureGroup::create();
+        m_group->setOpacity(kFade);
+        m_scene->addChild(m_group.get());
+        m_back = addSprite(solidPng("red.png", kRed, 60, 40), {400, 270}, m_group.get());
+        std::string front = m_dir->file("half-blue.png");
+        writePng(front, 40, 40, [](int x, int) { return x < 20 ? Color4B{0, 0, 255, 0} : kBlue; });
+        m_front = addSprite(front, {420, 270}, m_group.get());
+    }
+    // A colour faded once over the grey.
+    static Color4B fadedOnce(const Color4B& c) {
+        auto mix = [](int a, int b) {
+            return static_cast<uint8_t>((a * kFade + b * (255 - kFade) + 127) / 255);
+        };
+        return {mix(c.r, kGrey.r), mix(c.g, kGrey.g), mix(c.b, kGrey.b), 255};
+    }
+    void expectOnePicture(const Image& image, float shift) {
+        const struct {
+            const char* what;
+            float x;
+            Color4B expected;
+        } probes[] = {
+            {"the back part alone", 385, fadedOnce(kRed)},
+            {"the back part through the front one's see-through half", 410 + shift, fadedOnce(kRed)},
+            {"the front part over the back one", 425 + shift, fadedOnce(kBlue)},
+            {"the front part alone", 436 + shift, fadedOnce(kBlue)},
+            {"beside the group", 460, kGrey}};
+        for (const auto& probe : probes) {
+            Vec2 screen = director()->designToScreen({probe.x, 270});
+            Color4B seen = image.at(static_cast<int>(screen.x), static_cast<int>(screen.y));
+            EXPECT_TRUE(near(seen, probe.expected, 2))
+                << probe.what << ": " << describe(seen) << " instead of " << describe(probe.expected);
+        }
+    }
+
+    RefPtr<PictureGroup> m_group;
+    RefPtr<Sprite> m_back;
+    RefPtr<Sprite> m_front;
+};
+
+TEST_F(GlPictureTest, OverlappingPartsShowOnlyTheFrontOneFadedOnce) {
+    expectOnePicture(drawFrame(), 0);
+    // The frame leaves every pixel opaque, as a compositor or a page under the canvas would see it.
+    m_renderer->invalidate();
+    director()->mainLoop(1.0 / 60.0);
+    const Vec2 overlap = director()->designToScreen({425, 270});
+    GLubyte pixel[4] = {};
+    glReadPixels(int(overlap.x), 540 - 1 - int(overlap.y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[3], 255);
+    m_backend->presentFrame();
+}
+
+TEST_F(GlPictureTest, AFrameRedrawnInABoxKeepsThePictureWhole) {
+    drawFrame();
+    // The frames after the first are drawn whole until the kept picture holds the last one.
+    Image image;
+    for (float x : {421.0f, 422.0f, 423.0f}) {
+        m_front->setPositionX(x);
+        image = drawFrame();
+    }
+    EXPECT_TRUE(m_renderer->lastFrameWasPartial());
+    expectOnePicture(image, 3);
+}
+
+TEST_F(GlPictureTest, APictureIsADrawCallOfItsOwnAndTheHeadlessRendererCountsTheSame) {
+    // Both parts from one texture, and sprites of that texture drawn right before and after the group.
+    m_back->setSpriteFrame(m_front->getSpriteFrame());
+    m_scene->reorderChild(m_group.get(), 1);
+    addSprite(m_dir->file("half-blue.png"), {200, 100});
+    m_scene->addChild(Sprite::create(m_dir->file("half-blue.png")).get(), 2);
+
+    drawFrame();
+    const int glCalls = m_renderer->drawCallCount();
+    NullRenderer headless;
+    director()->setRenderer(&headless);
+    director()->mainLoop(1.0 / 60.0);
+    director()->setRenderer(m_renderer);
+
+    // The grey, the sprite before, the picture, the sprite after.
+    EXPECT_EQ(glCalls, 4);
+    EXPECT_EQ(headless.drawCallCount(), glCalls);
 }
 
 // Sprites of one sheet share a texture; how many draw calls a frame takes depends only on the order of
