@@ -371,8 +371,9 @@ void BM_DrivingPickUpAllocations(benchmark::State& state) {
 }
 BENCHMARK(BM_DrivingPickUpAllocations)->Iterations(40)->Unit(benchmark::kMillisecond);
 
-// The recording stage's cost in a driving update: what the recorder takes of the run in a tick where it
-// takes the most (a world digest and a pose), timed apart from the update, with its heap allocations.
+// The recording stage's cost in a driving update: what the recorder takes of the run as it records (a pose
+// after every 4th step, a world digest after every 60th), timed apart from the update, with its heap
+// allocations.
 void BM_DrivingRecordingStage(benchmark::State& state) {
     HeadlessRun run;
     GameScene* game = run.startDriving(state, 60);
@@ -392,9 +393,14 @@ void BM_DrivingRecordingStage(benchmark::State& state) {
         if (counting) {
             startCounting();
         }
-        digests ^= probe->stateDigest();
-        const CarPose pose = probe->currentPose();
-        benchmark::DoNotOptimize(pose);
+        const int steps = game->getPhysicsSteps();
+        if (steps % RunRecording::kCheckpointInterval == 0) {
+            digests ^= probe->stateDigest();
+        }
+        if (steps % RunRecording::kPoseInterval == 0) {
+            const CarPose pose = probe->currentPose();
+            benchmark::DoNotOptimize(pose);
+        }
         if (counting) {
             allocations += stopCounting();
         }
