@@ -30,12 +30,15 @@ constexpr const char* kUsage =
     "  --key-rate N           submissions a minute per key (default 6)\n"
     "  --address-rate N       submissions a minute per address (default 30)\n"
     "  --read-rate N          reads (GET /boards, GET /runs/ID) a minute per address (default 600)\n"
-    "  --read-key-rate N      board reads a minute that name one player's key (default 120)\n";
+    "  --read-key-rate N      board reads a minute that name one player's key (default 120)\n"
+    "  --allow-origin ORIGIN  the web page origin (http://host:port) allowed to call the board from\n"
+    "                         its scripts (CORS; default: none)\n";
 
 bool parse(int argc, char** argv, std::map<std::string, std::string>& values) {
-    static const char* const kOptions[] = {"data",         "listen",         "workers",           "verifier",
-                                           "content",      "verify-seconds", "verify-memory-mib", "key-rate",
-                                           "address-rate", "read-rate",      "read-key-rate"};
+    static const char* const kOptions[] = {
+        "data",         "listen",         "workers",           "verifier",
+        "content",      "verify-seconds", "verify-memory-mib", "key-rate",
+        "address-rate", "read-rate",      "read-key-rate",     "allow-origin"};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         bool known = false;
@@ -133,6 +136,16 @@ int main(int argc, char** argv) {
     options.submissionsPerMinutePerAddress = static_cast<double>(addressRate);
     options.readsPerMinutePerAddress = static_cast<double>(readRate);
     options.readsPerMinutePerKey = static_cast<double>(readKeyRate);
+    if (values.count("allow-origin")) {
+        options.allowedOrigin = values["allow-origin"];
+        const std::string& origin = options.allowedOrigin;
+        const bool web = origin.rfind("http://", 0) == 0 || origin.rfind("https://", 0) == 0;
+        if (!web || origin.find('/', origin.find("//") + 2) != std::string::npos ||
+            origin.find_first_of(" \t\r\n,*") != std::string::npos) {
+            std::fprintf(stderr, "ridgerun-board: --allow-origin is http(s)://host[:port], no path\n");
+            return 2;
+        }
+    }
     BoardServer server(store, pool, options);
     const std::string host = listen.substr(0, colon);
     const int bound = server.bind(host, static_cast<int>(port));
