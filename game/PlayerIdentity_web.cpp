@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -75,11 +74,12 @@ bool unhex(const char* text, size_t size, std::string& bytes) {
 }
 
 bool readKeyFile(const std::string& path, std::string& secret, std::string& error) {
+    // One byte past the file's length is enough to tell a longer file.
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string content = text.str();
-    if (!in || content.size() != kFileLength || content.compare(0, kHeaderLength, kHeader) != 0 ||
+    std::string content(kFileLength + 1, '\0');
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    content.resize(static_cast<size_t>(in.gcount()));
+    if (content.size() != kFileLength || content.compare(0, kHeaderLength, kHeader) != 0 ||
         content.back() != '\n' || !unhex(content.data() + kHeaderLength, 2 * kSecretBytes, secret)) {
         error = path + ": not a player key file; it is left as it is and runs are not uploaded";
         return false;
