@@ -353,6 +353,19 @@ TEST_F(BoardTest, OnlyTheConfiguredPageOriginGetsCorsHeaders) {
     }
 }
 
+// --allow-origin takes one origin as browsers send it; anything else stops the board before it listens.
+TEST_F(BoardTest, AnAllowedOriginThatIsNoOriginIsRefusedAtStart) {
+    for (const char* origin : {"127.0.0.1:8123", "http://127.0.0.1:8123/", "http://127.0.0.1:8123/page", "*",
+                               "http://a.example, http://b.example", "ftp://a.example"}) {
+        SCOPED_TRACE(origin);
+        const std::string command = std::string(RIDGERUN_BOARD_BINARY) + " --data '" + m_dir +
+                                    "' --listen 127.0.0.1:0 --allow-origin '" + origin + "' 2>/dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+    }
+}
+
 // A worker killed with SIGKILL in the middle of a verify: the run stays in the store and is proven by the
 // next attempt, and enters the board once.
 TEST_F(BoardTest, AWorkerKilledMidVerificationLosesNothing) {
