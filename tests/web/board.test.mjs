@@ -2,7 +2,7 @@
 // proving with the native game of the same tree), the page served from another port, which the board
 // allows (--allow-origin). A short run in the page is signed with the page's own key, uploaded, proven
 // by the native core and shown on the board, and the name typed in the page is claimed by that key; a
-// second start of the page keeps the same key.
+// second start of the page keeps the same key; a damaged key file is left as it is and signs nothing.
 //   node --test tests/web/board.test.mjs      (after scripts/build-web; scripts/test-web does both)
 import { chromium } from 'playwright-core';
 import assert from 'node:assert/strict';
@@ -190,14 +190,34 @@ test('a second start of the page keeps its key: the board is asked for that play
   try {
     // The map page asks the board for the record and the player's rank, naming the player's key.
     const asked = await page.waitForRequest((request) => request.url().startsWith(boardAddress) &&
-      request.url().includes('/boards/'), { timeout: 60000 }).catch(() => null);
+      request.url().includes('/boards/'), { timeout: 60000 });
     assert.equal(await pagePublicKey(page), firstKey, 'the page made another key');
-    if (asked) {
-      assert.ok(asked.url().includes(`key=${firstKey}`), `the board was asked with another key: ${asked.url()}`);
-    }
+    assert.ok(asked.url().includes(`key=${firstKey}`), `the board was asked with another key: ${asked.url()}`);
     const shown = await boardJson(`boards/6/1?top=10&key=${firstKey}`);
     assert.equal(shown.player.rank, 1, 'the board knows the key of the second start');
     assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a damaged key file is left as it is: the page signs nothing and asks the board without a key', async () => {
+  assert.ok(firstKey, 'the first start did not finish');
+  const damaged = 'ridgerun player key 1\nnot hex\n';
+  let visited = await visit('&config-url=');
+  await visited.page.evaluate((text) => FS.writeFile('/data/player-key', text), damaged);
+  await visited.page.waitForFunction(() => Module.ridgerunSettingsSaved(), null, { timeout: 10000 });
+  await visited.context.close();
+
+  visited = await visit('&config-url=');
+  const { context, page, lines } = visited;
+  try {
+    const asked = await page.waitForRequest((request) => request.url().startsWith(boardAddress) &&
+      request.url().includes('/boards/'), { timeout: 60000 });
+    assert.ok(!asked.url().includes('key='), `the board was asked with a key: ${asked.url()}`);
+    assert.equal(await page.evaluate(() => FS.readFile('/data/player-key', { encoding: 'utf8' })), damaged);
+    assert.ok(lines.some((line) => /no player key, so no uploads: .*not a player key file/.test(line)),
+              lines.join('\n'));
   } finally {
     await context.close();
   }
