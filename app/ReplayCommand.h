@@ -3,7 +3,7 @@
 #include "engine/platform/AppRunner.h"
 #include "engine/platform/RunOptions.h"
 #include "game/ReplayBadge.h"
-#include "game/record/RunProof.h"
+#include "game/record/RecordingProof.h"
 #include "game/record/RunReplay.h"
 
 #include <memory>
