@@ -1,0 +1,302 @@
+#include "tools/balance/Planner.h"
+
+#include "engine/base/Random.h"
+#include "tools/balance/AllocationCounter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+constexpr int kStepsPerSecond = 60;
+
+// How a run ended, as the repairs choose their candidates.
+enum class Failure { TippedBack, NoseDown, Fuel };
+
+// A rule taking over at the repair's start: for `seconds` (then the rule before it comes back), until a
+// second past the old end (`untilPastEnd`), or for the rest of the run (neither).
+struct Candidate {
+    DrivingRule rule;
+    float seconds = 0;
+    bool untilPastEnd = false;
+};
+
+DrivingRule balance(float tipBack, float tipRecovered) {
+    DrivingRule rule;
+    rule.tipBack = tipBack;
+    rule.tipRecovered = tipRecovered;
+    return rule;
+}
+
+DrivingRule capped(float speed) {
+    DrivingRule rule;
+    rule.cruiseSpeed = speed;
+    return rule;
+}
+
+DrivingRule levelling(float noseUp, float noseDown) {
+    DrivingRule rule = DrivingRule::lookahead();
+    rule.airNoseUp = noseUp;
+    rule.airNoseDown = noseDown;
+    return rule;
+}
+
+// The whole-run rules the search starts from: the simple bots first, so the planner never ends behind
+// them, then variants that brake sooner, later, or look ahead with other attitudes.
+const DrivingRule kStartRules[] = {
+    DrivingRule::hold(), DrivingRule::pitch(), DrivingRule::lookahead(),
+    balance(0.5f, 0.2f), balance(1.1f, 0.5f),  levelling(0.2f, -0.3f),
+};
+
+// Candidates in the order they are tried, gentlest first.
+const Candidate kTippedBack[] = {
+    {DrivingRule::pedal(Pedal::Brake), 0.25f, false},
+    {DrivingRule::pedal(Pedal::None), 0.5f, false},
+    {balance(0.5f, 0.2f), 0, true},
+    {capped(8.0f), 0, true},
+    {DrivingRule::pedal(Pedal::Brake), 0.6f, false},
+    {balance(0.3f, 0.05f), 0, true},
+    {DrivingRule::pedal(Pedal::None), 1.2f, false},
+    {levelling(0.2f, -0.3f), 0, true},
+};
+const Candidate kNoseDown[] = {
+    {DrivingRule::pedal(Pedal::Gas), 0.5f, false},    {levelling(0.35f, -0.45f), 0, true},
+    {DrivingRule::pedal(Pedal::None), 0.5f, false},   {capped(8.0f), 0, true},
+    {DrivingRule::pedal(Pedal::Brake), 0.25f, false}, {balance(1.2f, 0.6f), 0, true},
+    {DrivingRule::pedal(Pedal::Gas), 1.0f, false},    {levelling(0.15f, -0.2f), 0, true},
+};
+const Candidate kOutOfFuel[] = {
+    {balance(1.1f, 0.5f), 0, false},
+    {DrivingRule::hold(), 0, false},
+    {levelling(0.2f, -0.3f), 0, false},
+    {DrivingRule::pedal(Pedal::Gas), 3.0f, false},
+};
+
+// Seconds before the end a repair starts, tried in turn while repairs at the same end fail.
+const float kCrashBackoffs[] = {0.5f, 1.0f, 1.7f, 2.6f, 4.0f, 6.0f, 9.0f};
+const float kFuelBackoffs[] = {8.0f, 20.0f, 45.0f, 90.0f};
+
+// Plays a plan's segments in order on one rule driver.
+class PlanDriver {
+public:
+    explicit PlanDriver(const std::vector<PlanSegment>& plan) : m_plan(plan), m_driver(plan.front().rule) {}
+
+    Pedal choose(const CarState& car, const RunStepper& run) {
+        while (m_next < m_plan.size() && m_plan[m_next].startStep <= car.step) {
+            m_driver.setRule(m_plan[m_next].rule);
+            ++m_next;
+        }
+        return m_driver.choose(car, run);
+    }
+
+private:
+    const std::vector<PlanSegment>& m_plan;
+    RuleDriver m_driver;
+    size_t m_next = 1;
+};
+
+struct Rollout {
+    bool complete = false; // ended, or reached the step limit, within the budget
+    int distance = 0;
+    int endCode = 0;
+    int endStep = 0;
+    float endAngle = 0;
+};
+
+class Search {
+public:
+    Search(const BotRun& run, double budgetSeconds, RunStepper& stepper)
+        : m_run(run), m_stepper(stepper),
+          m_budgetSteps(static_cast<int64_t>(budgetSeconds * kStepsPerSecond)),
+          m_firstStep(stepper.stepsSimulated()) {
+        m_outcome.stats.budgetSeconds = budgetSeconds;
+        // Every plan the search makes fits in these: a few segments per repair.
+        m_candidate.reserve(256);
+        m_outcome.plan.reserve(256);
+        if (run.seed != 0) {
+            rr::Random::seed(run.seed);
+        }
+        m_randomState = rr::Random::state();
+    }
+
+    PlanOutcome run() {
+        startFromWholeRunRules();
+        repairEnds();
+        rr::Random::setState(m_randomState);
+        m_outcome.stats.simulatedSeconds = static_cast<double>(spentSteps()) / kStepsPerSecond;
+        return m_outcome;
+    }
+
+private:
+    int64_t spentSteps() const { return m_stepper.stepsSimulated() - m_firstStep; }
+    bool finished() const { return m_best.complete && m_best.endCode == 3; }
+
+    // Whether a run as long as the best one so far still fits in the budget.
+    bool affordable(int expectedSteps) const {
+        return spentSteps() + expectedSteps + kStepsPerSecond <= m_budgetSteps;
+    }
+
+    void startFromWholeRunRules() {
+        for (const DrivingRule& rule : kStartRules) {
+            if (m_best.complete && !affordable(m_best.endStep)) {
+                return;
+            }
+            m_candidate.assign(1, PlanSegment{0, rule});
+            consider(play(m_candidate));
+            if (finished()) {
+                return;
+            }
+        }
+    }
+
+    void repairEnds() {
+        int lastEnd = -1;
+        size_t backoff = 0;
+        while (m_best.complete && !finished()) {
+            if (m_best.endStep != lastEnd) {
+                lastEnd = m_best.endStep;
+                backoff = 0;
+            }
+            const Failure failure = failureOf(m_best);
+            const size_t backoffs =
+                failure == Failure::Fuel ? std::size(kFuelBackoffs) : std::size(kCrashBackoffs);
+            if (backoff >= backoffs) {
+                return;
+            }
+            const float back = failure == Failure::Fuel ? kFuelBackoffs[backoff] : kCrashBackoffs[backoff];
+            const int start = std::max(0, m_best.endStep - static_cast<int>(back * kStepsPerSecond));
+            bool outOfBudget = false;
+            if (!tryCandidates(failure, start, outOfBudget)) {
+                if (outOfBudget) {
+                    return;
+                }
+                ++backoff;
+            }
+        }
+    }
+
+    static Failure failureOf(const Rollout& r) {
+        if (r.endCode == 1) {
+            return Failure::Fuel;
+        }
+        // A crash with the nose up (or a stop at the time limit) wants less power; one nose down, more.
+        return std::sin(r.endAngle) > 0 || r.endCode != 2 ? Failure::TippedBack : Failure::NoseDown;
+    }
+
+    // True when one candidate went farther (it is then the best).
+    bool tryCandidates(Failure failure, int start, bool& outOfBudget) {
+        const Candidate* list = failure == Failure::Fuel       ? kOutOfFuel
+                                : failure == Failure::NoseDown ? kNoseDown
+                                                               : kTippedBack;
+        const size_t count = failure == Failure::Fuel       ? std::size(kOutOfFuel)
+                             : failure == Failure::NoseDown ? std::size(kNoseDown)
+                                                            : std::size(kTippedBack);
+        for (size_t i = 0; i < count; ++i) {
+            if (!affordable(m_best.endStep + 2 * kStepsPerSecond)) {
+                outOfBudget = true;
+                return false;
+            }
+            makeCandidate(list[i], start);
+            if (consider(play(m_candidate))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The best plan up to `start`, then the candidate, then the rule that drove at `start` again.
+    void makeCandidate(const Candidate& c, int start) {
+        m_candidate.clear();
+        DrivingRule before = m_outcome.plan.front().rule;
+        for (const PlanSegment& segment : m_outcome.plan) {
+            if (segment.startStep >= start) {
+                break;
+            }
+            m_candidate.push_back(segment);
+            before = segment.rule;
+        }
+        m_candidate.push_back({start, c.rule});
+        int resume = -1;
+        if (c.seconds > 0) {
+            resume = start + static_cast<int>(c.seconds * kStepsPerSecond);
+        } else if (c.untilPastEnd) {
+            resume = m_best.endStep + kStepsPerSecond;
+        }
+        if (resume > start) {
+            m_candidate.push_back({resume, before});
+        }
+    }
+
+    // Plays a plan from the start, cut off where the budget ends.
+    Rollout play(const std::vector<PlanSegment>& plan) {
+        Rollout r;
+        rr::Random::setState(m_randomState);
+        ++m_outcome.stats.rollouts;
+        if (!m_stepper.start(m_run)) {
+            return r;
+        }
+        PlanDriver driver(plan);
+        const CarState& car = m_stepper.state();
+        uint64_t search = 0, stepper = 0;
+        while (!car.over && car.step < kRunStepLimit && spentSteps() < m_budgetSteps) {
+            const uint64_t before = allocationsSoFar();
+            const Pedal pedal = driver.choose(car, m_stepper);
+            const uint64_t chosen = allocationsSoFar();
+            m_stepper.step(pedal);
+            search += chosen - before;
+            stepper += allocationsSoFar() - chosen;
+        }
+        m_outcome.stats.searchSteps += car.step;
+        m_outcome.stats.searchAllocations += search;
+        m_outcome.stats.stepperAllocations += stepper;
+        r.complete = car.over || car.step >= kRunStepLimit;
+        r.distance = car.distance;
+        r.endCode = car.endCode;
+        r.endStep = car.step;
+        r.endAngle = car.angle;
+        return r;
+    }
+
+    // Keeps the run just played when it went farther than the best; true then.
+    bool consider(const Rollout& r) {
+        if (!r.complete || (m_best.complete && r.distance <= m_best.distance)) {
+            return false;
+        }
+        m_best = r;
+        m_outcome.plan = m_candidate;
+        m_outcome.endStep = r.endStep;
+        m_outcome.result = m_stepper.finish();
+        m_stepper.recording(m_outcome.recording);
+        ++m_outcome.stats.improvements;
+        return true;
+    }
+
+    const BotRun& m_run;
+    RunStepper& m_stepper;
+    const int64_t m_budgetSteps;
+    const int64_t m_firstStep;
+    uint64_t m_randomState = 0;
+    Rollout m_best;
+    std::vector<PlanSegment> m_candidate;
+    PlanOutcome m_outcome;
+};
+
+} // namespace
+
+PlanOutcome planRun(const BotRun& run, double budgetSeconds, RunStepper& stepper) {
+    return Search(run, budgetSeconds, stepper).run();
+}
+
+BotRunResult playPlan(const BotRun& run, const std::vector<PlanSegment>& plan, RunStepper& stepper) {
+    if (plan.empty() || !stepper.start(run)) {
+        BotRunResult failed;
+        failed.endCode = -1;
+        return failed;
+    }
+    PlanDriver driver(plan);
+    while (!stepper.state().over && stepper.state().step < kRunStepLimit) {
+        stepper.step(driver.choose(stepper.state(), stepper));
+    }
+    return stepper.finish();
+}
