@@ -34,14 +34,19 @@ bool writeFile(const std::string& path, const std::string& text, std::string& er
 std::string gridCsv(const BalanceResults& results) {
     std::ostringstream out;
     out << "map,car,engine,tires,tank,suspension,level_set,policy,distance_m,end,seconds,coins_picked,"
-           "task_coins,canisters,tasks_reached,unlocked_next_map\n";
+           "task_coins,canisters,tasks_reached,unlocked_next_map,plan_budget_s,plan_simulated_s,plan_"
+           "rollouts,"
+           "plan_improvements,plan_search_steps,plan_search_allocations,plan_stepper_allocations,recording\n";
     for (const GridPoint& p : results.grid) {
         const BotRunResult& r = p.result;
         out << p.run.map << ',' << p.run.car << ',' << p.run.levels[0] << ',' << p.run.levels[1] << ','
             << p.run.levels[2] << ',' << p.run.levels[3] << ',' << p.levelSet << ','
             << botPolicyName(p.run.policy) << ',' << r.distance << ',' << endReasonName(r.endCode) << ','
             << fixed(r.seconds, 2) << ',' << r.coinsPicked << ',' << r.taskCoins << ',' << r.canisters << ','
-            << r.tasksReached << ',' << (r.unlockedNextMap ? 1 : 0) << '\n';
+            << r.tasksReached << ',' << (r.unlockedNextMap ? 1 : 0) << ',' << fixed(p.plan.budgetSeconds, 0)
+            << ',' << fixed(p.plan.simulatedSeconds, 1) << ',' << p.plan.rollouts << ','
+            << p.plan.improvements << ',' << p.plan.searchSteps << ',' << p.plan.searchAllocations << ','
+            << p.plan.stepperAllocations << ',' << p.recordingFile << '\n';
     }
     return out.str();
 }

@@ -50,7 +50,8 @@ void DrivingRule::describe(char* out, int size) const {
         std::snprintf(out, static_cast<size_t>(size), "%s", pedalName(fixed));
         return;
     }
-    int used = std::snprintf(out, static_cast<size_t>(size), "balance %.2f/%.2f", tipBack, tipRecovered);
+    int used = std::snprintf(out, static_cast<size_t>(size), "balance %.2f/%.2f%s", tipBack, tipRecovered,
+                             tipPedal == Pedal::Brake ? "" : " coasting");
     if (cruiseSpeed < kNever && used < size) {
         used += std::snprintf(out + used, static_cast<size_t>(size - used), ", cap %.0f m/s", cruiseSpeed);
     }
@@ -82,7 +83,7 @@ Pedal RuleDriver::choose(const CarState& car, const RunStepper& run) {
     }
     if (m_braking ? car.angle > m_rule.tipRecovered : car.angle > m_rule.tipBack) {
         m_braking = true;
-        return Pedal::Brake;
+        return m_rule.tipPedal;
     }
     m_braking = false;
     if (m_rule.lookAhead) {

@@ -19,6 +19,8 @@ struct DrivingRule {
     // Balance: brake once the body tips back past `tipBack`, back to the gas below `tipRecovered`.
     float tipBack = 0.8f;
     float tipRecovered = 0.3f;
+    // What the rule does while the body tips back: the brake (as the pitch bot), or letting go.
+    Pedal tipPedal = Pedal::Brake;
     // On the ground above this speed the rule lets go of the gas.
     float cruiseSpeed = kNever;
     // The look at the ground ahead: coasts before drops, levels the car in the air.

@@ -29,6 +29,12 @@ DrivingRule balance(float tipBack, float tipRecovered) {
     return rule;
 }
 
+DrivingRule coasting(float tipBack, float tipRecovered) {
+    DrivingRule rule = balance(tipBack, tipRecovered);
+    rule.tipPedal = Pedal::None;
+    return rule;
+}
+
 DrivingRule capped(float speed) {
     DrivingRule rule;
     rule.cruiseSpeed = speed;
@@ -66,16 +72,12 @@ const Candidate kNoseDown[] = {
     {DrivingRule::pedal(Pedal::Brake), 0.25f, false}, {balance(1.2f, 0.6f), 0, true},
     {DrivingRule::pedal(Pedal::Gas), 1.0f, false},    {levelling(0.15f, -0.2f), 0, true},
 };
-const Candidate kOutOfFuel[] = {
-    {balance(1.1f, 0.5f), 0, false},
-    {DrivingRule::hold(), 0, false},
-    {levelling(0.2f, -0.3f), 0, false},
-    {DrivingRule::pedal(Pedal::Gas), 3.0f, false},
-};
+// A run out of fuel was too slow somewhere: faster rules for a window of the run, window after window.
+const DrivingRule kFaster[] = {coasting(0.8f, 0.3f), balance(1.1f, 0.5f)};
+constexpr float kFuelWindowSeconds = 15;
 
 // Seconds before the end a repair starts, tried in turn while repairs at the same end fail.
 const float kCrashBackoffs[] = {0.5f, 1.0f, 1.7f, 2.6f, 4.0f, 6.0f, 9.0f};
-const float kFuelBackoffs[] = {8.0f, 20.0f, 45.0f, 90.0f};
 
 // Plays a plan's segments in order on one rule driver.
 class PlanDriver {
@@ -153,25 +155,46 @@ private:
     void repairEnds() {
         int lastEnd = -1;
         size_t backoff = 0;
+        int fuelWindow = 0;
         while (m_best.complete && !finished()) {
             if (m_best.endStep != lastEnd) {
                 lastEnd = m_best.endStep;
                 backoff = 0;
             }
             const Failure failure = failureOf(m_best);
-            const size_t backoffs =
-                failure == Failure::Fuel ? std::size(kFuelBackoffs) : std::size(kCrashBackoffs);
-            if (backoff >= backoffs) {
-                return;
-            }
-            const float back = failure == Failure::Fuel ? kFuelBackoffs[backoff] : kCrashBackoffs[backoff];
-            const int start = std::max(0, m_best.endStep - static_cast<int>(back * kStepsPerSecond));
             bool outOfBudget = false;
-            if (!tryCandidates(failure, start, outOfBudget)) {
-                if (outOfBudget) {
+            if (failure == Failure::Fuel) {
+                // Windows go on from where the last one was, whatever it found.
+                const int start = fuelWindow * static_cast<int>(kFuelWindowSeconds * kStepsPerSecond);
+                if (start >= m_best.endStep) {
                     return;
                 }
-                ++backoff;
+                ++fuelWindow;
+                tryFaster(start, outOfBudget);
+            } else {
+                if (backoff >= std::size(kCrashBackoffs)) {
+                    return;
+                }
+                const int back = static_cast<int>(kCrashBackoffs[backoff] * kStepsPerSecond);
+                if (!tryCandidates(failure, std::max(0, m_best.endStep - back), outOfBudget)) {
+                    ++backoff;
+                }
+            }
+            if (outOfBudget) {
+                return;
+            }
+        }
+    }
+
+    void tryFaster(int start, bool& outOfBudget) {
+        for (const DrivingRule& rule : kFaster) {
+            if (!affordable(m_best.endStep + 2 * kStepsPerSecond)) {
+                outOfBudget = true;
+                return;
+            }
+            makeCandidate({rule, kFuelWindowSeconds, false}, start);
+            if (consider(play(m_candidate))) {
+                return;
             }
         }
     }
@@ -186,12 +209,8 @@ private:
 
     // True when one candidate went farther (it is then the best).
     bool tryCandidates(Failure failure, int start, bool& outOfBudget) {
-        const Candidate* list = failure == Failure::Fuel       ? kOutOfFuel
-                                : failure == Failure::NoseDown ? kNoseDown
-                                                               : kTippedBack;
-        const size_t count = failure == Failure::Fuel       ? std::size(kOutOfFuel)
-                             : failure == Failure::NoseDown ? std::size(kNoseDown)
-                                                            : std::size(kTippedBack);
+        const Candidate* list = failure == Failure::NoseDown ? kNoseDown : kTippedBack;
+        const size_t count = failure == Failure::NoseDown ? std::size(kNoseDown) : std::size(kTippedBack);
         for (size_t i = 0; i < count; ++i) {
             if (!affordable(m_best.endStep + 2 * kStepsPerSecond)) {
                 outOfBudget = true;
