@@ -6,6 +6,7 @@
 #include "tools/balance/BotDriver.h"
 #include "tools/balance/Economy.h"
 #include "tools/balance/Planner.h"
+#include "tools/balance/ReportText.h"
 #include "tools/balance/SceneStepper.h"
 #include "tools/balance/WorkerPool.h"
 
@@ -36,6 +37,7 @@ constexpr const char* kUsage =
     "  --levels E,T,K,S      one set of part levels instead of the grid's eleven\n"
     "  --strategies S,...    balanced, engine-first, saver (default all); none skips the economy\n"
     "  --max-runs N          runs per economy simulation at most (default 300)\n"
+    "  --economy-budget S    simulated seconds of each planner search in the economy (default 2000)\n"
     "  --content DIR         the game's content (default: beside this program)\n"
     "  --quiet               no progress bar\n";
 
@@ -52,6 +54,7 @@ struct Options {
     bool oneLevelSet = false;
     PartLevels levels{1, 1, 1, 1};
     int maxRuns = 300;
+    double economyBudget = 2000;
     std::string content;
     bool quiet = false;
 };
@@ -123,6 +126,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.planBudget = seconds;
+        } else if (flag == "--economy-budget") {
+            int seconds = 0;
+            if (!value(v) || !parseInt(v, 10, 1000000, seconds)) {
+                error = "--economy-budget takes simulated seconds from 10 to 1000000";
+                return false;
+            }
+            o.economyBudget = seconds;
         } else if (flag == "--max-runs") {
             if (!value(v) || !parseInt(v, 1, 100000, o.maxRuns)) {
                 error = "--max-runs takes a number from 1 to 100000";
@@ -290,9 +300,14 @@ std::string planGridPoint(const GridPoint& point, const Options& o) {
     return encodeResult(outcome.result, outcome.stats, name);
 }
 
+// Counts the jobs that will run, each as what it is.
 class ProgressBar {
 public:
-    ProgressBar(int total, bool quiet) : m_total(total), m_tty(!quiet && ::isatty(2)), m_quiet(quiet) {}
+    ProgressBar(int gridRuns, int economies, bool quiet)
+        : m_total(gridRuns + economies),
+          m_what(counted(gridRuns, "grid run", "grid runs") + " and " +
+                 counted(economies, "economy simulation", "economy simulations")),
+          m_tty(!quiet && ::isatty(2)), m_quiet(quiet) {}
 
     void step() {
         ++m_done;
@@ -303,9 +318,9 @@ public:
         const double seconds = std::chrono::duration<double>(now - m_start).count();
         constexpr int kWidth = 40;
         const int filled = m_total ? kWidth * m_done / m_total : kWidth;
-        std::fprintf(stderr, "%s[%s%s] %d/%d runs  %.0f s%s", m_tty ? "\r" : "",
+        std::fprintf(stderr, "%s[%s%s] %d/%d jobs (%s)  %.0f s%s", m_tty ? "\r" : "",
                      std::string(filled, '#').c_str(), std::string(kWidth - filled, '.').c_str(), m_done,
-                     m_total, seconds, m_tty ? "" : "\n");
+                     m_total, m_what.c_str(), seconds, m_tty ? "" : "\n");
         if (m_tty && m_done == m_total) {
             std::fprintf(stderr, "\n");
         }
@@ -313,11 +328,44 @@ public:
 
 private:
     int m_total;
+    std::string m_what;
     int m_done = 0;
     bool m_tty;
     bool m_quiet;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
+
+struct EconomyJob {
+    PurchaseStrategy strategy;
+    BotPolicy policy;
+};
+
+EconomyGoal goalOf(const Options& o) {
+    EconomyGoal goal;
+    goal.lastMap = *std::max_element(o.maps.begin(), o.maps.end());
+    goal.lastCar = *std::max_element(o.cars.begin(), o.cars.end());
+    goal.maxRuns = o.maxRuns;
+    goal.planBudget = o.economyBudget;
+    return goal;
+}
+
+// Each strategy driven by the pitch bot (the economy's simple bot) and, when the planner is asked for,
+// by the planner. None when the maps and cars asked for are open from the start.
+std::vector<EconomyJob> economyJobsOf(const Options& o) {
+    std::vector<EconomyJob> jobs;
+    if (goalOf(o).reachedAtStart()) {
+        return jobs;
+    }
+    const bool planner =
+        std::find(o.policies.begin(), o.policies.end(), BotPolicy::Planner) != o.policies.end();
+    for (PurchaseStrategy strategy : o.strategies) {
+        jobs.push_back({strategy, BotPolicy::Pitch});
+        if (planner) {
+            jobs.push_back({strategy, BotPolicy::Planner});
+        }
+    }
+    return jobs;
+}
 
 std::string machineName() {
     utsname name{};
@@ -357,7 +405,9 @@ int main(int argc, char** argv) {
     BalanceResults results;
     results.grid = buildGrid(o);
     const int gridCount = static_cast<int>(results.grid.size());
-    const int total = gridCount + static_cast<int>(o.strategies.size());
+    const std::vector<EconomyJob> economyJobs = economyJobsOf(o);
+    const int economyCount = static_cast<int>(economyJobs.size());
+    const int total = gridCount + economyCount;
     if (total > WorkerPool::kMaxJobs) {
         std::fprintf(stderr,
                      "ridgerun-balance: %d runs asked for; one report takes at most %d (fewer maps, cars, "
@@ -365,7 +415,7 @@ int main(int argc, char** argv) {
                      total, WorkerPool::kMaxJobs);
         return 2;
     }
-    ProgressBar progress(total, o.quiet);
+    ProgressBar progress(gridCount, economyCount, o.quiet);
     WorkerPool pool;
     pool.jobs = std::min(o.jobs, std::max(1, total));
     pool.setUp = [&](int worker) {
@@ -378,7 +428,6 @@ int main(int argc, char** argv) {
     };
     // The economy simulations are the longest jobs, then the planner's points: they go first, so the
     // simple bots' runs fill in around them.
-    const int economyCount = static_cast<int>(o.strategies.size());
     std::vector<int> gridOrder;
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < gridCount; ++i) {
@@ -389,7 +438,8 @@ int main(int argc, char** argv) {
     }
     pool.work = [&](int job) -> std::string {
         if (job < economyCount) {
-            return encodeTrace(simulateEconomy(o.strategies[job], BotPolicy::Pitch, o.maxRuns));
+            return encodeTrace(
+                simulateEconomy(economyJobs[job].strategy, economyJobs[job].policy, goalOf(o)));
         }
         resetBalanceProgress();
         const GridPoint& point = results.grid[gridOrder[job - economyCount]];
@@ -398,7 +448,7 @@ int main(int argc, char** argv) {
         }
         return encodeResult(playBotRun(point.run));
     };
-    results.economies.resize(o.strategies.size());
+    results.economies.resize(economyJobs.size());
     pool.done = [&](int job, const std::string& line) {
         if (job < economyCount) {
             decodeTrace(line, results.economies[job]);
@@ -422,7 +472,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%s", unlockHeadline(results).c_str());
-    std::printf("report: %s/report.html (%d runs in %.0f s)\n", o.out.c_str(), gridCount,
+    std::printf("report: %s/report.html (%s and %s in %.0f s)\n", o.out.c_str(),
+                counted(gridCount, "grid run", "grid runs").c_str(),
+                counted(economyCount, "economy simulation", "economy simulations").c_str(),
                 results.wallSeconds);
     return 0;
 }
