@@ -4,6 +4,7 @@
 #include "tools/balance/AllocationCounter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 
@@ -72,8 +73,10 @@ const Candidate kNoseDown[] = {
     {DrivingRule::pedal(Pedal::Brake), 0.25f, false}, {balance(1.2f, 0.6f), 0, true},
     {DrivingRule::pedal(Pedal::Gas), 1.0f, false},    {levelling(0.15f, -0.2f), 0, true},
 };
-// A run out of fuel was too slow somewhere: faster rules for a window of the run, window after window.
-const DrivingRule kFaster[] = {coasting(0.8f, 0.3f), balance(1.1f, 0.5f)};
+// A run out of fuel was too slow somewhere, or flew over a canister: for a window of the run, window
+// after window, rules that keep more speed, and rules that keep the car on the ground over crests.
+const DrivingRule kFuelRules[] = {coasting(0.8f, 0.3f), balance(1.1f, 0.5f), DrivingRule::lookahead(),
+                                  capped(10.0f)};
 constexpr float kFuelWindowSeconds = 15;
 
 // Seconds before the end a repair starts, tried in turn while repairs at the same end fail.
@@ -98,12 +101,21 @@ private:
     size_t m_next = 1;
 };
 
+// A run short of fuel that ends as far as the best can still be ahead of it: it got there sooner, with
+// fuel in hand to spare. The step at which a run first reached each stretch of the road tells.
+constexpr int kStretchMetres = 10;
+constexpr int kStretches = 1000;
+constexpr int kFuelMarginMetres = 30; // the stretch compared: this far before the best run's end
+constexpr int kSoonerSteps = 30;      // and this much sooner counts
+
 struct Rollout {
     bool complete = false; // ended, or reached the step limit, within the budget
     int distance = 0;
     int endCode = 0;
     int endStep = 0;
     float endAngle = 0;
+    // Driving step at which the run first reached each stretch; -1 for stretches it never reached.
+    std::array<int, kStretches> reached;
 };
 
 class Search {
@@ -187,7 +199,7 @@ private:
     }
 
     void tryFaster(int start, bool& outOfBudget) {
-        for (const DrivingRule& rule : kFaster) {
+        for (const DrivingRule& rule : kFuelRules) {
             if (!affordable(m_best.endStep + 2 * kStepsPerSecond)) {
                 outOfBudget = true;
                 return;
@@ -258,13 +270,19 @@ private:
         PlanDriver driver(plan);
         const CarState& car = m_stepper.state();
         uint64_t search = 0, stepper = 0;
+        r.reached.fill(-1);
+        int stretch = 0;
         while (!car.over && car.step < kRunStepLimit && spentSteps() < m_budgetSteps) {
             const uint64_t before = allocationsSoFar();
             const Pedal pedal = driver.choose(car, m_stepper);
             const uint64_t chosen = allocationsSoFar();
             m_stepper.step(pedal);
-            search += chosen - before;
-            stepper += allocationsSoFar() - chosen;
+            const uint64_t stepped = allocationsSoFar();
+            for (; stretch < kStretches && car.distance >= stretch * kStretchMetres; ++stretch) {
+                r.reached[stretch] = car.step;
+            }
+            search += chosen - before + allocationsSoFar() - stepped;
+            stepper += stepped - chosen;
         }
         m_outcome.stats.searchSteps += car.step;
         m_outcome.stats.searchAllocations += search;
@@ -279,7 +297,7 @@ private:
 
     // Keeps the run just played when it went farther than the best; true then.
     bool consider(const Rollout& r) {
-        if (!r.complete || (m_best.complete && r.distance <= m_best.distance)) {
+        if (!r.complete || (m_best.complete && !isBetter(r, m_best))) {
             return false;
         }
         m_best = r;
@@ -289,6 +307,16 @@ private:
         m_stepper.recording(m_outcome.recording);
         ++m_outcome.stats.improvements;
         return true;
+    }
+
+    // Farther; or, against a run that ran out of fuel, as far and sooner near its end.
+    static bool isBetter(const Rollout& r, const Rollout& best) {
+        if (r.distance != best.distance || best.endCode != 1) {
+            return r.distance > best.distance;
+        }
+        const int stretch =
+            std::clamp((best.distance - kFuelMarginMetres) / kStretchMetres, 0, kStretches - 1);
+        return r.reached[stretch] >= 0 && r.reached[stretch] + kSoonerSteps < best.reached[stretch];
     }
 
     const BotRun& m_run;
