@@ -77,7 +77,8 @@ const Candidate kNoseDown[] = {
 // after window, rules that keep more speed, and rules that keep the car on the ground over crests.
 const DrivingRule kFuelRules[] = {coasting(0.8f, 0.3f), balance(1.1f, 0.5f), DrivingRule::lookahead(),
                                   capped(10.0f)};
-constexpr float kFuelWindowSeconds = 15;
+// One pass over the run for each window length: short windows first, then long ones.
+const float kFuelWindowSeconds[] = {15.0f, 40.0f};
 
 // Seconds before the end a repair starts, tried in turn while repairs at the same end fail.
 const float kCrashBackoffs[] = {0.5f, 1.0f, 1.7f, 2.6f, 4.0f, 6.0f, 9.0f};
@@ -168,6 +169,7 @@ private:
         int lastEnd = -1;
         size_t backoff = 0;
         int fuelWindow = 0;
+        size_t fuelPass = 0;
         while (m_best.complete && !finished()) {
             if (m_best.endStep != lastEnd) {
                 lastEnd = m_best.endStep;
@@ -177,12 +179,17 @@ private:
             bool outOfBudget = false;
             if (failure == Failure::Fuel) {
                 // Windows go on from where the last one was, whatever it found.
-                const int start = fuelWindow * static_cast<int>(kFuelWindowSeconds * kStepsPerSecond);
+                const float window = kFuelWindowSeconds[fuelPass];
+                const int start = fuelWindow * static_cast<int>(window * kStepsPerSecond);
                 if (start >= m_best.endStep) {
-                    return;
+                    if (++fuelPass == std::size(kFuelWindowSeconds)) {
+                        return;
+                    }
+                    fuelWindow = 0;
+                    continue;
                 }
                 ++fuelWindow;
-                tryFaster(start, outOfBudget);
+                tryFaster(start, window, outOfBudget);
             } else {
                 if (backoff >= std::size(kCrashBackoffs)) {
                     return;
@@ -198,13 +205,13 @@ private:
         }
     }
 
-    void tryFaster(int start, bool& outOfBudget) {
+    void tryFaster(int start, float window, bool& outOfBudget) {
         for (const DrivingRule& rule : kFuelRules) {
             if (!affordable(m_best.endStep + 2 * kStepsPerSecond)) {
                 outOfBudget = true;
                 return;
             }
-            makeCandidate({rule, kFuelWindowSeconds, false}, start);
+            makeCandidate({rule, window, false}, start);
             if (consider(play(m_candidate))) {
                 return;
             }
