@@ -51,7 +51,8 @@ struct BotRunResult {
 // Text of an end code for people: "fuel", "crash", "finish" or "time limit".
 const char* endReasonName(int endCode);
 
-// Plays `run` with a simple bot's policy to its end (or the time limit) from a fresh driving scene. The car's
+// Plays `run` with a simple bot's policy (the planner is planRun's, in Planner.h) to its end (or the time
+// limit) from a fresh driving scene. The car's
 // record is written with the run's levels first; the map's stored best decides which tasks are open, as in
 // the game. Needs a session set up by BalanceSession. The scene stays on the director afterwards, so the
 // game's own result overlay can store the run when the caller lets frames run on.

@@ -39,10 +39,12 @@ struct PlanOutcome {
 // from the start of the run: a prefix that is played again with the same inputs reaches the same state
 // bit for bit. The search:
 //  1. plays each simple bot's rule and a few variants over the whole run, keeping the farthest;
-//  2. repairs the end of the best run: from a little before the step it ended (0.5 s, then further back
-//     as repairs there fail), candidate rules take over for a short window or the rest of the run,
-//     chosen by how the run ended (tipped back, nose-dived, out of fuel); the first candidate that ends
-//     farther becomes the best, and the search repairs its end in turn;
+//  2. repairs the end of the best run. After a crash: from a little before the step it ended (0.5 s,
+//     then further back as repairs there fail) candidate rules chosen by how it went over (backwards or
+//     nose first) take over for a short while. Out of fuel: faster rules, and rules that keep the car on
+//     the ground, window after window over the whole run. The first candidate that ends farther (out of
+//     fuel: or as far, reaching the end's stretch sooner) becomes the best, and its end is repaired in
+//     turn;
 //  3. stops when the map is finished, the candidates are used up, or the next run would not fit in the
 //     budget.
 // The random source is seeded with run.seed (unless 0) and then set back to that state before every run, so
