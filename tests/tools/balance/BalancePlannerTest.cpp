@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,14 +100,14 @@ TEST(BalancePlannerTest, ReportTextHasPluralsRoundTicksAndALegend) {
     }
 
     // Every chart's ticks: evenly spaced by 1, 2 or 5 times a power of ten, each a multiple of the step.
-    const std::regex chart("<svg[\\s\\S]*?</svg>");
-    const std::regex tick("<text class='tick'[^>]*>([-0-9,.]+)</text>");
     int charts = 0;
-    for (auto c = std::sregex_iterator(html.begin(), html.end(), chart); c != std::sregex_iterator(); ++c) {
-        const std::string svg = c->str();
+    for (size_t at = html.find("<svg"); at != std::string::npos; at = html.find("<svg", at + 1)) {
+        const std::string svg = html.substr(at, html.find("</svg>", at) - at);
         std::vector<double> values;
-        for (auto t = std::sregex_iterator(svg.begin(), svg.end(), tick); t != std::sregex_iterator(); ++t) {
-            std::string text = (*t)[1];
+        const std::string mark = "<text class='tick'";
+        for (size_t t = svg.find(mark); t != std::string::npos; t = svg.find(mark, t + 1)) {
+            const size_t open = svg.find('>', t) + 1;
+            std::string text = svg.substr(open, svg.find('<', open) - open);
             text.erase(std::remove(text.begin(), text.end(), ','), text.end());
             values.push_back(std::stod(text));
         }
@@ -116,19 +115,24 @@ TEST(BalancePlannerTest, ReportTextHasPluralsRoundTicksAndALegend) {
             continue;
         }
         ++charts;
-        // The y ticks come first, then (in the line chart) the x ticks from 0: check the y run.
-        size_t end = 1;
-        while (end < values.size() && values[end] > values[end - 1]) {
-            ++end;
-        }
-        const double step = values[1] - values[0];
-        const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
-        const double digit = std::round(step / power);
-        EXPECT_TRUE(digit == 1 || digit == 2 || digit == 5) << "step " << step;
-        for (size_t i = 0; i < end; ++i) {
-            EXPECT_NEAR(std::fmod(std::fabs(values[i]) + step * 1e-6, step), 0.0, step * 1e-3) << values[i];
-            if (i > 0) {
-                EXPECT_NEAR(values[i] - values[i - 1], step, step * 1e-6);
+        // The y ticks come first, then (in the line chart) the x ticks from 0: each rising run is an axis.
+        for (size_t begin = 0, end = 1; begin + 1 < values.size(); begin = end, end = begin + 1) {
+            while (end < values.size() && values[end] > values[end - 1]) {
+                ++end;
+            }
+            if (end - begin < 2) {
+                continue;
+            }
+            const double step = values[begin + 1] - values[begin];
+            const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+            const double digit = std::round(step / power);
+            EXPECT_TRUE(digit == 1 || digit == 2 || digit == 5) << "step " << step;
+            for (size_t i = begin; i < end; ++i) {
+                EXPECT_NEAR(std::fmod(std::fabs(values[i]) + step * 1e-6, step), 0.0, step * 1e-3)
+                    << values[i];
+                if (i > begin) {
+                    EXPECT_NEAR(values[i] - values[i - 1], step, step * 1e-6);
+                }
             }
         }
     }
