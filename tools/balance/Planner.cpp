@@ -77,6 +77,12 @@ const Candidate kNoseDown[] = {
 // after window, rules that keep more speed, and rules that keep the car on the ground over crests.
 const DrivingRule kFuelRules[] = {coasting(0.8f, 0.3f), balance(1.1f, 0.5f), DrivingRule::lookahead(),
                                   capped(10.0f)};
+// A run out of fuel mostly spent it where it stalled (a climb it could not take): rules that bring more
+// speed to it take over from these many seconds before it until a while after.
+const DrivingRule kStallRules[] = {DrivingRule::hold(), coasting(0.8f, 0.3f), balance(1.1f, 0.5f),
+                                   DrivingRule::lookahead()};
+const float kStallBackoffs[] = {1.0f, 3.0f, 6.0f, 10.0f, 15.0f};
+constexpr float kPastStallSeconds = 5.0f;
 // One pass over the run for each window length: short windows first, then long ones.
 const float kFuelWindowSeconds[] = {15.0f, 40.0f};
 
@@ -170,14 +176,20 @@ private:
         size_t backoff = 0;
         int fuelWindow = 0;
         size_t fuelPass = 0;
+        size_t stallBackoff = 0;
         while (m_best.complete && !finished()) {
             if (m_best.endStep != lastEnd) {
                 lastEnd = m_best.endStep;
                 backoff = 0;
+                stallBackoff = 0;
             }
             const Failure failure = failureOf(m_best);
             bool outOfBudget = false;
-            if (failure == Failure::Fuel) {
+            if (failure == Failure::Fuel && stallBackoff < std::size(kStallBackoffs)) {
+                if (!tryAtStall(kStallBackoffs[stallBackoff], outOfBudget)) {
+                    ++stallBackoff;
+                }
+            } else if (failure == Failure::Fuel) {
                 // Windows go on from where the last one was, whatever it found.
                 const float window = kFuelWindowSeconds[fuelPass];
                 const int start = fuelWindow * static_cast<int>(window * kStepsPerSecond);
@@ -203,6 +215,37 @@ private:
                 return;
             }
         }
+    }
+
+    // The driving step at which the best run began the stretch it took longest over.
+    int stallStep() const {
+        int stall = 0, longest = -1;
+        for (int k = 0; k < kStretches && m_best.reached[k] >= 0; ++k) {
+            const int next =
+                k + 1 < kStretches && m_best.reached[k + 1] >= 0 ? m_best.reached[k + 1] : m_best.endStep;
+            if (next - m_best.reached[k] > longest) {
+                longest = next - m_best.reached[k];
+                stall = m_best.reached[k];
+            }
+        }
+        return stall;
+    }
+
+    // True when one rule brought the best run over its stall (or farther).
+    bool tryAtStall(float back, bool& outOfBudget) {
+        const int stall = stallStep();
+        const int start = std::max(0, stall - static_cast<int>(back * kStepsPerSecond));
+        for (const DrivingRule& rule : kStallRules) {
+            if (!affordable(m_best.endStep + 2 * kStepsPerSecond)) {
+                outOfBudget = true;
+                return false;
+            }
+            makeCandidate({rule, back + kPastStallSeconds, false}, start);
+            if (consider(play(m_candidate))) {
+                return true;
+            }
+        }
+        return false;
     }
 
     void tryFaster(int start, float window, bool& outOfBudget) {

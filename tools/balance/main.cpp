@@ -33,7 +33,7 @@ constexpr const char* kUsage =
     "  --maps 1,2,...        maps of the grid (default all six)\n"
     "  --cars 1,2,3          cars of the grid (default all three)\n"
     "  --policies P,...      hold, pitch, lookahead, planner (default all)\n"
-    "  --plan-budget S       simulated seconds the planner may spend on one grid point (default 30000)\n"
+    "  --plan-budget S       simulated seconds the planner may spend on one grid point (default 45000)\n"
     "  --levels E,T,K,S      one set of part levels instead of the grid's eleven\n"
     "  --strategies S,...    balanced, engine-first, saver (default all); none skips the economy\n"
     "  --max-runs N          runs per economy simulation at most (default 300)\n"
@@ -48,7 +48,7 @@ struct Options {
     std::vector<int> cars{1, 2, 3};
     std::vector<BotPolicy> policies{BotPolicy::Hold, BotPolicy::Pitch, BotPolicy::Lookahead,
                                     BotPolicy::Planner};
-    double planBudget = 30000;
+    double planBudget = 45000;
     std::vector<PurchaseStrategy> strategies{PurchaseStrategy::Balanced, PurchaseStrategy::EngineFirst,
                                              PurchaseStrategy::Saver};
     bool oneLevelSet = false;
