@@ -41,9 +41,10 @@ struct PlanOutcome {
 //  1. plays each simple bot's rule and a few variants over the whole run, keeping the farthest;
 //  2. repairs the end of the best run. After a crash: from a little before the step it ended (0.5 s,
 //     then further back as repairs there fail) candidate rules chosen by how it went over (backwards or
-//     nose first) take over for a short while. Out of fuel: faster rules, and rules that keep the car on
-//     the ground, window after window over the whole run. The first candidate that ends farther (out of
-//     fuel: or as far, reaching the end's stretch sooner) becomes the best, and its end is repaired in
+//     nose first) take over for a short while. Out of fuel: rules that bring more speed to the stretch
+//     the run stalled on, from further and further before it; then faster rules, and rules that keep the
+//     car on the ground, window after window over the whole run. The first candidate that ends farther (out
+//     of fuel: or as far, reaching the end's stretch sooner) becomes the best, and its end is repaired in
 //     turn;
 //  3. stops when the map is finished, the candidates are used up, or the next run would not fit in the
 //     budget.
