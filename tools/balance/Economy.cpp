@@ -1,6 +1,7 @@
 #include "tools/balance/Economy.h"
 
 #include "tools/balance/BalanceSession.h"
+#include "tools/balance/CoreStepper.h"
 #include "tools/balance/Planner.h"
 #include "tools/balance/SceneStepper.h"
 
@@ -191,7 +192,7 @@ public:
         auto found = m_plans.find(key);
         if (found == m_plans.end()) {
             const std::vector<std::vector<rr::Value>> maps = mapRecords();
-            PlanOutcome outcome = planRun(run, budget, m_stepper);
+            PlanOutcome outcome = planRun(run, budget, m_searcher);
             restoreMapRecords(maps);
             ++trace.searches;
             trace.simulatedSeconds += outcome.stats.simulatedSeconds;
@@ -220,6 +221,8 @@ private:
     }
 
     std::map<Key, std::vector<PlanSegment>> m_plans;
+    // The search on the run core; the run that counts on the screen, whose result card stores it.
+    CoreStepper m_searcher;
     SceneStepper m_stepper;
 };
 

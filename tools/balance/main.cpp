@@ -4,10 +4,10 @@
 #include "tools/balance/BalanceReport.h"
 #include "tools/balance/BalanceSession.h"
 #include "tools/balance/BotDriver.h"
+#include "tools/balance/CoreStepper.h"
 #include "tools/balance/Economy.h"
 #include "tools/balance/Planner.h"
 #include "tools/balance/ReportText.h"
-#include "tools/balance/SceneStepper.h"
 #include "tools/balance/WorkerPool.h"
 
 #include <algorithm>
@@ -289,7 +289,8 @@ std::string recordingName(const GridPoint& point) {
 
 // Plans one grid point and keeps its run's recording in the report folder.
 std::string planGridPoint(const GridPoint& point, const Options& o) {
-    SceneStepper stepper;
+    // The search plays thousands of runs: on the run core alone, which plays them as the screen would.
+    CoreStepper stepper;
     const PlanOutcome outcome = planRun(point.run, o.planBudget, stepper);
     const std::string name = recordingName(point);
     std::string why;
