@@ -12,11 +12,14 @@
 #include "engine/scene/Director.h"
 #include "game/BoardUploader.h"
 #include "game/BugReport.h"
+#include "game/GhostSource.h"
+#include "game/GhostSource.h"
 #include "game/WorldBoardClient.h"
 #include "game/record/RunArchive.h"
 #include "state/DataUtil.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -49,6 +52,9 @@ bool writeBugReport(const std::string& parent) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Ghosts that are not the player's own are proven by this very program in a child process.
+    std::error_code noProgram;
+    GhostSource::setProverProgram(std::filesystem::read_symlink("/proc/self/exe", noProgram).string());
     Launcher launch;
     if (!launch.parse(argc, argv,
                       {{"replay", 1},
