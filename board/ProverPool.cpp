@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-ProverPool::ProverPool(BoardStore& store, std::string workDir, ProverFactory factory)
-    : m_store(store), m_workDir(std::move(workDir)), m_factory(std::move(factory)) {}
+ProverPool::ProverPool(BoardStore& store, std::string workDir, ProverFactory factory,
+                       std::chrono::milliseconds idlePoll)
+    : m_store(store), m_workDir(std::move(workDir)), m_factory(std::move(factory)), m_idlePoll(idlePoll) {}
 
 ProverPool::~ProverPool() {
     stop();
@@ -35,6 +36,10 @@ void ProverPool::stop() {
 }
 
 void ProverPool::notify() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_toldRuns;
+    }
     m_wake.notify_one();
 }
 
@@ -48,8 +53,12 @@ void ProverPool::work(RunProver& prover) {
             continue;
         }
         std::unique_lock<std::mutex> lock(m_mutex);
-        // The time-out catches a run queued by another board process on the same store.
-        m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_stopping.load(); });
+        // Woken by a notice (also one given while this worker was busy or between its look at the store
+        // and this wait); the time-out catches a run queued by another board process on the same store.
+        m_wake.wait_for(lock, m_idlePoll, [this] { return m_stopping.load() || m_toldRuns > 0; });
+        if (m_toldRuns > 0) {
+            --m_toldRuns;
+        }
     }
 }
 

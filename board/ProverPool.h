@@ -4,6 +4,7 @@
 #include "board/RunProver.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -21,7 +22,10 @@ public:
     static constexpr int kMaxAttempts = 3;
     using ProverFactory = std::function<std::unique_ptr<RunProver>()>;
 
-    ProverPool(BoardStore& store, std::string workDir, ProverFactory factory);
+    // `idlePoll`: how long an idle worker waits before looking at the store again without being told of
+    // a run (one queued by another board process on the same store).
+    ProverPool(BoardStore& store, std::string workDir, ProverFactory factory,
+               std::chrono::milliseconds idlePoll = std::chrono::seconds(1));
     ~ProverPool();
 
     void start(int workers);
@@ -40,5 +44,8 @@ private:
     std::vector<std::thread> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    // Runs told of by notify() and not yet woken for (under m_mutex): a notice never waits for the poll.
+    int m_toldRuns = 0;
+    std::chrono::milliseconds m_idlePoll;
     std::atomic<bool> m_stopping{false};
 };
