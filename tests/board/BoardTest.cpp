@@ -39,11 +39,12 @@ protected:
         m_dir = makeTempDir("board");
         ASSERT_EQ(sodium_init() >= 0, true);
         if (GetParam() == StoreKind::Postgres) {
+            if (!TestPostgres::installed()) {
+                GTEST_SKIP() << TestPostgres::kNotInstalled;
+            }
             std::string reason;
             m_postgres = TestPostgres::shared(reason);
-            if (!m_postgres) {
-                GTEST_SKIP() << reason;
-            }
+            ASSERT_TRUE(m_postgres) << reason;
         }
     }
     // A store of its own for a board in `dir`: empty for the SQLite file in it, else a new database.

@@ -66,6 +66,15 @@ bool makeTemplate(const std::string& target, std::string& reason) {
 
 } // namespace
 
+const char* const TestPostgres::kNotInstalled =
+    "PostgreSQL 15's server is not installed (no /usr/lib/postgresql/15/bin/postgres): scripts/install-deps"
+    " installs it (postgresql-15)";
+
+bool TestPostgres::installed() {
+    return std::filesystem::exists(kBin + "/postgres") && std::filesystem::exists(kBin + "/initdb") &&
+           std::filesystem::exists(kBin + "/pg_ctl");
+}
+
 TestPostgres* TestPostgres::shared(std::string& reason) {
     static std::unique_ptr<TestPostgres> server;
     static std::string failure;
@@ -80,9 +89,8 @@ TestPostgres* TestPostgres::shared(std::string& reason) {
 }
 
 bool TestPostgres::start(std::string& reason) {
-    if (!std::filesystem::exists(kBin + "/postgres") || !std::filesystem::exists(kBin + "/initdb")) {
-        reason = "PostgreSQL 15's server is not installed (no " + kBin +
-                 "/postgres); scripts/install-deps installs it (postgresql-15)";
+    if (!installed()) {
+        reason = kNotInstalled;
         return false;
     }
     std::error_code ec;
@@ -143,6 +151,20 @@ bool TestPostgres::exec(const std::string& uri, const std::string& sql, std::str
     }
     PQfinish(conn);
     return ok;
+}
+
+long long TestPostgres::queryInteger(const std::string& uri, const std::string& sql) {
+    PGconn* conn = PQconnectdb(uri.c_str());
+    long long value = -1;
+    if (PQstatus(conn) == CONNECTION_OK) {
+        PGresult* result = PQexec(conn, sql.c_str());
+        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0) {
+            value = std::atoll(PQgetvalue(result, 0, 0));
+        }
+        PQclear(result);
+    }
+    PQfinish(conn);
+    return value;
 }
 
 } // namespace boardtest

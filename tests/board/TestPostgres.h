@@ -9,14 +9,18 @@ namespace boardtest {
 // only, stopped when the process ends. Each test takes a database of its own.
 class TestPostgres {
 public:
-    // The process's server, started on first use; null when it cannot start, with why in `reason` (the
-    // server's programs absent, or a failure to start).
+    // Whether PostgreSQL 15's server programs are there; tests skip without them, with this message.
+    static bool installed();
+    static const char* const kNotInstalled;
+    // The process's server, started on first use; null when it cannot start, with why in `reason`.
     static TestPostgres* shared(std::string& reason);
 
     // A new empty database; its connection URI.
     std::string newDatabase();
     // Runs one statement as the server's owner in `uri`'s database; false with the message.
     static bool exec(const std::string& uri, const std::string& sql, std::string& error);
+    // The first column of the first row of a query, as an integer (-1 when there is none).
+    static long long queryInteger(const std::string& uri, const std::string& sql);
 
     ~TestPostgres();
 
