@@ -29,6 +29,8 @@ constexpr const char* kExtraUsage =
     "                         (exit code 3 where it differs)\n"
     "  --verify               with --replay: check only, headless and undrawn\n"
     "  --verify-json          as --verify, and the verdict as one line of JSON on stdout\n"
+    "  --daily DAY            with --replay: the run must be the daily challenge of DAY\n"
+    "                         (YYYY-MM-DD: its map, car, part levels and pick-up seed)\n"
     "  --board-url URL        base URL of the world board (ends with /; empty: no\n"
     "                         uploads; default: the \"board_url\" setting)\n"
     "  --no-ghost             draw no ghost of the best run\n"
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
                       {{"replay", 1},
                        {"verify", 0},
                        {"verify-json", 0},
+                       {"daily", 1},
                        {"board-url", 1},
                        {"no-ghost", 0},
                        {"bug-report", 1}})) {
@@ -101,8 +104,11 @@ int main(int argc, char** argv) {
             return 2;
         }
         replay->setJsonVerdict(verifyJson);
-    } else if (options.findExtra("verify") || verifyJson) {
-        std::fprintf(stderr, "ridgerun: --verify goes with --replay FILE\n");
+        if (const auto* day = options.findExtra("daily"); day && !replay->checkDailySetup((*day)[0])) {
+            return 2;
+        }
+    } else if (options.findExtra("verify") || verifyJson || options.findExtra("daily")) {
+        std::fprintf(stderr, "ridgerun: --verify and --daily go with --replay FILE\n");
         return 2;
     }
     if (!launch.applySettings()) {

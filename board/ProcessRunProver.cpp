@@ -185,6 +185,8 @@ RunProof ProcessRunProver::fromVerdict(const std::string& jsonLine) {
         doc.HasMember("contentMatches") && doc["contentMatches"].IsBool() && doc["contentMatches"].GetBool();
     if (verdict == "unreadable") {
         proof.reason = "not a recording this board can read: " + message;
+    } else if (verdict == "other-setup") {
+        proof.reason = message;
     } else if (verdict != "unfinished" && verdict != "failed" && !sameContent) {
         proof.reason = "made with other content than this board's: " + message;
     } else if (verdict == "diverged") {

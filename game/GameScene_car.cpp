@@ -2,6 +2,7 @@
 #include "game/BodyShapeCache.h"
 #include "game/GameScene.h"
 #include "game/MapLayer.h"
+#include "game/NextRunLevels.h"
 #include "game/run/CarAssembly.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
@@ -95,6 +96,14 @@ rr::RefPtr<rr::Sprite> GameScene::addCarSprite(const std::string& frame, const r
 }
 
 void GameScene::readCarLevels() {
+    int given[4];
+    if (NextRunLevels::take(given)) {
+        m_iEngineLevel = given[0];
+        m_iTiresLevel = given[1];
+        m_iTankLevel = given[2];
+        m_iSuspensionLevel = given[3];
+        return;
+    }
     const rr::ValueVector record =
         ReadFileUtil::getValueVectorByKey(textWithNumber(kKeyCarFormat, DataUtil::iCurrentCarId));
     // A damaged record drives at the nearest real level: 1 for a missing or zero one.

@@ -63,6 +63,7 @@ bool SelectMapScene::init() {
     }
     m_pRewardButton = findWidget<rr::ui::Button>(m_pMenuPanel, "Button_Reward");
     setUpRewardOffer();
+    setUpDailyButton();
 
     addPages();
     addOwnAds();

@@ -39,6 +39,8 @@ public:
     void goCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
     void goNextScene();
     void rateCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
+    // Starts today's daily challenge (SelectMapScene_daily.cpp).
+    void dailyCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
     void rewardCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type, int rewardType);
     void downTime(float dt);
 
@@ -59,6 +61,7 @@ private:
     static void addMapRecordMigration(SettingsWrites& writes);
     static void addCarRecordMigration(SettingsWrites& writes);
     void setUpRewardOffer();
+    void setUpDailyButton();
     void showRewardCountdown();
     void showRateButton();
 
