@@ -259,7 +259,12 @@ void BoardServer::submit(const httplib::Request& request, httplib::Response& res
 }
 
 void BoardServer::showRun(const httplib::Request& request, httplib::Response& response) {
-    const std::optional<BoardStore::Run> run = m_store.run(std::stoll(request.matches[1].str()));
+    bool failed = false;
+    const std::optional<BoardStore::Run> run = m_store.run(std::stoll(request.matches[1].str()), failed);
+    if (failed) {
+        fail(response, 503, "the board cannot read its store now");
+        return;
+    }
     if (!run) {
         fail(response, 404, "no such run");
         return;
@@ -310,6 +315,14 @@ void BoardServer::showBoard(const httplib::Request& request, httplib::Response& 
         fail(response, 400, "the day is YYYY-MM-DD");
         return;
     }
+    bool topFailed = false, playerFailed = false;
+    const std::vector<BoardStore::Entry> entries = m_store.top(board, top, topFailed);
+    const std::optional<BoardStore::Entry> player =
+        key.empty() ? std::nullopt : m_store.playerEntry(board, key, playerFailed);
+    if (topFailed || playerFailed) {
+        fail(response, 503, "the board cannot read its store now");
+        return;
+    }
     rapidjson::StringBuffer buffer;
     JsonWriter out(buffer);
     out.StartObject();
@@ -320,14 +333,14 @@ void BoardServer::showBoard(const httplib::Request& request, httplib::Response& 
     }
     out.Key("top");
     out.StartArray();
-    for (const BoardStore::Entry& entry : m_store.top(board, top)) {
+    for (const BoardStore::Entry& entry : entries) {
         writeEntry(out, entry);
     }
     out.EndArray();
     if (!key.empty()) {
         out.Key("player");
-        if (const auto entry = m_store.playerEntry(board, key)) {
-            writeEntry(out, *entry);
+        if (player) {
+            writeEntry(out, *player);
         } else {
             out.Null();
         }
@@ -337,7 +350,12 @@ void BoardServer::showBoard(const httplib::Request& request, httplib::Response& 
 }
 
 void BoardServer::showHealth(httplib::Response& response) {
-    const BoardStore::Counts counts = m_store.counts();
+    bool failed = false;
+    const BoardStore::Counts counts = m_store.counts(failed);
+    if (failed) {
+        fail(response, 503, "the board cannot read its store now");
+        return;
+    }
     rapidjson::StringBuffer buffer;
     JsonWriter out(buffer);
     out.StartObject();

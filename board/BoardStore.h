@@ -85,10 +85,30 @@ public:
     virtual bool finishRefused(const Claim& claim, const std::string& reason) = 0;
     virtual bool requeue(const Claim& claim, const std::string& reason) = 0;
 
-    virtual std::optional<Run> run(int64_t id) = 0;
-    virtual std::vector<Entry> top(const BoardId& board, int count) = 0;
-    virtual std::optional<Entry> playerEntry(const BoardId& board, const std::string& key) = 0;
-    virtual Counts counts() = 0;
+    // Reads: `failed` is set when the store could not be read (PostgreSQL unreachable), so that an empty
+    // answer is not taken for a true one.
+    virtual std::optional<Run> run(int64_t id, bool& failed) = 0;
+    virtual std::vector<Entry> top(const BoardId& board, int count, bool& failed) = 0;
+    virtual std::optional<Entry> playerEntry(const BoardId& board, const std::string& key, bool& failed) = 0;
+    virtual Counts counts(bool& failed) = 0;
+
+    // The same, for callers that need not tell a failure from an empty answer (tests, tools).
+    std::optional<Run> run(int64_t id) {
+        bool failed = false;
+        return run(id, failed);
+    }
+    std::vector<Entry> top(const BoardId& board, int count) {
+        bool failed = false;
+        return top(board, count, failed);
+    }
+    std::optional<Entry> playerEntry(const BoardId& board, const std::string& key) {
+        bool failed = false;
+        return playerEntry(board, key, failed);
+    }
+    Counts counts() {
+        bool failed = false;
+        return counts(failed);
+    }
 };
 
 // Opens the store `where` names: a "postgresql://" (or "postgres://") connection URI, or else the path of

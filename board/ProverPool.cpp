@@ -36,6 +36,10 @@ void ProverPool::stop() {
 }
 
 void ProverPool::notify() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_nNotified;
+    }
     m_wake.notify_one();
 }
 
@@ -47,9 +51,11 @@ void ProverPool::work(RunProver& prover) {
             continue;
         }
         std::unique_lock<std::mutex> lock(m_mutex);
-        // The time-out catches a run queued by another board process on the same store, and a lease that
-        // ran out.
-        m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_stopping.load(); });
+        // Woken by a run this process queued; the time-out catches one queued by another process on the
+        // same store, and a lease that ran out.
+        m_wake.wait_for(lock, std::chrono::milliseconds(200),
+                        [this] { return m_stopping || m_nNotified > 0; });
+        m_nNotified = m_nNotified > 0 ? m_nNotified - 1 : 0;
     }
 }
 

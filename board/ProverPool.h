@@ -45,4 +45,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::atomic<bool> m_stopping{false};
+    // Runs queued here that no worker has woken for yet (guarded by m_mutex).
+    int m_nNotified = 0;
 };

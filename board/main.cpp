@@ -43,7 +43,7 @@ bool parse(int argc, char** argv, std::map<std::string, std::string>& values) {
         const std::string arg = argv[i];
         bool known = arg == "--worker";
         if (known) {
-            values["worker"] = "1";
+            values.insert_or_assign("worker", std::string());
         }
         for (const char* option : kOptions) {
             if (arg == std::string("--") + option && i + 1 < argc) {
@@ -94,6 +94,14 @@ std::string workFolder(const std::map<std::string, std::string>& values) {
     std::error_code ec;
     const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     return (base / ("ridgerun-board-work-" + std::to_string(getpid()))).string();
+}
+
+// A folder of this process's own goes with it (its recordings are removed as they are proven).
+void removeOwnWorkFolder(const std::map<std::string, std::string>& values, const std::string& work) {
+    if (!values.count("data")) {
+        std::error_code ec;
+        std::filesystem::remove_all(work, ec);
+    }
 }
 
 std::unique_ptr<BoardStore> openStore(const std::map<std::string, std::string>& values) {
@@ -191,6 +199,7 @@ int main(int argc, char** argv) {
         int signal = 0;
         sigwait(&stopSignals, &signal);
         pool.stop();
+        removeOwnWorkFolder(values, work);
         return 0;
     }
     BoardServer::Options options;
@@ -213,6 +222,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     server.serve();
     pool.stop();
+    removeOwnWorkFolder(values, work);
     // The stopper may still wait when the server ended another way.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();

@@ -363,12 +363,14 @@ bool PostgresBoardStore::requeue(const Claim& claim, const std::string& reason) 
     return updateClaimed(SetQueued, PgParams().text(reason).integer(claim.id).integer(claim.attempts));
 }
 
-std::optional<BoardStore::Run> PostgresBoardStore::run(int64_t id) {
+std::optional<BoardStore::Run> PostgresBoardStore::run(int64_t id, bool& failed) {
     Lease connection = acquire();
+    failed = !connection;
     if (!connection) {
         return std::nullopt;
     }
     PgResult select = connection->run(SelectRun, PgParams().integer(id));
+    failed = !select.ok();
     if (select.rows() != 1) {
         return std::nullopt;
     }
@@ -387,28 +389,32 @@ std::optional<BoardStore::Run> PostgresBoardStore::run(int64_t id) {
     return run;
 }
 
-std::vector<BoardStore::Entry> PostgresBoardStore::top(const BoardId& board, int count) {
+std::vector<BoardStore::Entry> PostgresBoardStore::top(const BoardId& board, int count, bool& failed) {
     std::vector<Entry> entries;
     Lease connection = acquire();
+    failed = !connection;
     if (!connection) {
         return entries;
     }
     PgResult select = connection->run(
         SelectTop, PgParams().text(board.day).integer(board.map).integer(board.car).integer(count));
+    failed = !select.ok();
     for (int row = 0; row < select.rows(); ++row) {
         entries.push_back(readEntry(select, row, row + 1));
     }
     return entries;
 }
 
-std::optional<BoardStore::Entry> PostgresBoardStore::playerEntry(const BoardId& board,
-                                                                 const std::string& key) {
+std::optional<BoardStore::Entry> PostgresBoardStore::playerEntry(const BoardId& board, const std::string& key,
+                                                                 bool& failed) {
     Lease connection = acquire();
+    failed = !connection;
     if (!connection) {
         return std::nullopt;
     }
     PgResult select = connection->run(
         SelectPlayer, PgParams().text(board.day).integer(board.map).integer(board.car).text(key));
+    failed = !select.ok();
     if (select.rows() != 1) {
         return std::nullopt;
     }
@@ -426,13 +432,15 @@ std::optional<BoardStore::Entry> PostgresBoardStore::playerEntry(const BoardId& 
     return entry;
 }
 
-BoardStore::Counts PostgresBoardStore::counts() {
+BoardStore::Counts PostgresBoardStore::counts(bool& failed) {
     Counts counts;
     Lease connection = acquire();
+    failed = !connection;
     if (!connection) {
         return counts;
     }
     PgResult select = connection->run(CountStates);
+    failed = !select.ok();
     for (int row = 0; row < select.rows(); ++row) {
         const std::string state = select.bytes(row, 0);
         const int64_t n = select.integer(row, 1);

@@ -74,6 +74,7 @@ public:
         sqlite3_bind_int64(m_statement, ++m_index, value);
         return *this;
     }
+    int step() { return sqlite3_step(m_statement); }
     bool row() { return sqlite3_step(m_statement) == SQLITE_ROW; }
     bool done() { return sqlite3_step(m_statement) == SQLITE_DONE; }
     int64_t column(int i) { return sqlite3_column_int64(m_statement, i); }
@@ -355,10 +356,12 @@ bool SqliteBoardStore::requeue(const Claim& claim, const std::string& reason) {
            sqlite3_changes(m_db) == 1;
 }
 
-std::optional<BoardStore::Run> SqliteBoardStore::run(int64_t id) {
+std::optional<BoardStore::Run> SqliteBoardStore::run(int64_t id, bool& failed) {
     std::lock_guard<std::mutex> lock(m_mutex);
     Bound select(m_selectRun);
-    if (!select.integer(id).row()) {
+    const int status = select.integer(id).step();
+    failed = status != SQLITE_ROW && status != SQLITE_DONE;
+    if (status != SQLITE_ROW) {
         return std::nullopt;
     }
     Run run;
@@ -376,21 +379,26 @@ std::optional<BoardStore::Run> SqliteBoardStore::run(int64_t id) {
     return run;
 }
 
-std::vector<BoardStore::Entry> SqliteBoardStore::top(const BoardId& board, int count) {
+std::vector<BoardStore::Entry> SqliteBoardStore::top(const BoardId& board, int count, bool& failed) {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<Entry> entries;
     Bound select(m_selectTop);
     select.text(board.day).integer(board.map).integer(board.car).integer(count);
-    while (select.row()) {
+    int status;
+    while ((status = select.step()) == SQLITE_ROW) {
         entries.push_back(readEntry(select, static_cast<int>(entries.size()) + 1));
     }
+    failed = status != SQLITE_DONE;
     return entries;
 }
 
-std::optional<BoardStore::Entry> SqliteBoardStore::playerEntry(const BoardId& board, const std::string& key) {
+std::optional<BoardStore::Entry> SqliteBoardStore::playerEntry(const BoardId& board, const std::string& key,
+                                                               bool& failed) {
     std::lock_guard<std::mutex> lock(m_mutex);
     Bound select(m_selectPlayer);
-    if (!select.text(board.day).integer(board.map).integer(board.car).text(key).row()) {
+    const int status = select.text(board.day).integer(board.map).integer(board.car).text(key).step();
+    failed = status != SQLITE_ROW && status != SQLITE_DONE;
+    if (status != SQLITE_ROW) {
         return std::nullopt;
     }
     Entry entry = readEntry(select, 0);
@@ -407,11 +415,12 @@ std::optional<BoardStore::Entry> SqliteBoardStore::playerEntry(const BoardId& bo
     return entry;
 }
 
-BoardStore::Counts SqliteBoardStore::counts() {
+BoardStore::Counts SqliteBoardStore::counts(bool& failed) {
     std::lock_guard<std::mutex> lock(m_mutex);
     Counts counts;
     Bound select(m_counts);
-    while (select.row()) {
+    int status;
+    while ((status = select.step()) == SQLITE_ROW) {
         const std::string state = select.textColumn(0);
         const int64_t n = select.column(1);
         (state == "queued"      ? counts.queued
@@ -419,5 +428,6 @@ BoardStore::Counts SqliteBoardStore::counts() {
          : state == "proven"    ? counts.proven
                                 : counts.refused) = n;
     }
+    failed = status != SQLITE_DONE;
     return counts;
 }

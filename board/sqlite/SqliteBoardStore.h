@@ -30,10 +30,14 @@ public:
     bool finishProven(const Claim& claim, const RunProof& proof, int64_t provenAt) override;
     bool finishRefused(const Claim& claim, const std::string& reason) override;
     bool requeue(const Claim& claim, const std::string& reason) override;
-    std::optional<Run> run(int64_t id) override;
-    std::vector<Entry> top(const BoardId& board, int count) override;
-    std::optional<Entry> playerEntry(const BoardId& board, const std::string& key) override;
-    Counts counts() override;
+    std::optional<Run> run(int64_t id, bool& failed) override;
+    std::vector<Entry> top(const BoardId& board, int count, bool& failed) override;
+    std::optional<Entry> playerEntry(const BoardId& board, const std::string& key, bool& failed) override;
+    Counts counts(bool& failed) override;
+    using BoardStore::counts;
+    using BoardStore::playerEntry;
+    using BoardStore::run;
+    using BoardStore::top;
 
 private:
     bool migrate(int version, std::string& error);

@@ -129,9 +129,12 @@ TestPostgres::~TestPostgres() {
     std::filesystem::remove_all(m_dir, ec);
 }
 
+std::string TestPostgres::adminUri() const {
+    return "postgresql:///postgres?host=" + m_dir + "&port=" + std::to_string(kPort) + "&user=board";
+}
+
 std::string TestPostgres::newDatabase() {
-    const std::string server =
-        "postgresql:///postgres?host=" + m_dir + "&port=" + std::to_string(kPort) + "&user=board";
+    const std::string server = adminUri();
     const std::string name = "board_" + std::to_string(++m_nDatabases);
     std::string error;
     exec(server, "CREATE DATABASE " + name, error);

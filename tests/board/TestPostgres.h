@@ -17,6 +17,8 @@ public:
 
     // A new empty database; its connection URI.
     std::string newDatabase();
+    // The URI of the server's own database, to act on the others (as the server's owner).
+    std::string adminUri() const;
     // Runs one statement as the server's owner in `uri`'s database; false with the message.
     static bool exec(const std::string& uri, const std::string& sql, std::string& error);
     // The first column of the first row of a query, as an integer (-1 when there is none).
