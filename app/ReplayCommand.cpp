@@ -3,6 +3,7 @@
 #include "engine/input/KeyCode.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Scene.h"
+#include "game/DailyChallenge.h"
 #include "game/record/RunArchive.h"
 #include "game/record/RunRecorder.h"
 
@@ -67,6 +68,22 @@ ReplayCommand::~ReplayCommand() {
         std::error_code ignored;
         std::filesystem::remove_all(m_scratchDir, ignored);
     }
+}
+
+bool ReplayCommand::checkDailySetup(const std::string& day) const {
+    DailyChallenge challenge;
+    std::string difference;
+    if (!DailyChallenge::forDay(day, challenge)) {
+        difference = "there is no day " + day;
+    } else if (challenge.isSetupOf(m_replay.recording(), difference)) {
+        return true;
+    }
+    const std::string message = "not the daily challenge of " + day + ": " + difference;
+    std::fprintf(stderr, "ridgerun: %s: %s\n", m_path.c_str(), message.c_str());
+    if (m_bJsonVerdict) {
+        printJsonVerdict("other-setup", message, false);
+    }
+    return false;
 }
 
 void ReplayCommand::printUnreadableJson(const std::string& error) {

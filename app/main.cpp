@@ -33,6 +33,8 @@ constexpr const char* kExtraUsage =
     "                         (exit code 3 where it differs)\n"
     "  --verify               with --replay: check only, headless and undrawn\n"
     "  --verify-json          as --verify, and the verdict as one line of JSON on stdout\n"
+    "  --daily DAY            with --replay: the run must be the daily challenge of DAY\n"
+    "                         (YYYY-MM-DD: its map, car, part levels and pick-up seed)\n"
     "  --board-url URL        base URL of the world board (ends with /; empty: no\n"
     "                         uploads; default: the \"board_url\" setting)\n"
     "  --no-ghost             draw no ghost of the best run\n"
@@ -60,6 +62,7 @@ int main(int argc, char** argv) {
                       {{"replay", 1},
                        {"verify", 0},
                        {"verify-json", 0},
+                       {"daily", 1},
                        {"board-url", 1},
                        {"no-ghost", 0},
                        {"bug-report", 1}})) {
@@ -108,6 +111,9 @@ int main(int argc, char** argv) {
             return 2;
         }
         replay->setJsonVerdict(verifyJson);
+        if (const auto* day = options.findExtra("daily"); day && !replay->checkDailySetup((*day)[0])) {
+            return 2;
+        }
         if (verifyJson || options.findExtra("verify")) {
             // A verify needs the run core and the content, nothing of the application.
             GameApplication app;
@@ -116,8 +122,8 @@ int main(int argc, char** argv) {
                                           : options.contentDir,
                                       options.frames);
         }
-    } else if (options.findExtra("verify") || verifyJson) {
-        std::fprintf(stderr, "ridgerun: --verify goes with --replay FILE\n");
+    } else if (options.findExtra("verify") || verifyJson || options.findExtra("daily")) {
+        std::fprintf(stderr, "ridgerun: --verify and --daily go with --replay FILE\n");
         return 2;
     }
     if (!launch.applySettings()) {

@@ -150,7 +150,7 @@ void startProof(const std::string& path, int map, int car, int64_t run) {
     const std::vector<std::string> command = {program, "--content",
                                               rr::FileUtils::getInstance()->getResourceRoot()};
     proof->result = std::async(std::launch::async, [command, path] {
-        return ProcessRunProver(command, ProcessRunProver::Limits{kProofSeconds, 1024}).prove(path);
+        return ProcessRunProver(command, ProcessRunProver::Limits{kProofSeconds, 1024}).prove(path, "");
     });
     state().proofs.push_back(std::move(proof));
 }
