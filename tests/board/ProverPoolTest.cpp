@@ -28,7 +28,7 @@ struct AcceptingProver : RunProver {
 };
 
 // Runs queued while the workers sit idle, and while they are busy, are all proven, each once.
-TEST(ProverPoolTest, ANoticeWakesAnIdleWorkerAndNoneIsLostWhileTheyAreBusy) {
+TEST(ProverPoolTest, RunsQueuedWhileTheWorkersIdleOrWorkAreEachProvenOnce) {
     const rr::test::TempDirectory temp;
     const std::string dir = temp.path();
     std::string error;
