@@ -3,6 +3,7 @@
 #include "engine/input/KeyCode.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Scene.h"
+#include "game/DailyChallenge.h"
 #include "game/record/RunArchive.h"
 #include "game/record/RunRecorder.h"
 
@@ -69,6 +70,22 @@ ReplayCommand::~ReplayCommand() {
     }
 }
 
+bool ReplayCommand::checkDailySetup(const std::string& day) const {
+    DailyChallenge challenge;
+    std::string difference;
+    if (!DailyChallenge::forDay(day, challenge)) {
+        difference = "there is no day " + day;
+    } else if (challenge.isSetupOf(m_replay.recording(), difference)) {
+        return true;
+    }
+    const std::string message = "not the daily challenge of " + day + ": " + difference;
+    std::fprintf(stderr, "ridgerun: %s: %s\n", m_path.c_str(), message.c_str());
+    if (m_bJsonVerdict) {
+        printJsonVerdict("other-setup", message, false);
+    }
+    return false;
+}
+
 void ReplayCommand::printUnreadableJson(const std::string& error) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
@@ -124,18 +141,18 @@ int ReplayCommand::proveAlone(const std::string& contentDir, long frames) {
     std::error_code ignored;
     files->setResourceRoot(std::filesystem::absolute(contentDir, ignored).string());
     files->setSearchPaths({"res", "physics"});
-    RunProof proof(m_replay.recording());
+    RecordingProof proof(m_replay.recording());
     const uint32_t limit =
         frames < 0 ? UINT32_MAX : static_cast<uint32_t>(std::min<long>(frames, UINT32_MAX));
-    const RunProof::Status status = proof.prove(limit);
-    if (status == RunProof::Status::Matched) {
+    const RecordingProof::Status status = proof.prove(limit);
+    if (status == RecordingProof::Status::Matched) {
         std::printf("%s: %s\n", m_path.c_str(), proof.message().c_str());
         if (m_bJsonVerdict) {
             printJsonVerdict("matched", proof.message(), true);
         }
         return 0;
     }
-    if (status == RunProof::Status::Running) {
+    if (status == RecordingProof::Status::Running) {
         // Nothing was proven past this tick, which fails a verify.
         std::fprintf(stderr, "ridgerun: %s: replay stopped after %u of %u ticks, before its end\n",
                      m_path.c_str(), proof.ticksSeen(), proof.recording().ticks);

@@ -3,7 +3,7 @@
 #include "engine/platform/AppRunner.h"
 #include "engine/platform/RunOptions.h"
 #include "game/ReplayBadge.h"
-#include "game/record/RunProof.h"
+#include "game/record/RecordingProof.h"
 #include "game/record/RunReplay.h"
 
 #include <memory>
@@ -28,6 +28,9 @@ public:
     void setJsonVerdict(bool json) { m_bJsonVerdict = json; }
     // The JSON line of a file that could not be replayed at all.
     static void printUnreadableJson(const std::string& error);
+    // `--daily DAY`: whether the recording is of that day's challenge (its map, car, part levels and
+    // pick-up seed); otherwise says why (with --verify-json the verdict "other-setup") and is false.
+    bool checkDailySetup(const std::string& day) const;
     ~ReplayCommand();
 
     // --verify: proves the run on the run core alone, with the content in `contentDir`, for at most

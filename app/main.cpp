@@ -12,11 +12,14 @@
 #include "engine/scene/Director.h"
 #include "game/BoardUploader.h"
 #include "game/BugReport.h"
+#include "game/GhostSource.h"
+#include "game/GhostSource.h"
 #include "game/WorldBoardClient.h"
 #include "game/record/RunArchive.h"
 #include "state/DataUtil.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -30,6 +33,8 @@ constexpr const char* kExtraUsage =
     "                         (exit code 3 where it differs)\n"
     "  --verify               with --replay: check only, headless and undrawn\n"
     "  --verify-json          as --verify, and the verdict as one line of JSON on stdout\n"
+    "  --daily DAY            with --replay: the run must be the daily challenge of DAY\n"
+    "                         (YYYY-MM-DD: its map, car, part levels and pick-up seed)\n"
     "  --board-url URL        base URL of the world board (ends with /; empty: no\n"
     "                         uploads; default: the \"board_url\" setting)\n"
     "  --no-ghost             draw no ghost of the best run\n"
@@ -49,11 +54,15 @@ bool writeBugReport(const std::string& parent) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Ghosts that are not the player's own are proven by this very program in a child process.
+    std::error_code noProgram;
+    GhostSource::setProverProgram(std::filesystem::read_symlink("/proc/self/exe", noProgram).string());
     Launcher launch;
     if (!launch.parse(argc, argv,
                       {{"replay", 1},
                        {"verify", 0},
                        {"verify-json", 0},
+                       {"daily", 1},
                        {"board-url", 1},
                        {"no-ghost", 0},
                        {"bug-report", 1}})) {
@@ -102,6 +111,9 @@ int main(int argc, char** argv) {
             return 2;
         }
         replay->setJsonVerdict(verifyJson);
+        if (const auto* day = options.findExtra("daily"); day && !replay->checkDailySetup((*day)[0])) {
+            return 2;
+        }
         if (verifyJson || options.findExtra("verify")) {
             // A verify needs the run core and the content, nothing of the application.
             GameApplication app;
@@ -110,8 +122,8 @@ int main(int argc, char** argv) {
                                           : options.contentDir,
                                       options.frames);
         }
-    } else if (options.findExtra("verify") || verifyJson) {
-        std::fprintf(stderr, "ridgerun: --verify goes with --replay FILE\n");
+    } else if (options.findExtra("verify") || verifyJson || options.findExtra("daily")) {
+        std::fprintf(stderr, "ridgerun: --verify and --daily go with --replay FILE\n");
         return 2;
     }
     if (!launch.applySettings()) {

@@ -3,7 +3,7 @@
 #include "AllocWindow.h"
 #include "WorldCopy.h"
 #include "engine/io/FileUtils.h"
-#include "game/record/RunProof.h"
+#include "game/record/RecordingProof.h"
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -43,7 +43,7 @@ void BM_ProveSixtySecondRunVsRawSteps(benchmark::State& state) {
     double proofSeconds = 0, rawSeconds = 0;
     long steps = 0, allocations = 0, allocatingTicks = 0, ticks = 0;
     for (auto _ : state) {
-        RunProof proof(recording);
+        RecordingProof proof(recording);
         if (!proof.begin()) {
             state.SkipWithError(proof.message().c_str());
             return;
@@ -84,7 +84,7 @@ void BM_ProveSixtySecondRunVsRawSteps(benchmark::State& state) {
             rawSeconds += secondsBetween(t2, t3);
             steps += taken;
         }
-        if (proof.status() != RunProof::Status::Matched) {
+        if (proof.status() != RecordingProof::Status::Matched) {
             state.SkipWithError(proof.message().c_str());
             return;
         }

@@ -100,6 +100,34 @@ bool isHexKey(const std::string& key) {
     return key.size() == 64 && key.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
+// A UTC day as "YYYY-MM-DD", `daysBack` before today.
+std::string utcDay(int daysBack) {
+    const std::time_t when = std::time(nullptr) - static_cast<std::time_t>(daysBack) * 86400;
+    std::tm parts{};
+    gmtime_r(&when, &parts);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
+    return text;
+}
+
+// A day's board takes runs on that day and the next (UTC), so a run finished near midnight or sent a
+// little later still counts; older or later days are closed.
+bool isOpenDay(const std::string& day) {
+    return day == utcDay(0) || day == utcDay(1);
+}
+
+bool isDayText(const std::string& day) {
+    if (day.size() != 10 || day[4] != '-' || day[7] != '-') {
+        return false;
+    }
+    for (size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u}) {
+        if (day[i] < '0' || day[i] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 BoardServer::BoardServer(BoardStore& store, ProverPool& pool, Options options)
@@ -216,6 +244,15 @@ void BoardServer::submit(const httplib::Request& request, httplib::Response& res
         fail(response, 400, "the key is not 64 lowercase hex digits");
         return;
     }
+    s.day = member(doc, "day");
+    if (!s.day.empty() && !isDayText(s.day)) {
+        fail(response, 400, "the day is YYYY-MM-DD");
+        return;
+    }
+    if (!s.day.empty() && !isOpenDay(s.day)) {
+        fail(response, 410, "the daily challenge of " + s.day + " takes no runs now");
+        return;
+    }
     if (!RunSignature::verify(s.key, s.name, s.recording, signature)) {
         fail(response, 403, "the signature is not the key's over this name and recording");
         return;
@@ -307,7 +344,12 @@ void BoardServer::showRun(const httplib::Request& request, httplib::Response& re
     if (limited(m_readAddressLimiter, request.remote_addr, "reads", response)) {
         return;
     }
-    const std::optional<BoardStore::Run> run = m_store.run(std::stoll(request.matches[1].str()));
+    bool failed = false;
+    const std::optional<BoardStore::Run> run = m_store.run(std::stoll(request.matches[1].str()), failed);
+    if (failed) {
+        fail(response, 503, "the board cannot read its store now");
+        return;
+    }
     if (!run) {
         fail(response, 404, "no such run");
         return;
@@ -320,6 +362,9 @@ void BoardServer::showRun(const httplib::Request& request, httplib::Response& re
     string(out, "reason", run->reason);
     string(out, "name", run->name);
     string(out, "key", run->key);
+    if (!run->day.empty()) {
+        string(out, "day", run->day);
+    }
     if (run->state == "proven") {
         integer(out, "map", run->map);
         integer(out, "car", run->car);
@@ -358,21 +403,37 @@ void BoardServer::showBoard(const httplib::Request& request, httplib::Response& 
     if (!key.empty() && limited(m_readKeyLimiter, key, "reads", response)) {
         return;
     }
+    const BoardStore::BoardId board{request.has_param("day") ? request.get_param_value("day") : "", map, car};
+    if (!board.day.empty() && !isDayText(board.day)) {
+        fail(response, 400, "the day is YYYY-MM-DD");
+        return;
+    }
+    bool topFailed = false, playerFailed = false;
+    const std::vector<BoardStore::Entry> entries = m_store.top(board, top, topFailed);
+    const std::optional<BoardStore::Entry> player =
+        key.empty() ? std::nullopt : m_store.playerEntry(board, key, playerFailed);
+    if (topFailed || playerFailed) {
+        fail(response, 503, "the board cannot read its store now");
+        return;
+    }
     rapidjson::StringBuffer buffer;
     JsonWriter out(buffer);
     out.StartObject();
     integer(out, "map", map);
     integer(out, "car", car);
+    if (!board.day.empty()) {
+        string(out, "day", board.day);
+    }
     out.Key("top");
     out.StartArray();
-    for (const BoardStore::Entry& entry : m_store.top(map, car, top)) {
+    for (const BoardStore::Entry& entry : entries) {
         writeEntry(out, entry);
     }
     out.EndArray();
     if (!key.empty()) {
         out.Key("player");
-        if (const auto entry = m_store.playerEntry(map, car, key)) {
-            writeEntry(out, *entry);
+        if (player) {
+            writeEntry(out, *player);
         } else {
             out.Null();
         }
@@ -382,7 +443,12 @@ void BoardServer::showBoard(const httplib::Request& request, httplib::Response& 
 }
 
 void BoardServer::showHealth(httplib::Response& response) {
-    const BoardStore::Counts counts = m_store.counts();
+    bool failed = false;
+    const BoardStore::Counts counts = m_store.counts(failed);
+    if (failed) {
+        fail(response, 503, "the board cannot read its store now");
+        return;
+    }
     rapidjson::StringBuffer buffer;
     JsonWriter out(buffer);
     out.StartObject();

@@ -57,9 +57,12 @@ std::string lastJsonLine(const std::string& output) {
 ProcessRunProver::ProcessRunProver(std::vector<std::string> command, Limits limits)
     : m_command(std::move(command)), m_limits(limits) {}
 
-RunProof ProcessRunProver::prove(const std::string& recordingPath) {
+RunProof ProcessRunProver::prove(const std::string& recordingPath, const std::string& day) {
     std::vector<std::string> args = m_command;
     args.insert(args.end(), {"--replay", recordingPath, "--verify-json"});
+    if (!day.empty()) {
+        args.insert(args.end(), {"--daily", day});
+    }
     // Everything the child needs is made before the fork: after it only async-signal-safe calls remain.
     std::vector<char*> argv;
     for (std::string& arg : args) {
@@ -182,6 +185,8 @@ RunProof ProcessRunProver::fromVerdict(const std::string& jsonLine) {
         doc.HasMember("contentMatches") && doc["contentMatches"].IsBool() && doc["contentMatches"].GetBool();
     if (verdict == "unreadable") {
         proof.reason = "not a recording this board can read: " + message;
+    } else if (verdict == "other-setup") {
+        proof.reason = message;
     } else if (verdict != "unfinished" && verdict != "failed" && !sameContent) {
         proof.reason = "made with other content than this board's: " + message;
     } else if (verdict == "diverged") {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// Proves a run with the game's own `--replay FILE --verify-json` in a child process with a time and a
-// memory limit, so a run that loops, grows or crashes costs one child and never the board.
+// Proves a run with the game's own `--replay FILE --verify-json [--daily DAY]` in a child process with a time
+// and a memory limit, so a run that loops, grows or crashes costs one child and never the board.
 class ProcessRunProver : public RunProver {
 public:
     struct Limits {
@@ -18,7 +18,7 @@ public:
     // arguments follow them.
     ProcessRunProver(std::vector<std::string> command, Limits limits);
 
-    RunProof prove(const std::string& recordingPath) override;
+    RunProof prove(const std::string& recordingPath, const std::string& day) override;
 
     // Reads the verify's JSON line into a proof (public for the tests of its cases).
     static RunProof fromVerdict(const std::string& jsonLine);

@@ -12,16 +12,19 @@
 #include <thread>
 #include <vector>
 
-// The verification workers: each takes the oldest queued run from the store, writes its recording into
-// the work folder and proves it with its own prover. A prover that dies or runs out of time leaves the
-// run queued (tried at most kMaxAttempts times); the store keeps every state, so a board killed at any
-// moment loses nothing.
+// The verification workers: each claims the oldest queued run from the store for a lease, writes its
+// recording into the work folder and proves it with its own prover. A prover that dies or runs out of
+// time leaves the run queued (tried at most kMaxAttempts times); a worker that dies leaves its claim to
+// run out, and the run is claimed again (at most kMaxClaims times in all). The store keeps every state,
+// so a board or worker killed at any moment loses nothing.
 class ProverPool {
 public:
     static constexpr int kMaxAttempts = 3;
+    static constexpr int kMaxClaims = 6;
     using ProverFactory = std::function<std::unique_ptr<RunProver>()>;
 
-    ProverPool(BoardStore& store, std::string workDir, ProverFactory factory);
+    // `leaseSeconds` must outlast the longest proof (the prover's own time limit) with room to spare.
+    ProverPool(BoardStore& store, std::string workDir, ProverFactory factory, int leaseSeconds);
     ~ProverPool();
 
     void start(int workers);
@@ -32,13 +35,16 @@ public:
 
 private:
     void work(RunProver& prover);
-    void proveOne(RunProver& prover, int64_t id, const std::string& recording, int attempts);
+    void proveOne(RunProver& prover, const BoardStore::Claim& claim);
 
     BoardStore& m_store;
     std::string m_workDir;
     ProverFactory m_factory;
+    int m_leaseSeconds;
     std::vector<std::thread> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::atomic<bool> m_stopping{false};
+    // Runs queued here that no worker has woken for yet (guarded by m_mutex).
+    int m_nNotified = 0;
 };

@@ -25,5 +25,6 @@ struct RunProof {
 class RunProver {
 public:
     virtual ~RunProver() = default;
-    virtual RunProof prove(const std::string& recordingPath) = 0;
+    // `day` ("YYYY-MM-DD", or empty): a daily challenge's run proves only with that day's setup.
+    virtual RunProof prove(const std::string& recordingPath, const std::string& day) = 0;
 };

@@ -74,6 +74,25 @@ bool haveIdentity() {
     return s.identity.isLoaded();
 }
 
+bool isDay(const std::string& text) {
+    return text.size() == 10 && text.find_first_not_of("0123456789-") == std::string::npos;
+}
+
+// The day of a waiting daily challenge's run, from its name; empty for a best of a map and car.
+std::string dayOf(const fs::path& run) {
+    const std::string stem = run.stem().string();
+    const std::string day = stem.size() > 11 ? stem.substr(stem.size() - 10) : "";
+    return stem.size() == 23 && stem[12] == '-' && isDay(day) ? day : std::string();
+}
+
+// The submission with its day: a checked YYYY-MM-DD, so it goes into the JSON as it is.
+std::string withDay(const std::string& body, const std::string& day) {
+    if (day.empty() || body.empty() || body.back() != '}') {
+        return body;
+    }
+    return body.substr(0, body.size() - 1) + ",\"day\":\"" + day + "\"}";
+}
+
 void retryLater(const char* why) {
     UploadState& s = state();
     if (s.listener.delayed) {
@@ -127,7 +146,7 @@ std::string BoardUploader::outboxDirectory() {
     return rr::FileUtils::getInstance()->getWritablePath() + "outbox/";
 }
 
-void BoardUploader::enqueue(const RunRecording& recording) {
+void BoardUploader::enqueue(const RunRecording& recording, const std::string& day) {
     if (boardUrl().empty()) {
         return;
     }
@@ -140,8 +159,10 @@ void BoardUploader::enqueue(const RunRecording& recording) {
         const uint64_t last = std::strtoull(waiting.back().stem().c_str(), nullptr, 10);
         s.nextNumber = std::max<uint64_t>(s.nextNumber, last + 1);
     }
-    char name[32];
-    std::snprintf(name, sizeof name, "%012llu.rrrun", static_cast<unsigned long long>(s.nextNumber++));
+    // A day's run carries its day in its name: NUMBER-YYYY-MM-DD.rrrun.
+    char name[48];
+    std::snprintf(name, sizeof name, "%012llu%s%s.rrrun", static_cast<unsigned long long>(s.nextNumber++),
+                  day.empty() ? "" : "-", isDay(day) ? day.c_str() : "");
     std::string error;
     if (!recording.writeFile(dir + name, error)) {
         rr::Log::error(kTag, "cannot keep the run for the board: %s", error.c_str());
@@ -195,7 +216,9 @@ void BoardUploader::pump() {
     rr::RefPtr<rr::HttpRequest> request = rr::makeRef<rr::HttpRequest>();
     request->setUrl(url + "runs");
     request->setTag("board-upload");
-    request->setPostBody(s.identity.submissionBody(playerName(), bytes.str()), "application/json");
+    request->setPostBody(
+        withDay(s.identity.submissionBody(playerName(), bytes.str()), dayOf(waiting.front())),
+        "application/json");
     request->setResponseCallback(&BoardUploader::onResponse);
     s.inFlight = true;
     s.inFlightPath = waiting.front().string();

@@ -30,8 +30,9 @@ public:
     static std::string boardUrl();
     static std::string outboxDirectory();
 
-    // A run that became the player's best of its map and car.
-    static void enqueue(const RunRecording& recording);
+    // A run that became the player's best of its map and car, or (`day` given, "YYYY-MM-DD") a run of
+    // that day's challenge.
+    static void enqueue(const RunRecording& recording, const std::string& day = "");
     // Sends the oldest waiting run when one is due; cheap when nothing is.
     static void pump();
     // The player's key (made on first use; "" when there is none to be had) and name on the board: the

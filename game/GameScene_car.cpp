@@ -6,6 +6,7 @@
 #include "game/BodyShapeCache.h"
 #include "game/GameScene.h"
 #include "game/MapLayer.h"
+#include "game/NextRunLevels.h"
 #include "game/PhysicsClock.h"
 #include "game/run/CarAssembly.h"
 #include "state/AnimationUtil.h"
@@ -121,6 +122,11 @@ rr::RefPtr<rr::Sprite> GameScene::addCarSprite(const std::string& frame, const r
 }
 
 void GameScene::readCarLevels() {
+    int given[4];
+    if (NextRunLevels::take(given)) {
+        m_levels = {given[0], given[1], given[2], given[3]};
+        return;
+    }
     const rr::ValueVector record =
         ReadFileUtil::getValueVectorByKey(textWithNumber(kKeyCarFormat, DataUtil::iCurrentCarId));
     // A damaged record drives at the nearest real level: 1 for a missing or zero one.

@@ -82,6 +82,12 @@ std::string stampPath(const std::string& path) {
 
 // What a proof held for: the file's bytes, this program and its content folder. A proof noted for the
 // same three is not made again at the next start, so a chosen ghost races from the first run.
+std::string& proverProgram() {
+    static std::string program;
+    return program;
+}
+
+// What a proof stands on: the file's bytes, the proving program and the content it read.
 std::string stampOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -90,7 +96,7 @@ std::string stampOf(const std::string& path) {
     char hex[2 * sizeof digest + 1];
     sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
     std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path self = proverProgram();
     const auto programTime = fs::last_write_time(self, ec).time_since_epoch().count();
     const auto programSize = fs::file_size(self, ec);
     return std::string(hex) + " " + self.string() + " " + std::to_string(programSize) + " " +
@@ -98,6 +104,9 @@ std::string stampOf(const std::string& path) {
 }
 
 bool stampHolds(const std::string& path) {
+    if (proverProgram().empty()) {
+        return false;
+    }
     std::ifstream in(stampPath(path));
     std::string noted((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return !noted.empty() && noted == stampOf(path);
@@ -124,17 +133,11 @@ bool isProven(const std::string& path) {
     return found != state().files.end() && found->second == Status::Proven;
 }
 
-std::string selfProgram() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : self.string();
-}
-
 // Proves `path` as the board would: the game's verify in a child, against this build's content.
 void startProof(const std::string& path, int map, int car, int64_t run) {
-    const std::string program = selfProgram();
+    const std::string program = proverProgram();
     if (program.empty()) {
-        rr::Log::warning(kTag, "cannot find this program to prove %s; its ghost is not drawn", path.c_str());
+        rr::Log::info(kTag, "no game program to prove %s with; its ghost is not drawn", path.c_str());
         state().files[path] = Status::Refused;
         return;
     }
@@ -147,7 +150,7 @@ void startProof(const std::string& path, int map, int car, int64_t run) {
     const std::vector<std::string> command = {program, "--content",
                                               rr::FileUtils::getInstance()->getResourceRoot()};
     proof->result = std::async(std::launch::async, [command, path] {
-        return ProcessRunProver(command, ProcessRunProver::Limits{kProofSeconds, 1024}).prove(path);
+        return ProcessRunProver(command, ProcessRunProver::Limits{kProofSeconds, 1024}).prove(path, "");
     });
     state().proofs.push_back(std::move(proof));
 }
@@ -309,6 +312,10 @@ bool load(int map, int car, RunRecording& out) {
         prepare(map, car, 0, "");
     }
     return RunArchive::loadBest(map, car, out);
+}
+
+void setProverProgram(const std::string& program) {
+    proverProgram() = program;
 }
 
 void prepare(int map, int car, int64_t recordRun, const std::string& boardUrl) {

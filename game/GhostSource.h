@@ -25,6 +25,11 @@ void setChoice(Ghost ghost);
 // The own best always; the world record once its run is downloaded and proven; pro where its file proved.
 std::vector<Ghost> choices(int map, int car);
 
+// The game program that proves ghosts (`--replay FILE --verify-json`): the game's own main sets itself.
+// Unset (a test program, a tool), nothing is proven and only the own best races: running any other
+// program with those arguments would run something else entirely.
+void setProverProgram(const std::string& program);
+
 // Starts what the choices of this map and car need: proving the pro file, and downloading and proving the
 // world record's run `recordRun` (0 while the record is not known) from the board at `boardUrl`.
 void prepare(int map, int car, int64_t recordRun, const std::string& boardUrl);

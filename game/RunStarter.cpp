@@ -1,8 +1,10 @@
 #include "game/RunStarter.h"
 
+#include "engine/base/Random.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
 #include "game/GameScene.h"
+#include "game/NextRunLevels.h"
 #include "state/AnimationUtil.h"
 #include "state/DataUtil.h"
 
@@ -36,4 +38,11 @@ rr::RefPtr<rr::Scene> startRun(int mapId, int carId) {
         director->runWithScene(scene);
     }
     return scene;
+}
+
+rr::RefPtr<rr::Scene> startRunWithSetup(int mapId, int carId, const int (&levels)[4], uint64_t seed) {
+    NextRunLevels::set(levels);
+    // The terrain copies the process's random source as the scene is built, as a replay's does.
+    rr::Random::setState(seed);
+    return startRun(mapId, carId);
 }

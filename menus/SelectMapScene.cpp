@@ -68,6 +68,7 @@ bool SelectMapScene::init() {
     }
     m_pRewardButton = findWidget<rr::ui::Button>(m_pMenuPanel, "Button_Reward");
     setUpRewardOffer();
+    setUpDailyButton();
 
     addPages();
     if (rr::RefPtr<WorldRecordLine> line =

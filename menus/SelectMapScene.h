@@ -43,6 +43,8 @@ public:
     void rateCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
     // "Button_Settings": opens the player's settings over this screen.
     void settingsCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
+    // Starts today's daily challenge (SelectMapScene_daily.cpp).
+    void dailyCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type);
     void rewardCallBack(rr::Ref* sender, rr::ui::Widget::TouchEventType type, int rewardType);
     void downTime(float dt);
 
@@ -63,6 +65,7 @@ private:
     static void addMapRecordMigration(SettingsWrites& writes);
     static void addCarRecordMigration(SettingsWrites& writes);
     void setUpRewardOffer();
+    void setUpDailyButton();
     void showRewardCountdown();
     void showRateButton();
 

@@ -4,14 +4,15 @@
     split-later.py PACKAGE_DIR LATER_DIR
 
 The maps' grounds and surfaces (scence/terrain*.png, scence/surface*.png) and backdrops (res/bg*.png) are
-over a third of the content and no menu draws them.
+over a third of the content and no menu draws them; the pro ghosts' recordings (res/ghosts/*.rrrun, 2.4 MB)
+only drive along in a run.
 """
 import glob
 import os
 import shutil
 import sys
 
-PATTERNS = ("scence/terrain*.png", "scence/surface*.png", "res/bg*.png")
+PATTERNS = ("scence/terrain*.png", "scence/surface*.png", "res/bg*.png", "res/ghosts/*.rrrun")
 
 
 def main():

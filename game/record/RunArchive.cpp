@@ -1,10 +1,12 @@
 #include "game/record/RunArchive.h"
 
 #include "game/BoardUploader.h"
+#include "game/DailyChallenge.h"
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
+#include "state/DataUtil.h"
 #include "state/SettingsKeys.h"
 
 #include <algorithm>
@@ -147,7 +149,13 @@ void RunArchive::store(const RunRecording& recording) {
     // nothing, so it must not replace the run that set the stored best.
     RunRecording best;
     const bool counts = recording.endCode != 0;
-    if (counts && (!loadBest(recording.mapId, recording.carId, best) || recording.distance > best.distance)) {
+    // A daily challenge's run goes to its day's board, every time (the board keeps the best); its levels
+    // are not the player's, so it is no best of the map and car.
+    const std::string day = counts ? DailyChallenge::openDayOf(recording, DataUtil::getTimeStamp()) : "";
+    if (!day.empty()) {
+        BoardUploader::enqueue(recording, day);
+    } else if (counts &&
+               (!loadBest(recording.mapId, recording.carId, best) || recording.distance > best.distance)) {
         write(recording, bestPath(recording.mapId, recording.carId));
         BoardUploader::enqueue(recording);
     }

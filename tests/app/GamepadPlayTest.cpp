@@ -16,6 +16,7 @@
 #include "menus/UpgradeCarScene.h"
 #include "state/DataUtil.h"
 #include "state/SettingsKeys.h"
+#include "support/RunPokes.h"
 #include "support/RunRidgerun.h"
 #include "support/RunningLayer.h"
 #include "support/VirtualPad.h"
@@ -115,16 +116,9 @@ protected:
     }
     // The driver's head against the ground, as the contact listener reports it.
     void crash(GameScene* game) {
-        b2Body* head = nullptr;
-        for (b2Body* b = game->getWorld()->GetBodyList(); b; b = b->GetNext()) {
-            auto* sprite = reinterpret_cast<rr::Sprite*>(b->GetUserData().pointer);
-            head = sprite && sprite->getTag() == kTagDriverHead ? b : head;
-        }
-        ASSERT_NE(head, nullptr);
-        auto& contacts = game->getContactListener()->m_vecContacts;
-        contacts.push_back({head->GetFixtureList(), game->getMapLayer()->getGroundBody()->GetFixtureList()});
+        rr::test::touchGroundWithHead(game);
         frames(1);
-        contacts.clear();
+        game->getContactListener()->m_vecContacts.clear();
     }
 
     VirtualPad m_pad;

@@ -24,6 +24,7 @@
 #include "state/KeyBindings.h"
 #include "state/PlayerSettings.h"
 #include "state/SettingsKeys.h"
+#include "support/RunPokes.h"
 #include "support/RunRidgerun.h"
 #include "support/RunningLayer.h"
 #include "support/VirtualPad.h"
@@ -339,16 +340,9 @@ TEST_P(ReducedMotionTest, TheCrashShakesTheWorldUnlessMotionIsReduced) {
     ASSERT_TRUE(waitFor([] { return runningLayer<GameScene>() != nullptr; }));
     frames(60);
     GameScene* game = runningLayer<GameScene>();
-    b2Body* head = nullptr;
-    for (b2Body* b = game->getWorld()->GetBodyList(); b; b = b->GetNext()) {
-        auto* sprite = reinterpret_cast<rr::Sprite*>(b->GetUserData().pointer);
-        head = sprite && sprite->getTag() == kTagDriverHead ? b : head;
-    }
-    ASSERT_NE(head, nullptr);
-    auto& contacts = game->getContactListener()->m_vecContacts;
-    contacts.push_back({head->GetFixtureList(), game->getMapLayer()->getGroundBody()->GetFixtureList()});
+    rr::test::touchGroundWithHead(game);
     frames(1);
-    contacts.clear();
+    game->getContactListener()->m_vecContacts.clear();
     ASSERT_TRUE(game->isRunOver());
     // The shake is the world layer's one action (the camera follows the car by hand, not by actions).
     EXPECT_EQ(game->getMapLayer()->getNumberOfRunningActions(), GetParam() ? 0u : 1u);

@@ -1,7 +1,9 @@
 #pragma once
 
-// A real board on 127.0.0.1 with its SQLite store in a fresh folder, proving runs with the real game
-// program, and a client that signs submissions as players do.
+// A real board on 127.0.0.1 with its store (a SQLite file in a fresh folder, or a database of a PostgreSQL
+// server of the test's own), proving runs with the real game program, and a client that signs submissions
+// as players do.
+#include "TestPostgres.h"
 #include "board/BoardServer.h"
 #include "board/BoardStore.h"
 #include "board/ProcessRunProver.h"
@@ -10,6 +12,8 @@
 #include "support/RunRidgerun.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -52,7 +56,8 @@ inline std::string base64(const std::string& bytes) {
 }
 
 inline std::string submissionBody(const std::string& recording, const std::string& key,
-                                  const std::string& name, const std::string& signature) {
+                                  const std::string& name, const std::string& signature,
+                                  const std::string& day = "") {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
     out.StartObject();
@@ -65,6 +70,10 @@ inline std::string submissionBody(const std::string& recording, const std::strin
     out.String(name.c_str());
     out.Key("signature");
     out.String(signature.c_str());
+    if (!day.empty()) {
+        out.Key("day");
+        out.String(day.c_str());
+    }
     out.EndObject();
     return buffer.GetString();
 }
@@ -85,20 +94,44 @@ struct Reply {
     std::string retryAfter;
 };
 
+// The store a test board keeps: a SQLite file in the board's folder, or a PostgreSQL database.
+enum class StoreKind { Sqlite, Postgres };
+
+inline std::string storeKindName(const ::testing::TestParamInfo<StoreKind>& info) {
+    return info.param == StoreKind::Sqlite ? "Sqlite" : "Postgres";
+}
+
+inline std::unique_ptr<BoardStore> openTestStore(const std::string& where) {
+    std::string error;
+    std::unique_ptr<BoardStore> store = openBoardStore(where, error);
+    if (!store) {
+        std::fprintf(stderr, "the test's store %s does not open: %s\n", where.c_str(), error.c_str());
+        std::abort();
+    }
+    return store;
+}
+
 class TestBoard {
 public:
+    // `store`: where the store is (a SQLite file or a PostgreSQL URI); empty: board.db in `dir`.
     explicit TestBoard(const std::string& dir, BoardServer::Options options = {}, int workers = 2,
-                       std::vector<std::string> verifier = {RIDGERUN_BINARY})
-        : m_pool(m_store, dir + "/work", [verifier] {
-              std::vector<std::string> command = verifier;
-              command.insert(command.end(), {"--content", RIDGERUN_CONTENT_DIR});
-              return std::make_unique<ProcessRunProver>(command, ProcessRunProver::Limits{120, 0});
-          }) {
-        std::filesystem::create_directories(dir);
-        std::string error;
-        EXPECT_TRUE(m_store.open(dir + "/board.db", error)) << error;
-        m_store.requeueInterrupted();
-        m_server = std::make_unique<BoardServer>(m_store, m_pool, options);
+                       std::vector<std::string> verifier = {RIDGERUN_BINARY}, const std::string& store = "",
+                       int leaseSeconds = 150)
+        : m_store((std::filesystem::create_directories(dir),
+                   openTestStore(store.empty() ? dir + "/board.db" : store))),
+          m_pool(
+              *m_store, dir + "/work",
+              [verifier] {
+                  std::vector<std::string> command = verifier;
+                  command.insert(command.end(), {"--content", RIDGERUN_CONTENT_DIR});
+                  return std::make_unique<ProcessRunProver>(command, ProcessRunProver::Limits{120, 0});
+              },
+              leaseSeconds) {
+        // As the program does: a SQLite file is the board's own.
+        if (!isPostgresLocation(store)) {
+            m_store->requeueInterrupted();
+        }
+        m_server = std::make_unique<BoardServer>(*m_store, m_pool, options);
         m_port = m_server->bind("127.0.0.1", 0);
         EXPECT_GT(m_port, 0);
         m_pool.start(workers);
@@ -157,7 +190,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
-    BoardStore& store() { return m_store; }
+    BoardStore& store() { return *m_store; }
     int port() const { return m_port; }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
 
@@ -173,7 +206,7 @@ private:
         return reply;
     }
 
-    BoardStore m_store;
+    std::unique_ptr<BoardStore> m_store;
     ProverPool m_pool;
     std::unique_ptr<BoardServer> m_server;
     int m_port = -1;

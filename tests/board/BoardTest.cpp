@@ -32,19 +32,34 @@ std::string encoded(const RunRecording& rec) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-class BoardTest : public ::testing::Test {
+// Every case runs on both stores: they must give the same answers.
+class BoardTest : public ::testing::TestWithParam<StoreKind> {
 protected:
     void SetUp() override {
         m_dir = makeTempDir("board");
         ASSERT_EQ(sodium_init() >= 0, true);
+        if (GetParam() == StoreKind::Postgres) {
+            if (!TestPostgres::installed()) {
+                GTEST_SKIP() << TestPostgres::kNotInstalled;
+            }
+            std::string reason;
+            m_postgres = TestPostgres::shared(reason);
+            ASSERT_TRUE(m_postgres) << reason;
+        }
+    }
+    // A store of its own for a board in `dir`: empty for the SQLite file in it, else a new database.
+    std::string storeFor(const std::string& dir) {
+        (void)dir;
+        return m_postgres ? m_postgres->newDatabase() : std::string();
     }
     std::string m_dir;
+    TestPostgres* m_postgres = nullptr;
 };
 
 } // namespace
 
-TEST_F(BoardTest, AProvenRunEntersTheBoardWithItsResimulatedDistanceAndItsGhost) {
-    TestBoard board(m_dir, generousLimits());
+TEST_P(BoardTest, AProvenRunEntersTheBoardWithItsResimulatedDistanceAndItsGhost) {
+    TestBoard board(m_dir, generousLimits(), 2, {RIDGERUN_BINARY}, storeFor(m_dir));
     const RunRecording rec = decoded();
     Player player("Ridge_Runner 1");
     Reply queued = board.submit(player, recordingBytes());
@@ -75,8 +90,8 @@ TEST_F(BoardTest, AProvenRunEntersTheBoardWithItsResimulatedDistanceAndItsGhost)
     EXPECT_TRUE(other.json["player"].IsNull());
 }
 
-TEST_F(BoardTest, EveryForgeryIsRefusedWithItsReason) {
-    TestBoard board(m_dir, generousLimits());
+TEST_P(BoardTest, EveryForgeryIsRefusedWithItsReason) {
+    TestBoard board(m_dir, generousLimits(), 2, {RIDGERUN_BINARY}, storeFor(m_dir));
     RunRecording longer = decoded();
     longer.distance += 100;
     RunRecording edited = decoded();
@@ -149,8 +164,8 @@ TEST_F(BoardTest, EveryForgeryIsRefusedWithItsReason) {
     EXPECT_EQ(std::string(top.json["top"][0]["name"].GetString()), "Owner");
 }
 
-TEST_F(BoardTest, NamesSizesAndMalformedBodiesAreRefusedAtOnce) {
-    TestBoard board(m_dir, generousLimits(), 1);
+TEST_P(BoardTest, NamesSizesAndMalformedBodiesAreRefusedAtOnce) {
+    TestBoard board(m_dir, generousLimits(), 1, {RIDGERUN_BINARY}, storeFor(m_dir));
     const std::string bytes = recordingBytes();
     for (const char* name : {"", "seventeen chars!!", "semi;colon", " leading", "trailing ", "tab\there",
                              "quote\"d", "sixteen_chars_ok"}) {
@@ -190,7 +205,7 @@ TEST_F(BoardTest, NamesSizesAndMalformedBodiesAreRefusedAtOnce) {
     EXPECT_EQ(board.get("/runs/999").status, 404);
 }
 
-TEST_F(BoardTest, ANameIsClaimedByItsKeyAndRefusedToAnotherWithTheReason) {
+TEST_P(BoardTest, ANameIsClaimedByItsKeyAndRefusedToAnotherWithTheReason) {
     TestBoard board(m_dir, generousLimits(), 1);
     Player ann("Player aaaaaa"), bob("Bob");
     const std::string bytes = recordingBytes();
@@ -245,11 +260,11 @@ TEST_F(BoardTest, ANameIsClaimedByItsKeyAndRefusedToAnotherWithTheReason) {
     EXPECT_EQ(std::string(board.get(boardPath).json["top"][0]["name"].GetString()), "Ann");
 }
 
-TEST_F(BoardTest, SubmissionsPastTheRatesAreAnsweredWith429AndRetryAfter) {
+TEST_P(BoardTest, SubmissionsPastTheRatesAreAnsweredWith429AndRetryAfter) {
     BoardServer::Options perKey = generousLimits();
     perKey.submissionsPerMinutePerKey = 2;
     {
-        TestBoard board(m_dir + "/key", perKey, 1);
+        TestBoard board(m_dir + "/key", perKey, 1, {RIDGERUN_BINARY}, storeFor(m_dir + "/key"));
         Player player("Fast");
         const std::string bytes = recordingBytes();
         EXPECT_EQ(board.submit(player, bytes + "1").status, 202);
@@ -262,7 +277,7 @@ TEST_F(BoardTest, SubmissionsPastTheRatesAreAnsweredWith429AndRetryAfter) {
     }
     BoardServer::Options perAddress = generousLimits();
     perAddress.submissionsPerMinutePerAddress = 3;
-    TestBoard board(m_dir + "/address", perAddress, 1);
+    TestBoard board(m_dir + "/address", perAddress, 1, {RIDGERUN_BINARY}, storeFor(m_dir + "/address"));
     const std::string bytes = recordingBytes();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(board.submit(Player("P" + std::to_string(i)), bytes + std::to_string(i)).status, 202);
@@ -272,7 +287,7 @@ TEST_F(BoardTest, SubmissionsPastTheRatesAreAnsweredWith429AndRetryAfter) {
     EXPECT_EQ(limited.retryAfter, "20");
 }
 
-TEST_F(BoardTest, ReadsPastTheRatesAreAnsweredWith429AndRetryAfter) {
+TEST_P(BoardTest, ReadsPastTheRatesAreAnsweredWith429AndRetryAfter) {
     BoardServer::Options options = generousLimits();
     options.readsPerMinutePerAddress = 4;
     {
@@ -368,12 +383,12 @@ TEST_F(BoardTest, AnAllowedOriginThatIsNoOriginIsRefusedAtStart) {
 
 // A worker killed with SIGKILL in the middle of a verify: the run stays in the store and is proven by the
 // next attempt, and enters the board once.
-TEST_F(BoardTest, AWorkerKilledMidVerificationLosesNothing) {
+TEST_P(BoardTest, AWorkerKilledMidVerificationLosesNothing) {
     const std::string verifier = m_dir + "/dies-once";
     writeFile(verifier, "#!/bin/sh\nif [ ! -e '" + m_dir + "/died' ]; then touch '" + m_dir +
                             "/died'; kill -9 $$; fi\nexec '" RIDGERUN_BINARY "' \"$@\"\n");
     chmod(verifier.c_str(), 0755);
-    TestBoard board(m_dir, generousLimits(), 1, {verifier});
+    TestBoard board(m_dir, generousLimits(), 1, {verifier}, storeFor(m_dir));
     Player player("Survivor");
     Reply queued = board.submit(player, recordingBytes());
     ASSERT_EQ(queued.status, 202);
@@ -388,21 +403,35 @@ TEST_F(BoardTest, AWorkerKilledMidVerificationLosesNothing) {
 
 // The board itself killed while a verify runs: the next board finds the run left verifying, queues it
 // again and proves it.
-TEST_F(BoardTest, ABoardKilledMidVerificationProvesTheRunWhenItStartsAgain) {
+TEST_P(BoardTest, ABoardKilledMidVerificationProvesTheRunWhenItStartsAgain) {
     const std::string hangs = m_dir + "/hangs";
     writeFile(hangs, "#!/bin/sh\necho $$ > '" + m_dir + "/started.tmp'\nmv '" + m_dir + "/started.tmp' '" +
                          m_dir + "/started'\nexec sleep 600\n");
     chmod(hangs.c_str(), 0755);
     const std::string data = m_dir + "/data";
     std::filesystem::create_directories(data);
+    // Over PostgreSQL the next board does not take the dead one's claims at once: they end with their
+    // lease, kept short here.
+    const std::string store = storeFor(data);
+    std::vector<std::string> args = {RIDGERUN_BOARD_BINARY, "--listen", "127.0.0.1:0", "--workers", "1",
+                                     "--verifier",          hangs};
+    if (store.empty()) {
+        args.insert(args.end(), {"--data", data});
+    } else {
+        args.insert(args.end(), {"--db", store, "--lease-seconds", "3"});
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(pipeFds[1], 1);
         close(pipeFds[0]);
-        execl(RIDGERUN_BOARD_BINARY, RIDGERUN_BOARD_BINARY, "--data", data.c_str(), "--listen", "127.0.0.1:0",
-              "--workers", "1", "--verifier", hangs.c_str(), static_cast<char*>(nullptr));
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(pipeFds[1]);
@@ -433,10 +462,13 @@ TEST_F(BoardTest, ABoardKilledMidVerificationProvesTheRunWhenItStartsAgain) {
     // The orphaned verify (the shell became `sleep`, keeping its id) holds nothing of the store.
     kill(std::atoi(readFile(m_dir + "/started").c_str()), SIGKILL);
 
-    TestBoard board(data, generousLimits(), 1);
+    TestBoard board(data, generousLimits(), 1, {RIDGERUN_BINARY}, store);
     rapidjson::Document reply;
     reply.Parse(posted->body.c_str());
     Reply run = board.settled(reply["id"].GetInt64());
     EXPECT_EQ(stringOf(run.json, "state"), "proven") << stringOf(run.json, "reason");
     EXPECT_EQ(intOf(board.get("/health").json, "proven"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, BoardTest, ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
+                         storeKindName);

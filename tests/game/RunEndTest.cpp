@@ -8,6 +8,7 @@
 #include "screens/ScreenTable.h"
 #include "support/ContentDirFixture.h"
 #include "support/LogCapture.h"
+#include "support/RunPokes.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -16,19 +17,7 @@ namespace {
 
 using game_test::GameSceneFixture;
 
-rr::Sprite* spriteOf(b2Body* body) {
-    return reinterpret_cast<rr::Sprite*>(body->GetUserData().pointer);
-}
-
-// Puts the driver's head against the ground, as a car on its roof does.
-void touchGroundWithHead(GameScene* game) {
-    for (b2Body* b = game->getWorld()->GetBodyList(); b; b = b->GetNext()) {
-        if (spriteOf(b) && spriteOf(b)->getTag() == kTagDriverHead) {
-            game->getContactListener()->m_vecContacts.push_back(
-                {b->GetFixtureList(), game->getMapLayer()->getGroundBody()->GetFixtureList()});
-        }
-    }
-}
+using rr::test::touchGroundWithHead;
 
 class RunEndTest : public GameSceneFixture {
 protected:

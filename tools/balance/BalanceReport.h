@@ -2,6 +2,7 @@
 
 #include "tools/balance/BotDriver.h"
 #include "tools/balance/Economy.h"
+#include "tools/balance/Planner.h"
 
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@ struct GridPoint {
     BotRun run;
     std::string levelSet; // "all 1", "engine max", ...
     BotRunResult result;
+    PlanStats plan;            // the planner's points only
+    std::string recordingFile; // the planner's points: its run's recording, relative to the report folder
 };
 
 struct BalanceResults {

@@ -7,6 +7,7 @@
 #include "engine/platform/NativeBridge.h"
 #include "engine/render/null/NullRenderer.h"
 #include "engine/scene/Director.h"
+#include "game/record/RunArchive.h"
 #include "menus/SelectMapScene.h"
 #include "state/DataUtil.h"
 
@@ -60,6 +61,10 @@ bool openBalanceSession(const std::string& contentDir, const std::string& dataDi
         return false;
     }
     rr::NativeBridge::set(std::make_unique<SilentHost>());
+    // The bots' and the planner's runs are kept by the tool where it wants them, not in the archive; nobody
+    // sees a ghost. Neither changes what a run computes.
+    RunArchive::setStoring(false);
+    RunArchive::setGhostAllowed(false);
     // The result overlay stores each run, as in the game.
     fillScreenTable();
     DataUtil::setDeviceLanguage("en");

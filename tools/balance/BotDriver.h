@@ -11,8 +11,14 @@ enum class BotPolicy {
     Hold,      // holds the gas from the start to the end
     Pitch,     // gas, with the brake while the body tips back past a threshold
     Lookahead, // Pitch, plus a look at the ground ahead: coasts before drops, levels the car in the air
+    Planner,   // not a rule: searches pedal inputs within a budget of simulated seconds (Planner.h)
 };
-constexpr int kBotPolicyCount = 3;
+constexpr int kBotPolicyCount = 4;
+// The simple bots are the policies before the planner.
+constexpr int kSimpleBotCount = 3;
+
+// A run that has not ended after this many driving steps (15 minutes of game time) is stopped.
+constexpr int kRunStepLimit = 900 * 60;
 
 const char* botPolicyName(BotPolicy policy);
 // False when the name is not a policy's.
@@ -45,10 +51,11 @@ struct BotRunResult {
 // Text of an end code for people: "fuel", "crash", "finish" or "time limit".
 const char* endReasonName(int endCode);
 
-// Plays `run` to its end (or the time limit) from a fresh driving scene. The car's record is written with
-// the run's levels first; the map's stored best decides which tasks are open, as in the game. Needs a
-// session set up by BalanceSession. The scene stays on the director afterwards, so the game's own result
-// overlay can store the run when the caller lets frames run on.
+// Plays `run` with a simple bot's policy (the planner is planRun's, in Planner.h) to its end (or the time
+// limit) from a fresh driving scene. The car's
+// record is written with the run's levels first; the map's stored best decides which tasks are open, as in
+// the game. Needs a session set up by BalanceSession. The scene stays on the director afterwards, so the
+// game's own result overlay can store the run when the caller lets frames run on.
 BotRunResult playBotRun(const BotRun& run);
 
 // Lets the game finish the run it just ended: frames run until the result overlay has stored the run's

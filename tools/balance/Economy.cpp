@@ -1,7 +1,11 @@
 #include "tools/balance/Economy.h"
 
 #include "tools/balance/BalanceSession.h"
+#include "tools/balance/CoreStepper.h"
+#include "tools/balance/Planner.h"
+#include "tools/balance/SceneStepper.h"
 
+#include "engine/base/Random.h"
 #include "engine/io/SettingsStore.h"
 #include "state/DataUtil.h"
 #include "state/DesignTables.h"
@@ -9,7 +13,9 @@
 #include "state/SettingsKeys.h"
 
 #include <cstdio>
+#include <map>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -29,6 +35,7 @@ bool isOpen(const std::string& key) {
     return recordElement(key, 0) == 1;
 }
 
+// The highest open one up to `count`.
 int highestOpen(int count, std::string (*key)(int)) {
     int best = 1;
     for (int n = 1; n <= count; ++n) {
@@ -68,15 +75,15 @@ bool buyUnlock(const std::string& key, size_t priceIndex, std::string& bought) {
 }
 
 // The next locked map and the next locked car, in that order, while the coins last.
-void buyUnlocks(std::string& bought) {
-    for (int map = 2; map <= kMapCount; ++map) {
+void buyUnlocks(const EconomyGoal& goal, std::string& bought) {
+    for (int map = 2; map <= goal.lastMap; ++map) {
         if (!isOpen(mapKey(map))) {
             if (!buyUnlock(mapKey(map), 2, bought)) {
                 break;
             }
         }
     }
-    for (int car = 2; car <= kCarCount; ++car) {
+    for (int car = 2; car <= goal.lastCar; ++car) {
         if (!isOpen(carKey(car))) {
             if (!buyUnlock(carKey(car), 6, bought)) {
                 break;
@@ -85,13 +92,13 @@ void buyUnlocks(std::string& bought) {
     }
 }
 
-bool everythingOpen() {
-    for (int map = 1; map <= kMapCount; ++map) {
+bool everythingOpen(const EconomyGoal& goal) {
+    for (int map = 1; map <= goal.lastMap; ++map) {
         if (!isOpen(mapKey(map))) {
             return false;
         }
     }
-    for (int car = 1; car <= kCarCount; ++car) {
+    for (int car = 1; car <= goal.lastCar; ++car) {
         if (!isOpen(carKey(car))) {
             return false;
         }
@@ -120,8 +127,8 @@ int nextPart(PurchaseStrategy strategy, int car) {
     return cheapest;
 }
 
-void buyUpgrades(PurchaseStrategy strategy, int car, std::string& bought) {
-    if (strategy == PurchaseStrategy::Saver && !everythingOpen()) {
+void buyUpgrades(PurchaseStrategy strategy, const EconomyGoal& goal, int car, std::string& bought) {
+    if (strategy == PurchaseStrategy::Saver && !everythingOpen(goal)) {
         return;
     }
     for (int part; (part = nextPart(strategy, car)) != 0;) {
@@ -175,6 +182,50 @@ void noteUnlocks(EconomyTrace& trace, const std::vector<bool>& before, bool byTa
     }
 }
 
+// The planner's plans of one economy, by map, car and levels.
+class PlanBook {
+public:
+    // Plays the run with the plan found for its map, car and levels, searching one first when there is
+    // none. The search's runs open no map: the records are put back before the run that counts.
+    BotRunResult drive(const BotRun& run, double budget, EconomyTrace& trace) {
+        const Key key{run.map, run.car, run.levels};
+        auto found = m_plans.find(key);
+        if (found == m_plans.end()) {
+            const std::vector<std::vector<rr::Value>> maps = mapRecords();
+            PlanOutcome outcome = planRun(run, budget, m_searcher);
+            restoreMapRecords(maps);
+            ++trace.searches;
+            trace.simulatedSeconds += outcome.stats.simulatedSeconds;
+            found = m_plans.emplace(key, std::move(outcome.plan)).first;
+        }
+        if (run.seed != 0) {
+            rr::Random::seed(run.seed);
+        }
+        return playPlan(run, found->second, m_stepper);
+    }
+
+private:
+    using Key = std::tuple<int, int, PartLevels>;
+
+    static std::vector<std::vector<rr::Value>> mapRecords() {
+        std::vector<std::vector<rr::Value>> records;
+        for (int map = 1; map <= kMapCount; ++map) {
+            records.push_back(ReadFileUtil::getValueVectorByKey(mapKey(map)));
+        }
+        return records;
+    }
+    static void restoreMapRecords(const std::vector<std::vector<rr::Value>>& records) {
+        for (int map = 1; map <= kMapCount; ++map) {
+            ReadFileUtil::setValueVectorForKey(mapKey(map), records[map - 1]);
+        }
+    }
+
+    std::map<Key, std::vector<PlanSegment>> m_plans;
+    // The search on the run core; the run that counts on the screen, whose result card stores it.
+    CoreStepper m_searcher;
+    SceneStepper m_stepper;
+};
+
 } // namespace
 
 const char* strategyName(PurchaseStrategy strategy) {
@@ -199,29 +250,34 @@ bool strategyFromName(const std::string& name, PurchaseStrategy& out) {
     return false;
 }
 
-EconomyTrace simulateEconomy(PurchaseStrategy strategy, BotPolicy policy, int maxRuns) {
+EconomyTrace simulateEconomy(PurchaseStrategy strategy, BotPolicy policy, const EconomyGoal& goal) {
     resetBalanceProgress();
     EconomyTrace trace;
     trace.strategy = strategy;
+    trace.policy = policy;
+    PlanBook plans;
     double minutes = 0;
-    while (static_cast<int>(trace.runs.size()) < maxRuns && !everythingOpen()) {
+    while (static_cast<int>(trace.runs.size()) < goal.maxRuns && !everythingOpen(goal)) {
         EconomyRun run;
-        run.map = highestOpen(kMapCount, mapKey);
-        run.car = highestOpen(kCarCount, carKey);
+        run.map = highestOpen(goal.lastMap, mapKey);
+        run.car = highestOpen(goal.lastCar, carKey);
         run.levels = levelsOf(run.car);
         // The menus load the balance from the store before a run; the result overlay adds the run to it.
         DataUtil::iTotalCoins = storedCoins();
         std::vector<bool> before = openFlags();
         // One session of play: the random source is seeded for the first run only.
-        run.result = playBotRun({run.map, run.car, run.levels, policy, trace.runs.empty() ? 1u : 0u});
+        const BotRun played{run.map, run.car, run.levels, policy, trace.runs.empty() ? 1u : 0u};
+        run.result =
+            policy == BotPolicy::Planner ? plans.drive(played, goal.planBudget, trace) : playBotRun(played);
+        trace.simulatedSeconds += run.result.seconds;
         settleAfterRun();
         minutes += run.result.seconds / 60.0;
         run.minutesAfter = minutes;
         trace.runs.push_back(run);
         noteUnlocks(trace, before, true);
         before = openFlags();
-        buyUnlocks(trace.runs.back().bought);
-        buyUpgrades(strategy, highestOpen(kCarCount, carKey), trace.runs.back().bought);
+        buyUnlocks(goal, trace.runs.back().bought);
+        buyUpgrades(strategy, goal, highestOpen(goal.lastCar, carKey), trace.runs.back().bought);
         noteUnlocks(trace, before, false);
         trace.runs.back().totalCoinsAfter = storedCoins();
     }
@@ -230,7 +286,8 @@ EconomyTrace simulateEconomy(PurchaseStrategy strategy, BotPolicy policy, int ma
 
 std::string encodeTrace(const EconomyTrace& trace) {
     std::ostringstream out;
-    out << strategyName(trace.strategy);
+    out << strategyName(trace.strategy) << ' ' << botPolicyName(trace.policy) << ' ' << trace.searches << ' '
+        << trace.simulatedSeconds;
     for (const EconomyRun& run : trace.runs) {
         const BotRunResult& r = run.result;
         out << "|R " << run.map << ' ' << run.car << ' ' << run.levels[0] << ' ' << run.levels[1] << ' '
@@ -248,8 +305,17 @@ std::string encodeTrace(const EconomyTrace& trace) {
 bool decodeTrace(const std::string& line, EconomyTrace& out) {
     std::istringstream fields(line);
     std::string item;
-    if (!std::getline(fields, item, '|') || !strategyFromName(item, out.strategy)) {
+    if (!std::getline(fields, item, '|')) {
         return false;
+    }
+    {
+        std::istringstream head(item);
+        std::string strategy, policy;
+        head >> strategy >> policy >> out.searches >> out.simulatedSeconds;
+        if (head.fail() || !strategyFromName(strategy, out.strategy) ||
+            !botPolicyFromName(policy, out.policy)) {
+            return false;
+        }
     }
     while (std::getline(fields, item, '|')) {
         std::istringstream in(item);

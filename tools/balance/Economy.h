@@ -38,13 +38,29 @@ struct UnlockMoment {
 
 struct EconomyTrace {
     PurchaseStrategy strategy = PurchaseStrategy::Balanced;
+    BotPolicy policy = BotPolicy::Pitch; // who drives: a simple bot, or the planner
+    int searches = 0;                    // the planner's searches (a car and levels seen before reuse one)
+    double simulatedSeconds = 0;         // game time simulated, the planner's searches included
     std::vector<EconomyRun> runs;
     std::vector<UnlockMoment> unlocks;
 };
 
-// Plays runs with `policy` from a fresh store until every map and car is open or `maxRuns` runs are
-// played. Needs a session from BalanceSession; wipes its progress first.
-EconomyTrace simulateEconomy(PurchaseStrategy strategy, BotPolicy policy, int maxRuns);
+// What an economy simulation aims for: maps up to `lastMap` and cars up to `lastCar` open. It plays
+// only those and buys no other.
+struct EconomyGoal {
+    int lastMap = 6;
+    int lastCar = 3;
+    int maxRuns = 300;
+    double planBudget = 0; // simulated seconds for each of the planner's searches
+    // True when a new player has it all from the start: nothing to simulate.
+    bool reachedAtStart() const { return lastMap <= 1 && lastCar <= 1; }
+};
+
+// Plays runs with `policy` from a fresh store until the goal's maps and cars are open or its most runs
+// are played. The planner searches each map, car and set of levels once (with the random source as the
+// run finds it) and drives its plan again when they come back, as a skilled player drives a line found
+// before. Needs a session from BalanceSession; wipes its progress first.
+EconomyTrace simulateEconomy(PurchaseStrategy strategy, BotPolicy policy, const EconomyGoal& goal);
 
 // One line of text and back, for the worker pipes.
 std::string encodeTrace(const EconomyTrace& trace);

@@ -4,9 +4,13 @@
 #include "tools/balance/BalanceReport.h"
 #include "tools/balance/BalanceSession.h"
 #include "tools/balance/BotDriver.h"
+#include "tools/balance/CoreStepper.h"
 #include "tools/balance/Economy.h"
+#include "tools/balance/Planner.h"
+#include "tools/balance/ReportText.h"
 #include "tools/balance/WorkerPool.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,10 +32,12 @@ constexpr const char* kUsage =
     "  --jobs N              worker processes (default: the cores)\n"
     "  --maps 1,2,...        maps of the grid (default all six)\n"
     "  --cars 1,2,3          cars of the grid (default all three)\n"
-    "  --policies P,...      hold, pitch, lookahead (default all)\n"
+    "  --policies P,...      hold, pitch, lookahead, planner (default all)\n"
+    "  --plan-budget S       simulated seconds the planner may spend on one grid point (default 45000)\n"
     "  --levels E,T,K,S      one set of part levels instead of the grid's eleven\n"
     "  --strategies S,...    balanced, engine-first, saver (default all); none skips the economy\n"
     "  --max-runs N          runs per economy simulation at most (default 300)\n"
+    "  --economy-budget S    simulated seconds of each planner search in the economy (default 2000)\n"
     "  --content DIR         the game's content (default: beside this program)\n"
     "  --quiet               no progress bar\n";
 
@@ -40,12 +46,15 @@ struct Options {
     int jobs = 0;
     std::vector<int> maps{1, 2, 3, 4, 5, 6};
     std::vector<int> cars{1, 2, 3};
-    std::vector<BotPolicy> policies{BotPolicy::Hold, BotPolicy::Pitch, BotPolicy::Lookahead};
+    std::vector<BotPolicy> policies{BotPolicy::Hold, BotPolicy::Pitch, BotPolicy::Lookahead,
+                                    BotPolicy::Planner};
+    double planBudget = 45000;
     std::vector<PurchaseStrategy> strategies{PurchaseStrategy::Balanced, PurchaseStrategy::EngineFirst,
                                              PurchaseStrategy::Saver};
     bool oneLevelSet = false;
     PartLevels levels{1, 1, 1, 1};
     int maxRuns = 300;
+    double economyBudget = 2000;
     std::string content;
     bool quiet = false;
 };
@@ -110,6 +119,20 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 error = "--jobs takes a number from 1 to 256";
                 return false;
             }
+        } else if (flag == "--plan-budget") {
+            int seconds = 0;
+            if (!value(v) || !parseInt(v, 10, 1000000, seconds)) {
+                error = "--plan-budget takes simulated seconds from 10 to 1000000";
+                return false;
+            }
+            o.planBudget = seconds;
+        } else if (flag == "--economy-budget") {
+            int seconds = 0;
+            if (!value(v) || !parseInt(v, 10, 1000000, seconds)) {
+                error = "--economy-budget takes simulated seconds from 10 to 1000000";
+                return false;
+            }
+            o.economyBudget = seconds;
         } else if (flag == "--max-runs") {
             if (!value(v) || !parseInt(v, 1, 100000, o.maxRuns)) {
                 error = "--max-runs takes a number from 1 to 100000";
@@ -127,7 +150,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             for (const std::string& name : value(v) ? splitList(v) : std::vector<std::string>{}) {
                 BotPolicy policy;
                 if (!botPolicyFromName(name, policy)) {
-                    error = "unknown policy \"" + name + "\" (hold, pitch, lookahead)";
+                    error = "unknown policy \"" + name + "\" (hold, pitch, lookahead, planner)";
                     return false;
                 }
                 o.policies.push_back(policy);
@@ -221,7 +244,10 @@ std::vector<GridPoint> buildGrid(const Options& o) {
                 o.oneLevelSet ? std::vector<LevelSet>{{"given", o.levels}} : levelGrid(car);
             for (const LevelSet& set : sets) {
                 for (BotPolicy policy : o.policies) {
-                    grid.push_back({{map, car, set.levels, policy}, set.name, {}});
+                    GridPoint point;
+                    point.run = {map, car, set.levels, policy};
+                    point.levelSet = set.name;
+                    grid.push_back(point);
                 }
             }
         }
@@ -229,26 +255,60 @@ std::vector<GridPoint> buildGrid(const Options& o) {
     return grid;
 }
 
-std::string encodeResult(const BotRunResult& r) {
+std::string encodeResult(const BotRunResult& r, const PlanStats& p = {}, const std::string& file = "-") {
     std::ostringstream out;
+    out.precision(17);
     out << r.distance << ' ' << r.endCode << ' ' << r.seconds << ' ' << r.coinsPicked << ' ' << r.taskCoins
-        << ' ' << r.canisters << ' ' << r.tasksReached << ' ' << (r.unlockedNextMap ? 1 : 0);
+        << ' ' << r.canisters << ' ' << r.tasksReached << ' ' << (r.unlockedNextMap ? 1 : 0) << ' '
+        << p.budgetSeconds << ' ' << p.simulatedSeconds << ' ' << p.rollouts << ' ' << p.improvements << ' '
+        << p.searchSteps << ' ' << p.searchAllocations << ' ' << p.stepperAllocations << ' ' << file;
     return out.str();
 }
 
-BotRunResult decodeResult(const std::string& line) {
-    BotRunResult r;
+void decodeResult(const std::string& line, GridPoint& point) {
+    BotRunResult& r = point.result;
+    PlanStats& p = point.plan;
     int unlocked = 0;
     std::istringstream in(line);
     in >> r.distance >> r.endCode >> r.seconds >> r.coinsPicked >> r.taskCoins >> r.canisters >>
-        r.tasksReached >> unlocked;
+        r.tasksReached >> unlocked >> p.budgetSeconds >> p.simulatedSeconds >> p.rollouts >> p.improvements >>
+        p.searchSteps >> p.searchAllocations >> p.stepperAllocations >> point.recordingFile;
     r.unlockedNextMap = unlocked != 0;
-    return r;
+    if (point.recordingFile == "-") {
+        point.recordingFile.clear();
+    }
 }
 
+// The planner's recording of a grid point, relative to the report folder.
+std::string recordingName(const GridPoint& point) {
+    std::string set = point.levelSet;
+    std::replace(set.begin(), set.end(), ' ', '-');
+    return "runs/map" + std::to_string(point.run.map) + "_car" + std::to_string(point.run.car) + "_" + set +
+           ".rrrun";
+}
+
+// Plans one grid point and keeps its run's recording in the report folder.
+std::string planGridPoint(const GridPoint& point, const Options& o) {
+    // The search plays thousands of runs: on the run core alone, which plays them as the screen would.
+    CoreStepper stepper;
+    const PlanOutcome outcome = planRun(point.run, o.planBudget, stepper);
+    const std::string name = recordingName(point);
+    std::string why;
+    if (!outcome.recording.writeFile(o.out + "/" + name, why)) {
+        std::fprintf(stderr, "ridgerun-balance: %s\n", why.c_str());
+        return encodeResult(outcome.result, outcome.stats);
+    }
+    return encodeResult(outcome.result, outcome.stats, name);
+}
+
+// Counts the jobs that will run, each as what it is.
 class ProgressBar {
 public:
-    ProgressBar(int total, bool quiet) : m_total(total), m_tty(!quiet && ::isatty(2)), m_quiet(quiet) {}
+    ProgressBar(int gridRuns, int economies, bool quiet)
+        : m_total(gridRuns + economies),
+          m_what(counted(gridRuns, "grid run", "grid runs") + " and " +
+                 counted(economies, "economy simulation", "economy simulations")),
+          m_tty(!quiet && ::isatty(2)), m_quiet(quiet) {}
 
     void step() {
         ++m_done;
@@ -259,9 +319,9 @@ public:
         const double seconds = std::chrono::duration<double>(now - m_start).count();
         constexpr int kWidth = 40;
         const int filled = m_total ? kWidth * m_done / m_total : kWidth;
-        std::fprintf(stderr, "%s[%s%s] %d/%d runs  %.0f s%s", m_tty ? "\r" : "",
+        std::fprintf(stderr, "%s[%s%s] %d/%d jobs (%s)  %.0f s%s", m_tty ? "\r" : "",
                      std::string(filled, '#').c_str(), std::string(kWidth - filled, '.').c_str(), m_done,
-                     m_total, seconds, m_tty ? "" : "\n");
+                     m_total, m_what.c_str(), seconds, m_tty ? "" : "\n");
         if (m_tty && m_done == m_total) {
             std::fprintf(stderr, "\n");
         }
@@ -269,11 +329,44 @@ public:
 
 private:
     int m_total;
+    std::string m_what;
     int m_done = 0;
     bool m_tty;
     bool m_quiet;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
+
+struct EconomyJob {
+    PurchaseStrategy strategy;
+    BotPolicy policy;
+};
+
+EconomyGoal goalOf(const Options& o) {
+    EconomyGoal goal;
+    goal.lastMap = *std::max_element(o.maps.begin(), o.maps.end());
+    goal.lastCar = *std::max_element(o.cars.begin(), o.cars.end());
+    goal.maxRuns = o.maxRuns;
+    goal.planBudget = o.economyBudget;
+    return goal;
+}
+
+// Each strategy driven by the pitch bot (the economy's simple bot) and, when the planner is asked for,
+// by the planner. None when the maps and cars asked for are open from the start.
+std::vector<EconomyJob> economyJobsOf(const Options& o) {
+    std::vector<EconomyJob> jobs;
+    if (goalOf(o).reachedAtStart()) {
+        return jobs;
+    }
+    const bool planner =
+        std::find(o.policies.begin(), o.policies.end(), BotPolicy::Planner) != o.policies.end();
+    for (PurchaseStrategy strategy : o.strategies) {
+        jobs.push_back({strategy, BotPolicy::Pitch});
+        if (planner) {
+            jobs.push_back({strategy, BotPolicy::Planner});
+        }
+    }
+    return jobs;
+}
 
 std::string machineName() {
     utsname name{};
@@ -301,7 +394,7 @@ int main(int argc, char** argv) {
         o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     }
     const std::string content = o.content.empty() ? executableDir() + "/content" : o.content;
-    if (!makeOutputFolder(o.out, error)) {
+    if (!makeOutputFolder(o.out, error) || !makeOutputFolder(o.out + "/runs", error)) {
         std::fprintf(stderr, "ridgerun-balance: %s\n", error.c_str());
         return 1;
     }
@@ -313,7 +406,9 @@ int main(int argc, char** argv) {
     BalanceResults results;
     results.grid = buildGrid(o);
     const int gridCount = static_cast<int>(results.grid.size());
-    const int total = gridCount + static_cast<int>(o.strategies.size());
+    const std::vector<EconomyJob> economyJobs = economyJobsOf(o);
+    const int economyCount = static_cast<int>(economyJobs.size());
+    const int total = gridCount + economyCount;
     if (total > WorkerPool::kMaxJobs) {
         std::fprintf(stderr,
                      "ridgerun-balance: %d runs asked for; one report takes at most %d (fewer maps, cars, "
@@ -321,7 +416,7 @@ int main(int argc, char** argv) {
                      total, WorkerPool::kMaxJobs);
         return 2;
     }
-    ProgressBar progress(total, o.quiet);
+    ProgressBar progress(gridCount, economyCount, o.quiet);
     WorkerPool pool;
     pool.jobs = std::min(o.jobs, std::max(1, total));
     pool.setUp = [&](int worker) {
@@ -332,21 +427,34 @@ int main(int argc, char** argv) {
         }
         return true;
     };
-    // The economy simulations are the longest jobs: they go first, so the grid's runs fill in around them.
-    const int economyCount = static_cast<int>(o.strategies.size());
+    // The economy simulations are the longest jobs, then the planner's points: they go first, so the
+    // simple bots' runs fill in around them.
+    std::vector<int> gridOrder;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < gridCount; ++i) {
+            if ((results.grid[i].run.policy == BotPolicy::Planner) == (pass == 0)) {
+                gridOrder.push_back(i);
+            }
+        }
+    }
     pool.work = [&](int job) -> std::string {
         if (job < economyCount) {
-            return encodeTrace(simulateEconomy(o.strategies[job], BotPolicy::Pitch, o.maxRuns));
+            return encodeTrace(
+                simulateEconomy(economyJobs[job].strategy, economyJobs[job].policy, goalOf(o)));
         }
         resetBalanceProgress();
-        return encodeResult(playBotRun(results.grid[job - economyCount].run));
+        const GridPoint& point = results.grid[gridOrder[job - economyCount]];
+        if (point.run.policy == BotPolicy::Planner) {
+            return planGridPoint(point, o);
+        }
+        return encodeResult(playBotRun(point.run));
     };
-    results.economies.resize(o.strategies.size());
+    results.economies.resize(economyJobs.size());
     pool.done = [&](int job, const std::string& line) {
         if (job < economyCount) {
             decodeTrace(line, results.economies[job]);
         } else if (job - economyCount < gridCount) {
-            results.grid[job - economyCount].result = decodeResult(line);
+            decodeResult(line, results.grid[gridOrder[job - economyCount]]);
         }
         progress.step();
     };
@@ -365,7 +473,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%s", unlockHeadline(results).c_str());
-    std::printf("report: %s/report.html (%d runs in %.0f s)\n", o.out.c_str(), gridCount,
+    std::printf("report: %s/report.html (%s and %s in %.0f s)\n", o.out.c_str(),
+                counted(gridCount, "grid run", "grid runs").c_str(),
+                counted(economyCount, "economy simulation", "economy simulations").c_str(),
                 results.wallSeconds);
     return 0;
 }

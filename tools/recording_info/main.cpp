@@ -4,7 +4,7 @@
 // network), as a service that proves submitted runs would; exit code 1 when any file cannot be read, 3
 // when any run does not prove.
 #include "engine/io/FileUtils.h"
-#include "game/record/RunProof.h"
+#include "game/record/RecordingProof.h"
 #include "game/record/RunRecording.h"
 
 #include <cinttypes>
@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
                     argv[i], rec.formatVersion, rec.buildKind.c_str(), rec.mapId, rec.carId, rec.ticks,
                     rec.steps, rec.distance, rec.coins, rec.endCode, rec.checkpoints.size());
         if (prove) {
-            RunProof proof(std::move(rec));
-            const bool matched = proof.prove() == RunProof::Status::Matched;
+            RecordingProof proof(std::move(rec));
+            const bool matched = proof.prove() == RecordingProof::Status::Matched;
             std::printf("%s: %s\n", argv[i], proof.message().c_str());
             if (!matched && status == 0) {
                 status = 3;

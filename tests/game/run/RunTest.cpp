@@ -1,6 +1,6 @@
 #include "game/run/Run.h"
 #include "engine/io/FileUtils.h"
-#include "game/record/RunProof.h"
+#include "game/record/RecordingProof.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ protected:
     static RunSetup setup(uint64_t seed = 7) {
         RunSetup s;
         s.pickUpSeed = seed;
-        s.pictures = RunProof::picturesOfContent(s.carId);
+        s.pictures = RecordingProof::picturesOfContent(s.carId);
         return s;
     }
     static std::unique_ptr<::Run> make(const RunSetup& s) {

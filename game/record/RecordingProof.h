@@ -16,14 +16,14 @@
 // recorded event goes in before the tick it came before, every tick runs for its recorded interval, and
 // every digest the new run records is compared with the recorded one. The content (the map's road, the
 // body shapes and the pictures' sheets) comes from the files FileUtils finds.
-class RunProof {
+class RecordingProof {
 public:
     using Status = RunCheck::Status;
 
-    explicit RunProof(RunRecording recording);
-    ~RunProof();
-    RunProof(const RunProof&) = delete;
-    RunProof& operator=(const RunProof&) = delete;
+    explicit RecordingProof(RunRecording recording);
+    ~RecordingProof();
+    RecordingProof(const RecordingProof&) = delete;
+    RecordingProof& operator=(const RecordingProof&) = delete;
 
     // Plays the whole recording, or `tickLimit` ticks of it; Matched or Diverged, with message() saying
     // how, or Running when the limit came first.

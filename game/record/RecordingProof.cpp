@@ -1,4 +1,4 @@
-#include "game/record/RunProof.h"
+#include "game/record/RecordingProof.h"
 
 #include "engine/io/FileUtils.h"
 #include "game/BodyShapeCache.h"
@@ -49,9 +49,10 @@ private:
 
 } // namespace
 
-RunProof::RunProof(RunRecording recording) : m_recording(std::move(recording)), m_check(m_recording) {}
+RecordingProof::RecordingProof(RunRecording recording)
+    : m_recording(std::move(recording)), m_check(m_recording) {}
 
-RunPictures RunProof::picturesOfContent(int carId) {
+RunPictures RecordingProof::picturesOfContent(int carId) {
     BodyShapeCache* shapes = BodyShapeCache::getInstance();
     shapes->addShapesWithFile("physics/physics.plist");
     const SheetFrames cars(kCarSheet);
@@ -75,7 +76,7 @@ RunPictures RunProof::picturesOfContent(int carId) {
     return pictures;
 }
 
-RunSetup RunProof::setupOf(const RunRecording& rec) {
+RunSetup RecordingProof::setupOf(const RunRecording& rec) {
     RunSetup setup;
     setup.mapId = rec.mapId;
     setup.carId = rec.carId;
@@ -89,7 +90,7 @@ RunSetup RunProof::setupOf(const RunRecording& rec) {
     return setup;
 }
 
-double RunProof::intervalOfTick(uint32_t tick) {
+double RecordingProof::intervalOfTick(uint32_t tick) {
     const RunRecording& rec = m_recording;
     if (rec.formatVersion < 2) {
         return rec.frameInterval;
@@ -102,13 +103,13 @@ double RunProof::intervalOfTick(uint32_t tick) {
     return m_nIntervalRun < runs.size() ? runs[m_nIntervalRun].interval : rec.frameInterval;
 }
 
-RunProof::~RunProof() {
+RecordingProof::~RecordingProof() {
     // The recorder watches the run: it goes first.
     m_recorder.reset();
     m_run.reset();
 }
 
-RunProof::Status RunProof::prove(uint32_t tickLimit) {
+RecordingProof::Status RecordingProof::prove(uint32_t tickLimit) {
     if (!begin()) {
         return status();
     }
@@ -117,7 +118,7 @@ RunProof::Status RunProof::prove(uint32_t tickLimit) {
     return status();
 }
 
-bool RunProof::begin() {
+bool RecordingProof::begin() {
     const RunRecording& rec = m_recording;
     uint64_t terrain = 0, shapes = 0;
     RunRecorder::contentDigests(rec.mapId, terrain, shapes);
@@ -150,7 +151,7 @@ bool RunProof::begin() {
     return m_check.check(*m_recorder) == Status::Running;
 }
 
-bool RunProof::tick() {
+bool RecordingProof::tick() {
     if (!m_recorder || status() != Status::Running) {
         return false;
     }

@@ -1,0 +1,187 @@
+#include "tools/balance/SceneStepper.h"
+
+#include "engine/platform/WidgetPath.h"
+#include "engine/scene/Director.h"
+#include "game/GameScene.h"
+#include "game/RunStarter.h"
+#include "game/record/RunRecorder.h"
+#include "state/DataUtil.h"
+#include "state/ReadFileUtil.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+// A player settles the car before the first press, as the scripted runs do.
+constexpr int kSettleFrames = 30;
+// Pick-up animations still running credit their coins within this many frames after the end.
+constexpr int kCoinLandingFrames = 40;
+
+constexpr const char* kGasPath = "Panel_Menu/Button_Gas";
+constexpr const char* kBrakePath = "Panel_Menu/Button_Brake";
+
+GameScene* drivingLayer(rr::Scene* scene) {
+    if (!scene || scene->getChildren().empty()) {
+        return nullptr;
+    }
+    return dynamic_cast<GameScene*>(scene->getChildren().front().get());
+}
+
+// Coins paid by the coin tasks from `firstIndex` up to, not including, `endIndex` on `map`.
+int taskCoinsBetween(int map, int firstIndex, int endIndex) {
+    int coins = 0;
+    for (int index = firstIndex; index < endIndex; ++index) {
+        if (500 * index <= 500 * map + 550) {
+            coins += 5000 * index;
+        }
+    }
+    return coins;
+}
+
+void writeCarLevels(const BotRun& run) {
+    std::vector<rr::Value> record = ReadFileUtil::getValueVectorByKey("car" + std::to_string(run.car));
+    record.resize(7, rr::Value(0));
+    record[0] = rr::Value(1);
+    for (int part = 0; part < 4; ++part) {
+        record[2 + part] = rr::Value(run.levels[part]);
+    }
+    ReadFileUtil::setValueVectorForKey("car" + std::to_string(run.car), record);
+}
+
+} // namespace
+
+void SceneStepper::frames(int count) {
+    for (int i = 0; i < count; ++i) {
+        rr::Director::getInstance()->mainLoop(kFrame);
+    }
+    m_steps += count;
+}
+
+bool SceneStepper::start(const BotRun& run) {
+    // The car's record is written with the run's levels first; the map's stored best decides which tasks
+    // are open, as in the game.
+    writeCarLevels(run);
+    m_map = run.map;
+    m_state = CarState{};
+    m_held = Pedal::None;
+    m_canisters = 0;
+    rr::RefPtr<rr::Scene> scene = startRun(run.map, run.car);
+    m_game = drivingLayer(scene.get());
+    if (!m_game) {
+        return false;
+    }
+    // After an earlier run the new scene takes over at the end of a frame; the count of settling frames
+    // starts once it runs, as it does for a run started at launch.
+    while (rr::Director::getInstance()->getRunningScene() != scene.get()) {
+        frames(1);
+    }
+    m_firstTask = m_game->getTaskIndex();
+    frames(kSettleFrames);
+    m_startTime = rr::Director::getInstance()->getGameTime();
+    readState();
+    m_state.step = 0;
+    return true;
+}
+
+void SceneStepper::readState() {
+    const b2Body* body = m_game->getCarBody();
+    m_state.x = body->GetPosition().x;
+    m_state.y = body->GetPosition().y;
+    m_state.angle = body->GetAngle();
+    m_state.angularVelocity = body->GetAngularVelocity();
+    m_state.vx = body->GetLinearVelocity().x;
+    m_state.vy = body->GetLinearVelocity().y;
+    m_state.fuel = m_game->getFuel();
+    m_state.distance = DataUtil::iCurrentDistance;
+    m_state.over = m_game->isRunOver();
+    m_state.endCode = m_game->getRunEndCode();
+}
+
+// A finger on a HUD pedal, put down or lifted at its centre through the touch dispatcher.
+void SceneStepper::press(Pedal pedal, bool down) {
+    rr::Director* director = rr::Director::getInstance();
+    rr::Node* button =
+        rr::findWidgetByPath(director->getRunningScene(), pedal == Pedal::Gas ? kGasPath : kBrakePath);
+    if (!button) {
+        return;
+    }
+    const rr::Vec2 at = rr::worldCentreOf(button);
+    if (down) {
+        director->getEventDispatcher()->dispatchTouchBegan(1, at);
+    } else {
+        director->getEventDispatcher()->dispatchTouchEnded(1, at);
+    }
+}
+
+void SceneStepper::step(Pedal pedal) {
+    if (!m_game || m_state.over) {
+        return;
+    }
+    if (pedal != m_held) {
+        if (m_held != Pedal::None) {
+            press(m_held, false);
+        }
+        if (pedal != Pedal::None) {
+            press(pedal, true);
+        }
+        m_held = pedal;
+    }
+    const float fuel = m_state.fuel;
+    frames(1);
+    readState();
+    ++m_state.step;
+    if (m_state.fuel > fuel) {
+        ++m_canisters;
+    }
+}
+
+float SceneStepper::groundHeightAt(float x) const {
+    struct Down : b2RayCastCallback {
+        float y = -1e9f;
+        float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2&, float) override {
+            if (fixture->GetBody()->GetType() == b2_staticBody) {
+                y = std::max(y, point.y);
+            }
+            return 1;
+        }
+    } down;
+    m_game->getWorld()->RayCast(&down, b2Vec2(x, 200.0f), b2Vec2(x, -200.0f));
+    return down.y;
+}
+
+BotRunResult SceneStepper::finish() {
+    BotRunResult result;
+    if (!m_game) {
+        result.endCode = -1;
+        return result;
+    }
+    if (m_held != Pedal::None) {
+        press(m_held, false);
+        m_held = Pedal::None;
+    }
+    result.seconds = rr::Director::getInstance()->getGameTime() - m_startTime;
+    result.distance = DataUtil::iCurrentDistance;
+    result.endCode = m_game->getRunEndCode();
+    result.canisters = m_canisters;
+    const int lastTask = m_game->getTaskIndex();
+    result.tasksReached = lastTask - m_firstTask;
+    result.taskCoins = taskCoinsBetween(m_map, m_firstTask, lastTask);
+    frames(kCoinLandingFrames);
+    result.coinsPicked = DataUtil::iCurrentCoins - result.taskCoins;
+    // The unlock task of map m is task m + 2; map 6's unlocks nothing.
+    const int unlockTask = m_map + 2;
+    result.unlockedNextMap = m_map < 6 && m_firstTask <= unlockTask && unlockTask < lastTask;
+    return result;
+}
+
+bool SceneStepper::recording(RunRecording& out) const {
+    const RunRecorder* recorder = m_game ? m_game->getRunRecorder() : nullptr;
+    if (!recorder) {
+        return false;
+    }
+    out = recorder->isFinished() ? recorder->recording() : recorder->snapshot();
+    return true;
+}
