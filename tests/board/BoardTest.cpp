@@ -321,7 +321,9 @@ TEST_P(BoardTest, ReadsPastTheRatesAreAnsweredWith429AndRetryAfter) {
 // The web page's origin, and only it, may read the board's answers from its scripts: the preflight of its
 // JSON POST, and every answer (errors too) name it; another origin, or a board without the setting, gets
 // no CORS header at all.
-TEST_F(BoardTest, OnlyTheConfiguredPageOriginGetsCorsHeaders) {
+// The HTTP face alone: on the SQLite store.
+TEST(BoardCorsTest, OnlyTheConfiguredPageOriginGetsCorsHeaders) {
+    const std::string dir = makeTempDir("board-cors");
     const std::string page = "http://127.0.0.1:8123";
     struct Case {
         const char* name;
@@ -345,7 +347,7 @@ TEST_F(BoardTest, OnlyTheConfiguredPageOriginGetsCorsHeaders) {
         SCOPED_TRACE(c.name);
         BoardServer::Options options = generousLimits();
         options.allowedOrigin = c.allowed;
-        TestBoard board(m_dir + "/" + std::to_string(i++), options, 1);
+        TestBoard board(dir + "/" + std::to_string(i++), options, 1);
         httplib::Client client("127.0.0.1", board.port());
         httplib::Headers headers;
         if (!c.origin.empty()) {
@@ -369,11 +371,12 @@ TEST_F(BoardTest, OnlyTheConfiguredPageOriginGetsCorsHeaders) {
 }
 
 // --allow-origin takes one origin as browsers send it; anything else stops the board before it listens.
-TEST_F(BoardTest, AnAllowedOriginThatIsNoOriginIsRefusedAtStart) {
+TEST(BoardCorsTest, AnAllowedOriginThatIsNoOriginIsRefusedAtStart) {
+    const std::string dir = makeTempDir("board-cors");
     for (const char* origin : {"127.0.0.1:8123", "http://127.0.0.1:8123/", "http://127.0.0.1:8123/page", "*",
                                "http://a.example, http://b.example", "ftp://a.example"}) {
         SCOPED_TRACE(origin);
-        const std::string command = std::string(RIDGERUN_BOARD_BINARY) + " --data '" + m_dir +
+        const std::string command = std::string(RIDGERUN_BOARD_BINARY) + " --data '" + dir +
                                     "' --listen 127.0.0.1:0 --allow-origin '" + origin + "' 2>/dev/null";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
