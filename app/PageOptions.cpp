@@ -1,13 +1,14 @@
 #include "app/PageOptions.h"
 
 #include "app/Launcher.h"
+#include "game/BoardUploader.h"
 
 #include <cstddef>
 
 namespace {
 
 // What the page's query string may hold, for the reason given for an unknown name.
-constexpr const char* kPageOptionNames = "lang, run, seed, config-url, script-text";
+constexpr const char* kPageOptionNames = "lang, run, seed, config-url, board-url, script-text";
 // A name or value longer than this is shown cut: the message is one line on a phone.
 constexpr size_t kShownLength = 32;
 
@@ -43,12 +44,17 @@ bool accepts(const std::vector<std::string>& group, std::string& reason) {
         argv.push_back(word.data());
     }
     Launcher trial;
-    if (trial.parse(static_cast<int>(argv.size()), argv.data(), {}) && trial.readRun() &&
-        trial.applySettings()) {
-        return true;
+    if (!trial.parse(static_cast<int>(argv.size()), argv.data(), pageExtraOptions()) || !trial.readRun() ||
+        !trial.applySettings()) {
+        reason = trial.refusal();
+        return false;
     }
-    reason = trial.refusal();
-    return false;
+    if (const auto* url = trial.options.findExtra("board-url");
+        url && !BoardUploader::isBoardUrl((*url)[0])) {
+        reason = "--board-url takes an http(s) URL ending with /";
+        return false;
+    }
+    return true;
 }
 
 std::string noticeFor(const std::vector<std::string>& group, const std::string& reason) {
@@ -65,6 +71,11 @@ std::string noticeFor(const std::vector<std::string>& group, const std::string& 
 }
 
 } // namespace
+
+const std::vector<std::pair<std::string, int>>& pageExtraOptions() {
+    static const std::vector<std::pair<std::string, int>> options = {{"board-url", 1}};
+    return options;
+}
 
 PageOptions sortPageOptions(const std::vector<std::string>& args) {
     PageOptions sorted;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // The web page's options, read the way a player's address bar needs: the page turns its query string
@@ -14,6 +15,9 @@ struct PageOptions {
     // One line per option left out, in the page's words (lang, not --lang).
     std::vector<std::string> notices;
 };
+
+// The page's options beyond the launcher's own: the world board's address (--board-url, "" for none).
+const std::vector<std::pair<std::string, int>>& pageExtraOptions();
 
 // Sorts `args` (without the program's name) into what the game starts with and what it left out.
 PageOptions sortPageOptions(const std::vector<std::string>& args);

@@ -149,6 +149,27 @@ BoardServer::BoardServer(BoardStore& store, ProverPool& pool, Options options)
     m_server->Get(R"(/boards/(\d{1,3})/(\d{1,3}))",
                   [this](const httplib::Request& q, httplib::Response& r) { showBoard(q, r); });
     m_server->Get("/health", [this](const httplib::Request&, httplib::Response& r) { showHealth(r); });
+    if (!m_options.allowedOrigin.empty()) {
+        // The page's JSON POST is preceded by a preflight; every answer, errors too, names the origin.
+        m_server->Options(R"(/.*)", [](const httplib::Request&, httplib::Response& r) { r.status = 204; });
+        m_server->set_post_routing_handler(
+            [this](const httplib::Request& q, httplib::Response& r) { allowOrigin(q, r); });
+    }
+}
+
+void BoardServer::allowOrigin(const httplib::Request& request, httplib::Response& response) const {
+    response.set_header("Vary", "Origin");
+    if (request.get_header_value("Origin") != m_options.allowedOrigin) {
+        return;
+    }
+    response.set_header("Access-Control-Allow-Origin", m_options.allowedOrigin);
+    if (request.method == "OPTIONS") {
+        response.set_header("Access-Control-Allow-Methods", "GET, POST");
+        response.set_header("Access-Control-Allow-Headers", "Content-Type");
+        response.set_header("Access-Control-Max-Age", "600");
+    } else {
+        response.set_header("Access-Control-Expose-Headers", "Retry-After");
+    }
 }
 
 BoardServer::~BoardServer() = default;

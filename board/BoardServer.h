@@ -27,6 +27,9 @@ public:
         double readsPerMinutePerAddress = 600;
         double readsPerMinutePerKey = 120; // a board read that names its player's key
         int maxTop = 100;
+        // The one web page origin ("http://host:port") whose scripts may call the board (CORS); "" for
+        // none. Other origins' pages get no CORS headers, so their browsers keep the answers from them.
+        std::string allowedOrigin;
     };
 
     BoardServer(BoardStore& store, ProverPool& pool, Options options);
@@ -45,6 +48,7 @@ private:
     void showRun(const httplib::Request& request, httplib::Response& response);
     void showBoard(const httplib::Request& request, httplib::Response& response);
     void showHealth(httplib::Response& response);
+    void allowOrigin(const httplib::Request& request, httplib::Response& response) const;
     bool limited(RateLimiter& limiter, const std::string& who, const char* what, httplib::Response& response);
 
     BoardStore& m_store;

@@ -34,13 +34,15 @@ constexpr const char* kUsage =
     "  --key-rate N           submissions a minute per key (default 6)\n"
     "  --address-rate N       submissions a minute per address (default 30)\n"
     "  --read-rate N          reads (GET /boards, GET /runs/ID) a minute per address (default 600)\n"
-    "  --read-key-rate N      board reads a minute that name one player's key (default 120)\n";
+    "  --read-key-rate N      board reads a minute that name one player's key (default 120)\n"
+    "  --allow-origin ORIGIN  the web page origin (http://host:port) allowed to call the board from\n"
+    "                         its scripts (CORS; default: none)\n";
 
 bool parse(int argc, char** argv, std::map<std::string, std::string>& values) {
     static const char* const kOptions[] = {
-        "data",        "db",      "listen",         "workers",           "lease-seconds",
-        "verifier",    "content", "verify-seconds", "verify-memory-mib", "key-rate",
-        "address-rate", "read-rate", "read-key-rate"};
+        "data",         "db",        "listen",         "workers",           "lease-seconds",
+        "verifier",     "content",   "verify-seconds", "verify-memory-mib", "key-rate",
+        "address-rate", "read-rate", "read-key-rate",  "allow-origin"};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         bool known = arg == "--worker";
@@ -138,6 +140,22 @@ sigset_t blockStopSignals() {
     return stopSignals;
 }
 
+// --allow-origin: one origin as a browser sends it (scheme, host, port; no path, list or wildcard).
+bool allowedOrigin(const std::map<std::string, std::string>& values, std::string& origin) {
+    const auto it = values.find("allow-origin");
+    if (it == values.end()) {
+        return true;
+    }
+    origin = it->second;
+    const bool web = origin.rfind("http://", 0) == 0 || origin.rfind("https://", 0) == 0;
+    if (!web || origin.find('/', origin.find("//") + 2) != std::string::npos ||
+        origin.find_first_of(" \t\r\n,*") != std::string::npos) {
+        std::fprintf(stderr, "ridgerun-board: --allow-origin is http(s)://host[:port], no path\n");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -154,6 +172,10 @@ int main(int argc, char** argv) {
         !number(values, "lease-seconds", 1, 86400, lease) ||
         !number(values, "read-rate", 1, 1000000000, readRate) ||
         !number(values, "read-key-rate", 1, 1000000000, readKeyRate)) {
+        return 2;
+    }
+    std::string origin;
+    if (!allowedOrigin(values, origin)) {
         return 2;
     }
     lease = lease < 0 ? seconds + 30 : lease;
@@ -211,6 +233,7 @@ int main(int argc, char** argv) {
     options.submissionsPerMinutePerAddress = static_cast<double>(addressRate);
     options.readsPerMinutePerAddress = static_cast<double>(readRate);
     options.readsPerMinutePerKey = static_cast<double>(readKeyRate);
+    options.allowedOrigin = origin;
     BoardServer server(*store, pool, options);
     const int bound = server.bind(host, static_cast<int>(port));
     if (bound < 0) {

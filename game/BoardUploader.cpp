@@ -44,11 +44,6 @@ UploadState& state() {
     return s;
 }
 
-bool isBoardUrl(const std::string& url) {
-    const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-    return url.empty() || (web && url.back() == '/');
-}
-
 double now() {
     return rr::Director::getInstance()->getGameTime();
 }
@@ -123,6 +118,11 @@ std::string BoardUploader::playerName() {
 
 void BoardUploader::setListener(Listener listener) {
     state().listener = std::move(listener);
+}
+
+bool BoardUploader::isBoardUrl(const std::string& url) {
+    const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+    return url.empty() || (web && url.back() == '/');
 }
 
 bool BoardUploader::setUrlOverride(const std::string& url) {

@@ -25,6 +25,8 @@ public:
     // --board-url: replaces the "board_url" setting for this process ("" switches uploads off). False,
     // keeping the old one, for a URL that is not http(s) or lacks the final "/".
     static bool setUrlOverride(const std::string& url);
+    // An http(s) URL ending with "/", or "" (no uploads).
+    static bool isBoardUrl(const std::string& url);
     static std::string boardUrl();
     static std::string outboxDirectory();
 

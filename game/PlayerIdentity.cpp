@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +76,13 @@ bool writeKeyFile(const std::string& path, const std::string& secret, std::strin
     return true;
 }
 
+std::string signHex(const std::string& secretKey, const std::string& message) {
+    unsigned char signature[crypto_sign_BYTES];
+    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(message.data()),
+                         message.size(), reinterpret_cast<const unsigned char*>(secretKey.data()));
+    return hex(signature, sizeof signature);
+}
+
 } // namespace
 
 bool PlayerIdentity::loadOrCreate(const std::string& dir, std::string& error) {
@@ -112,48 +117,9 @@ bool PlayerIdentity::loadOrCreate(const std::string& dir, std::string& error) {
 }
 
 std::string PlayerIdentity::submissionBody(const std::string& name, const std::string& recording) const {
-    const std::string message = "ridgerun run 1\n" + name + "\n" + recording;
-    unsigned char signature[crypto_sign_BYTES];
-    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(message.data()),
-                         message.size(), reinterpret_cast<const unsigned char*>(m_secretKey.data()));
-    std::string encoded(sodium_base64_encoded_len(recording.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(encoded.data(), encoded.size(),
-                      reinterpret_cast<const unsigned char*>(recording.data()), recording.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    encoded.pop_back();
-    const std::string signatureHex = hex(signature, sizeof signature);
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
-    out.StartObject();
-    out.Key("recording");
-    out.String(encoded.data(), static_cast<rapidjson::SizeType>(encoded.size()));
-    out.Key("key");
-    out.String(m_publicKeyHex.c_str());
-    out.Key("name");
-    out.String(name.data(), static_cast<rapidjson::SizeType>(name.size()));
-    out.Key("signature");
-    out.String(signatureHex.c_str());
-    out.EndObject();
-    return buffer.GetString();
+    return runJson(recording, m_publicKeyHex, name, signHex(m_secretKey, runMessage(name, recording)));
 }
 
 std::string PlayerIdentity::nameClaimBody(const std::string& name, int64_t time) const {
-    const std::string message = "ridgerun name 1\n" + name + "\n" + std::to_string(time);
-    unsigned char signature[crypto_sign_BYTES];
-    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(message.data()),
-                         message.size(), reinterpret_cast<const unsigned char*>(m_secretKey.data()));
-    const std::string signatureHex = hex(signature, sizeof signature);
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
-    out.StartObject();
-    out.Key("key");
-    out.String(m_publicKeyHex.c_str());
-    out.Key("name");
-    out.String(name.data(), static_cast<rapidjson::SizeType>(name.size()));
-    out.Key("time");
-    out.Int64(time);
-    out.Key("signature");
-    out.String(signatureHex.c_str());
-    out.EndObject();
-    return buffer.GetString();
+    return nameJson(m_publicKeyHex, name, time, signHex(m_secretKey, nameMessage(name, time)));
 }

@@ -5,7 +5,8 @@
 
 // The player's identity on the world board: an Ed25519 key pair made on first use and kept in a file of
 // its own in the data directory ("player-key", readable by its owner only), never in the settings
-// store, a bug report or a log. Runs are signed with it.
+// store, a bug report or a log. Runs are signed with it. The web build keeps the same file in /data, the
+// page's IndexedDB-backed folder, as an entry of its own beside the progress.
 class PlayerIdentity {
 public:
     static constexpr const char* kFileName = "player-key";
@@ -22,6 +23,16 @@ public:
     // The board's name claim body: the key, the name, `time` (Unix seconds) and the signature over
     // "ridgerun name 1\n", the name, "\n" and the time in decimal.
     std::string nameClaimBody(const std::string& name, int64_t time) const;
+
+    // What is signed, and the bodies around a signature: one text for both builds (PlayerIdentity_body),
+    // so a browser's submission is byte for byte a native one.
+    static std::string runMessage(const std::string& name, const std::string& recording);
+    static std::string nameMessage(const std::string& name, int64_t time);
+    static std::string runJson(const std::string& recording, const std::string& keyHex,
+                               const std::string& name, const std::string& signatureHex);
+    static std::string nameJson(const std::string& keyHex, const std::string& name, int64_t time,
+                                const std::string& signatureHex);
+    static std::string base64(const std::string& bytes);
 
 private:
     std::string m_publicKeyHex;

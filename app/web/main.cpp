@@ -8,6 +8,8 @@
 #include "app/UprightNotice.h"
 #include "engine/platform/AppRunner.h"
 #include "engine/platform/web/BrowserPlatform.h"
+#include "game/BoardUploader.h"
+#include "game/WorldBoardClient.h"
 
 #include <emscripten/emscripten.h>
 
@@ -45,7 +47,8 @@ int main(int argc, char** argv) {
         words.push_back(word.data());
     }
     Launcher launch;
-    if (!launch.parse(static_cast<int>(words.size()), words.data(), {}) || !launch.readRun()) {
+    if (!launch.parse(static_cast<int>(words.size()), words.data(), pageExtraOptions()) ||
+        !launch.readRun()) {
         return 2;
     }
     rr::RunOptions& options = launch.options;
@@ -58,11 +61,21 @@ int main(int argc, char** argv) {
     if (!launch.applySettings()) {
         return 2;
     }
+    // Checked by sortPageOptions already: a refused address never gets here.
+    if (const auto* url = options.findExtra("board-url")) {
+        BoardUploader::setUrlOverride((*url)[0]);
+    }
     GameApplication* app = ridgerunEntry();
     auto runner = std::make_unique<rr::AppRunner>(*app, options);
     runner->setWindowBackendFactory([](bool) { return rr::createBrowserBackend(); });
     launch.setHost(*runner);
     launch.bindPlay(*runner);
+    // Uploads to the world board and its answers go out and come in between frames, through fetch.
+    runner->setBeforeFrame([] {
+        BoardUploader::pump();
+        WorldBoardClient::pump();
+        return -1;
+    });
     rr::runInBrowser(std::move(runner));
     return 0;
 }

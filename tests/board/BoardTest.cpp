@@ -318,6 +318,72 @@ TEST_P(BoardTest, ReadsPastTheRatesAreAnsweredWith429AndRetryAfter) {
     EXPECT_EQ(board.get("/boards/1/1").status, 200);
 }
 
+// The web page's origin, and only it, may read the board's answers from its scripts: the preflight of its
+// JSON POST, and every answer (errors too) name it; another origin, or a board without the setting, gets
+// no CORS header at all.
+// The HTTP face alone: on the SQLite store.
+TEST(BoardCorsTest, OnlyTheConfiguredPageOriginGetsCorsHeaders) {
+    const std::string dir = makeTempDir("board-cors");
+    const std::string page = "http://127.0.0.1:8123";
+    struct Case {
+        const char* name;
+        std::string allowed;
+        std::string origin;
+        const char* method;
+        const char* path;
+        std::string expected; // Access-Control-Allow-Origin, "" for none
+    };
+    const Case cases[] = {
+        {"a read from the page", page, page, "GET", "/boards/1/1", page},
+        {"a refused submission from the page", page, page, "POST", "/runs", page},
+        {"the preflight of a submission", page, page, "OPTIONS", "/runs", page},
+        {"a read from another port", page, "http://127.0.0.1:8124", "GET", "/boards/1/1", ""},
+        {"a preflight from another site", page, "http://example.org", "OPTIONS", "/runs", ""},
+        {"a read without an origin", page, "", "GET", "/health", ""},
+        {"a board without the setting", "", page, "GET", "/boards/1/1", ""},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardServer::Options options = generousLimits();
+        options.allowedOrigin = c.allowed;
+        TestBoard board(dir + "/" + std::to_string(i++), options, 1);
+        httplib::Client client("127.0.0.1", board.port());
+        httplib::Headers headers;
+        if (!c.origin.empty()) {
+            headers.emplace("Origin", c.origin);
+        }
+        const std::string method = c.method;
+        httplib::Result result = method == "GET"    ? client.Get(c.path, headers)
+                                 : method == "POST" ? client.Post(c.path, headers, "{}", "application/json")
+                                                    : client.Options(c.path, headers);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->get_header_value("Access-Control-Allow-Origin"), c.expected);
+        if (method == "POST") {
+            EXPECT_EQ(result->status, 400); // the body is still checked as ever
+        }
+        if (method == "OPTIONS" && !c.expected.empty()) {
+            EXPECT_EQ(result->status, 204);
+            EXPECT_EQ(result->get_header_value("Access-Control-Allow-Methods"), "GET, POST");
+            EXPECT_EQ(result->get_header_value("Access-Control-Allow-Headers"), "Content-Type");
+        }
+    }
+}
+
+// --allow-origin takes one origin as browsers send it; anything else stops the board before it listens.
+TEST(BoardCorsTest, AnAllowedOriginThatIsNoOriginIsRefusedAtStart) {
+    const std::string dir = makeTempDir("board-cors");
+    for (const char* origin : {"127.0.0.1:8123", "http://127.0.0.1:8123/", "http://127.0.0.1:8123/page", "*",
+                               "http://a.example, http://b.example", "ftp://a.example"}) {
+        SCOPED_TRACE(origin);
+        const std::string command = std::string(RIDGERUN_BOARD_BINARY) + " --data '" + dir +
+                                    "' --listen 127.0.0.1:0 --allow-origin '" + origin + "' 2>/dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+    }
+}
+
 // A worker killed with SIGKILL in the middle of a verify: the run stays in the store and is proven by the
 // next attempt, and enters the board once.
 TEST_P(BoardTest, AWorkerKilledMidVerificationLosesNothing) {

@@ -59,6 +59,19 @@ TEST(PlayerIdentityTest, AKeyIsMadeOnceKeptPrivateAndADamagedOneLeftAsItIs) {
     EXPECT_EQ(readFile(dir + PlayerIdentity::kFileName), damaged);
 }
 
+// The web build encodes the recording with the identity's own base64 (it has no libsodium): every length
+// of tail, and every byte value, as libsodium's, which the board decodes.
+TEST(PlayerIdentityTest, ItsBase64IsLibsodiumsForEveryTailAndByte) {
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte) {
+        all += static_cast<char>(byte);
+    }
+    for (const std::string& bytes : {std::string(), std::string("R"), std::string("RR"), std::string("RRR"),
+                                     std::string("RRRUN\r\n\x1a"), all, all + "x", all + "xy"}) {
+        EXPECT_EQ(PlayerIdentity::base64(bytes), base64(bytes)) << bytes.size() << " bytes";
+    }
+}
+
 TEST(GameUploadTest, AHeadlessRunUploadsItsBestWhichTheBoardProves) {
     const std::string dir = makeTempDir("game-upload");
     TestBoard board(dir + "/board", generousLimits(), 1);
