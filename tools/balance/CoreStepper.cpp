@@ -20,16 +20,6 @@ constexpr int kSettleFrames = 30;
 constexpr int kStartFrames = 1;
 constexpr int kCoinLandingFrames = 40;
 
-int taskCoinsBetween(int map, int firstIndex, int endIndex) {
-    int coins = 0;
-    for (int index = firstIndex; index < endIndex; ++index) {
-        if (500 * index <= 500 * map + 550) {
-            coins += 5000 * index;
-        }
-    }
-    return coins;
-}
-
 RunEvent pedalEvent(Pedal pedal, bool down) {
     if (pedal == Pedal::Gas) {
         return down ? RunEvent::GasDown : RunEvent::GasUp;
@@ -136,17 +126,7 @@ void CoreStepper::step(Pedal pedal) {
 }
 
 float CoreStepper::groundHeightAt(float x) const {
-    struct Down : b2RayCastCallback {
-        float y = -1e9f;
-        float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2&, float) override {
-            if (fixture->GetBody()->GetType() == b2_staticBody) {
-                y = std::max(y, point.y);
-            }
-            return 1;
-        }
-    } down;
-    m_run->world()->RayCast(&down, b2Vec2(x, 200.0f), b2Vec2(x, -200.0f));
-    return down.y;
+    return groundHeightIn(*m_run->world(), x);
 }
 
 BotRunResult CoreStepper::finish() {
@@ -173,9 +153,7 @@ BotRunResult CoreStepper::finish() {
         tick(RunInput{});
     }
     result.coinsPicked = m_run->coins() - result.taskCoins;
-    // The unlock task of map m is task m + 2; map 6's unlocks nothing.
-    const int unlockTask = m_map + 2;
-    result.unlockedNextMap = m_map < 6 && m_firstTask <= unlockTask && unlockTask < lastTask;
+    result.unlockedNextMap = unlockedNextMap(m_map, m_firstTask, lastTask);
     return result;
 }
 

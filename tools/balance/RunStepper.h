@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class b2World;
+
 // The pedals a finger holds during one physics step.
 enum class Pedal : uint8_t { None, Gas, Brake };
 
@@ -47,4 +49,12 @@ public:
     // Physics steps simulated through this stepper so far, every start's settling included: what the
     // planner's budget counts.
     virtual int64_t stepsSimulated() const = 0;
+
+protected:
+    // What every stepper reads of a run alike: the highest ground under x in `world`; the coins the coin
+    // tasks from `firstIndex` up to, not including, `endIndex` pay on `map`; whether reaching tasks up to
+    // `endTask` from `firstTask` unlocked the next map.
+    static float groundHeightIn(b2World& world, float x);
+    static int taskCoinsBetween(int map, int firstIndex, int endIndex);
+    static bool unlockedNextMap(int map, int firstTask, int endTask);
 };

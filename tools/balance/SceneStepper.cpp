@@ -30,17 +30,6 @@ GameScene* drivingLayer(rr::Scene* scene) {
     return dynamic_cast<GameScene*>(scene->getChildren().front().get());
 }
 
-// Coins paid by the coin tasks from `firstIndex` up to, not including, `endIndex` on `map`.
-int taskCoinsBetween(int map, int firstIndex, int endIndex) {
-    int coins = 0;
-    for (int index = firstIndex; index < endIndex; ++index) {
-        if (500 * index <= 500 * map + 550) {
-            coins += 5000 * index;
-        }
-    }
-    return coins;
-}
-
 void writeCarLevels(const BotRun& run) {
     std::vector<rr::Value> record = ReadFileUtil::getValueVectorByKey("car" + std::to_string(run.car));
     record.resize(7, rr::Value(0));
@@ -139,17 +128,7 @@ void SceneStepper::step(Pedal pedal) {
 }
 
 float SceneStepper::groundHeightAt(float x) const {
-    struct Down : b2RayCastCallback {
-        float y = -1e9f;
-        float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2&, float) override {
-            if (fixture->GetBody()->GetType() == b2_staticBody) {
-                y = std::max(y, point.y);
-            }
-            return 1;
-        }
-    } down;
-    m_game->getWorld()->RayCast(&down, b2Vec2(x, 200.0f), b2Vec2(x, -200.0f));
-    return down.y;
+    return groundHeightIn(*m_game->getWorld(), x);
 }
 
 BotRunResult SceneStepper::finish() {
@@ -171,9 +150,7 @@ BotRunResult SceneStepper::finish() {
     result.taskCoins = taskCoinsBetween(m_map, m_firstTask, lastTask);
     frames(kCoinLandingFrames);
     result.coinsPicked = DataUtil::iCurrentCoins - result.taskCoins;
-    // The unlock task of map m is task m + 2; map 6's unlocks nothing.
-    const int unlockTask = m_map + 2;
-    result.unlockedNextMap = m_map < 6 && m_firstTask <= unlockTask && unlockTask < lastTask;
+    result.unlockedNextMap = unlockedNextMap(m_map, m_firstTask, lastTask);
     return result;
 }
 
