@@ -10,11 +10,17 @@ Module['preRun'].push(function () {
   // One FS.syncfs at a time, the load below included (emscripten warns when two are in flight, and their
   // IndexedDB transactions would interleave); changes made during a write-back are written by the next.
   var loading = true;
+  // After a load that failed, the folder is empty but IndexedDB may still hold the player's progress and
+  // key: writing the folder back would replace them, so nothing is written back in that session.
+  var loadFailed = false;
   var saving = true;
   var again = false;
   var scheduled = false;
   function save() {
     scheduled = false;
+    if (loadFailed) {
+      return;
+    }
     if (saving) {
       again = true;
       return;
@@ -66,7 +72,9 @@ Module['preRun'].push(function () {
   addRunDependency('ridgerun-settings');
   FS.syncfs(true, function (error) {
     if (error) {
-      console.warn('ridgerun: saved progress could not be read from IndexedDB:', error);
+      loadFailed = true;
+      console.warn('ridgerun: saved progress could not be read from IndexedDB, so this session writes ' +
+                   'nothing back over it:', error);
     }
     loading = false;
     saving = false;

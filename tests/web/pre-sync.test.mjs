@@ -8,8 +8,8 @@ import vm from 'node:vm';
 
 const source = readFileSync(new URL('../../web/pre.js', import.meta.url), 'utf8');
 
-function loadPage() {
-  const stats = { inFlight: 0, most: 0, syncs: [] };
+function loadPage({ loadFails = false } = {}) {
+  const stats = { inFlight: 0, most: 0, syncs: [], warnings: [] };
   const FS = {
     mkdir() {},
     mount() {},
@@ -28,12 +28,13 @@ function loadPage() {
       }
       setTimeout(() => {
         stats.inFlight -= 1;
-        done(null);
+        done(populate && loadFails ? new Error('the database could not be opened') : null);
       }, 10);
     },
   };
   const page = {
-    Module: {}, FS, IDBFS: {}, ENV: {}, console, setTimeout,
+    Module: {}, FS, IDBFS: {}, ENV: {}, setTimeout,
+    console: { warn: (...args) => stats.warnings.push(args.join(' ')), log() {} },
     dependencies: 0,
     addRunDependency() { page.dependencies += 1; },
     removeRunDependency() { page.dependencies -= 1; },
@@ -61,4 +62,19 @@ test('the settings folder is never synced twice at once, and every change is wri
   assert.equal(stats.most, 1, 'at most one FS.syncfs in flight');
   assert.ok(stats.syncs.length > 2, 'the changes were written back');
   assert.ok(page.Module.ridgerunSettingsSaved(), 'nothing is left unsaved');
+});
+
+// A load that failed leaves the folder empty while IndexedDB may still hold the progress and the key:
+// the session writes nothing back, so what is stored is not replaced by the empty folder.
+test('after a load that failed, nothing is written back over the stored progress', async () => {
+  const { page, FS, stats } = loadPage({ loadFails: true });
+  await settle(30);
+  assert.equal(page.dependencies, 0, 'the game starts anyway');
+  for (let i = 0; i < 5; i += 1) {
+    FS.write({ path: '/data/settings.db' });
+    await settle(3);
+  }
+  await settle(60);
+  assert.deepEqual(stats.syncs, ['load'], 'no write-back');
+  assert.ok(stats.warnings.some((w) => w.includes('writes nothing back')), stats.warnings.join('; '));
 });
