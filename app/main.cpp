@@ -13,7 +13,6 @@
 #include "game/BoardUploader.h"
 #include "game/BugReport.h"
 #include "game/GhostSource.h"
-#include "game/GhostSource.h"
 #include "game/WorldBoardClient.h"
 #include "game/record/RunArchive.h"
 #include "state/DataUtil.h"

@@ -31,10 +31,9 @@ struct Shape {
 };
 
 constexpr Shape kShapes[] = {
-    {"wait", 1, 1},       {"tap", 1, 1},      {"press", 1, 1},      {"release", 1, 1},
-    {"drag", 5, 5},       {"key", 1, 1},      {"pad", 1, 1},        {"background", 0, 0},
-    {"foreground", 0, 0}, {"host-set", 2, 2}, {"screenshot", 1, 1}, {"keydown", 1, 3},
-    {"keyup", 1, 3},      {"type", 1, 64},
+    {"wait", 1, 1},       {"tap", 1, 1},     {"press", 1, 1},      {"release", 1, 1},    {"drag", 5, 5},
+    {"key", 1, 1},        {"pad", 1, 1},     {"background", 0, 0}, {"foreground", 0, 0}, {"host-set", 2, 2},
+    {"screenshot", 1, 1}, {"keydown", 1, 3}, {"keyup", 1, 3},      {"type", 1, 64},
 };
 
 // A key's name as the key table knows it ("Left Shift" comes as two words).

@@ -37,8 +37,7 @@ TEST(ProverPoolTest, RunsQueuedWhileTheWorkersIdleOrWorkAreEachProvenOnce) {
     BoardStore& store = *opened;
     std::atomic<int> proofs{0};
     ProverPool pool(
-        store, dir + "work", [&proofs] { return std::make_unique<AcceptingProver>(&proofs); },
-        30);
+        store, dir + "work", [&proofs] { return std::make_unique<AcceptingProver>(&proofs); }, 30);
     pool.start(2);
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // both workers find nothing and wait
     constexpr int kRuns = 12;
