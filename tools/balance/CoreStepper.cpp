@@ -20,22 +20,12 @@ constexpr int kSettleFrames = 30;
 constexpr int kStartFrames = 1;
 constexpr int kCoinLandingFrames = 40;
 
-RunEvent pedalEvent(Pedal pedal, bool down) {
-    if (pedal == Pedal::Gas) {
-        return down ? RunEvent::GasDown : RunEvent::GasUp;
-    }
-    return down ? RunEvent::BrakeDown : RunEvent::BrakeUp;
-}
-
 } // namespace
 
 bool CoreStepper::start(const BotRun& run) {
     m_recorder.reset();
     m_run.reset();
-    m_map = run.map;
-    m_state = CarState{};
-    m_held = Pedal::None;
-    m_canisters = 0;
+    beginCount(run.map);
     m_seconds = 0;
     RunSetup setup;
     setup.mapId = run.map;
@@ -67,7 +57,7 @@ bool CoreStepper::start(const BotRun& run) {
     m_firstTask = m_run->taskIndex();
     m_steps += kStartFrames;
     for (int i = 0; i < kSettleFrames; ++i) {
-        tick(RunInput{});
+        tick();
     }
     m_seconds = 0;
     readState();
@@ -75,9 +65,9 @@ bool CoreStepper::start(const BotRun& run) {
     return true;
 }
 
-void CoreStepper::tick(const RunInput& input) {
+void CoreStepper::tick() {
     m_recorder->beginTick(false, kFrame, m_run->setup().visibleSize);
-    m_run->step(input, kFrame);
+    m_run->step(RunInput{}, kFrame);
     m_run->clearNotices();
     PhysicsClock::setAccumulator(m_run->accumulator());
     m_seconds += kFrame;
@@ -85,44 +75,23 @@ void CoreStepper::tick(const RunInput& input) {
 }
 
 void CoreStepper::readState() {
-    const b2Body* body = m_run->car().chassis;
-    m_state.x = body->GetPosition().x;
-    m_state.y = body->GetPosition().y;
-    m_state.angle = body->GetAngle();
-    m_state.angularVelocity = body->GetAngularVelocity();
-    m_state.vx = body->GetLinearVelocity().x;
-    m_state.vy = body->GetLinearVelocity().y;
-    m_state.fuel = m_run->fuel();
-    m_state.distance = m_run->distance();
-    m_state.over = m_run->isOver();
-    m_state.endCode = m_run->endCode();
+    readCar(*m_run->car().chassis, m_run->fuel(), m_run->distance(), m_run->isOver(), m_run->endCode());
 }
 
-void CoreStepper::step(Pedal pedal) {
-    if (!m_run || m_state.over) {
+void CoreStepper::press(Pedal pedal, bool down) {
+    // As the screen does, a touch after the end changes nothing and is not recorded.
+    if (m_run->isOver()) {
         return;
     }
-    RunInput input;
-    if (pedal != m_held) {
-        if (m_held != Pedal::None) {
-            input.add(pedalEvent(m_held, false));
-        }
-        if (pedal != Pedal::None) {
-            input.add(pedalEvent(pedal, true));
-        }
-        m_held = pedal;
-    }
-    // Recorded as the touches are, before the tick they come before.
-    for (int i = 0; i < input.eventCount; ++i) {
-        m_recorder->event(input.events[i]);
-    }
-    const float fuel = m_state.fuel;
-    tick(input);
+    const RunEvent event = pedal == Pedal::Gas ? (down ? RunEvent::GasDown : RunEvent::GasUp)
+                                               : (down ? RunEvent::BrakeDown : RunEvent::BrakeUp);
+    m_recorder->event(event);
+    m_run->apply(event);
+}
+
+void CoreStepper::advance() {
+    tick();
     readState();
-    ++m_state.step;
-    if (m_state.fuel > fuel) {
-        ++m_canisters;
-    }
 }
 
 float CoreStepper::groundHeightAt(float x) const {
@@ -130,30 +99,17 @@ float CoreStepper::groundHeightAt(float x) const {
 }
 
 BotRunResult CoreStepper::finish() {
-    BotRunResult result;
     if (!m_run) {
-        result.endCode = -1;
-        return result;
+        BotRunResult none;
+        none.endCode = -1;
+        return none;
     }
-    RunInput release;
-    if (m_held != Pedal::None && !m_run->isOver()) {
-        release.add(pedalEvent(m_held, false));
-        m_recorder->event(release.events[0]);
-    }
-    m_held = Pedal::None;
-    result.seconds = m_seconds;
-    result.distance = m_run->distance();
-    result.endCode = m_run->endCode();
-    result.canisters = m_canisters;
-    const int lastTask = m_run->taskIndex();
-    result.tasksReached = lastTask - m_firstTask;
-    result.taskCoins = taskCoinsBetween(m_map, m_firstTask, lastTask);
-    tick(release);
-    for (int i = 1; i < kCoinLandingFrames; ++i) {
-        tick(RunInput{});
+    releaseHeld();
+    BotRunResult result = countUp(m_seconds, m_run->distance(), m_run->endCode(), m_run->taskIndex());
+    for (int i = 0; i < kCoinLandingFrames; ++i) {
+        tick();
     }
     result.coinsPicked = m_run->coins() - result.taskCoins;
-    result.unlockedNextMap = unlockedNextMap(m_map, m_firstTask, lastTask);
     return result;
 }
 

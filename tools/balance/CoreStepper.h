@@ -14,25 +14,20 @@
 class CoreStepper : public RunStepper {
 public:
     bool start(const BotRun& run) override;
-    void step(Pedal pedal) override;
-    const CarState& state() const override { return m_state; }
     float groundHeightAt(float x) const override;
     BotRunResult finish() override;
     bool recording(RunRecording& out) const override;
-    int64_t stepsSimulated() const override { return m_steps; }
 
 private:
-    void tick(const RunInput& input);
+    bool hasRun() const override { return m_run != nullptr; }
+    // The pedal's event, recorded as the screen records a touch and handed to the run at once.
+    void press(Pedal pedal, bool down) override;
+    void advance() override;
+    void tick();
     void readState();
 
     // The recorder watches the run: it is declared after it, so it goes first.
     std::unique_ptr<Run> m_run;
     std::unique_ptr<RunRecorder> m_recorder;
-    CarState m_state;
-    Pedal m_held = Pedal::None;
-    int m_map = 1;
-    int m_firstTask = 0;
-    int m_canisters = 0;
     double m_seconds = 0;
-    int64_t m_steps = 0;
 };

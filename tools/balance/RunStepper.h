@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class b2Body;
 class b2World;
 
 // The pedals a finger holds during one physics step.
@@ -36,8 +37,8 @@ public:
     // source is taken as it stands (the caller seeds or restores it). False when the run cannot start.
     virtual bool start(const BotRun& run) = 0;
     // Holds `pedal` for the next physics step and takes it. Nothing once the run is over.
-    virtual void step(Pedal pedal) = 0;
-    virtual const CarState& state() const = 0;
+    void step(Pedal pedal);
+    const CarState& state() const { return m_state; }
     // Height (metres) of the highest ground under x, or -1e9 where there is none in reach.
     virtual float groundHeightAt(float x) const = 0;
     // Lifts the pedals and counts the run up: coins (pick-ups still flying are let land), tasks,
@@ -48,13 +49,30 @@ public:
     virtual bool recording(RunRecording& out) const = 0;
     // Physics steps simulated through this stepper so far, every start's settling included: what the
     // planner's budget counts.
-    virtual int64_t stepsSimulated() const = 0;
+    int64_t stepsSimulated() const { return m_steps; }
 
 protected:
-    // What every stepper reads of a run alike: the highest ground under x in `world`; the coins the coin
-    // tasks from `firstIndex` up to, not including, `endIndex` pay on `map`; whether reaching tasks up to
-    // `endTask` from `firstTask` unlocked the next map.
+    // What a simulation behind the stepper does: whether it holds a run, a finger put down on or lifted
+    // off a pedal, and one physics step (a frame) after which the car is read into m_state.
+    virtual bool hasRun() const = 0;
+    virtual void press(Pedal pedal, bool down) = 0;
+    virtual void advance() = 0;
+
+    // A new run's counts, from nothing.
+    void beginCount(int map);
+    // The car as drivers read it, into m_state.
+    void readCar(const b2Body& chassis, float fuel, int distance, bool over, int endCode);
+    // Lifts the held pedal, if any.
+    void releaseHeld();
+    // The run counted up as it stands (the coins picked are the caller's to add once they have landed).
+    BotRunResult countUp(double seconds, int distance, int endCode, int lastTask) const;
+    // The highest ground under x in `world`.
     static float groundHeightIn(b2World& world, float x);
-    static int taskCoinsBetween(int map, int firstIndex, int endIndex);
-    static bool unlockedNextMap(int map, int firstTask, int endTask);
+
+    CarState m_state;
+    Pedal m_held = Pedal::None;
+    int m_map = 1;
+    int m_firstTask = 0;
+    int m_canisters = 0;
+    int64_t m_steps = 0;
 };

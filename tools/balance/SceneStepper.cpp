@@ -53,10 +53,7 @@ bool SceneStepper::start(const BotRun& run) {
     // The car's record is written with the run's levels first; the map's stored best decides which tasks
     // are open, as in the game.
     writeCarLevels(run);
-    m_map = run.map;
-    m_state = CarState{};
-    m_held = Pedal::None;
-    m_canisters = 0;
+    beginCount(run.map);
     rr::RefPtr<rr::Scene> scene = startRun(run.map, run.car);
     m_game = drivingLayer(scene.get());
     if (!m_game) {
@@ -76,20 +73,10 @@ bool SceneStepper::start(const BotRun& run) {
 }
 
 void SceneStepper::readState() {
-    const b2Body* body = m_game->getCarBody();
-    m_state.x = body->GetPosition().x;
-    m_state.y = body->GetPosition().y;
-    m_state.angle = body->GetAngle();
-    m_state.angularVelocity = body->GetAngularVelocity();
-    m_state.vx = body->GetLinearVelocity().x;
-    m_state.vy = body->GetLinearVelocity().y;
-    m_state.fuel = m_game->getFuel();
-    m_state.distance = DataUtil::iCurrentDistance;
-    m_state.over = m_game->isRunOver();
-    m_state.endCode = m_game->getRunEndCode();
+    readCar(*m_game->getCarBody(), m_game->getFuel(), DataUtil::iCurrentDistance, m_game->isRunOver(),
+            m_game->getRunEndCode());
 }
 
-// A finger on a HUD pedal, put down or lifted at its centre through the touch dispatcher.
 void SceneStepper::press(Pedal pedal, bool down) {
     rr::Director* director = rr::Director::getInstance();
     rr::Node* button =
@@ -105,26 +92,9 @@ void SceneStepper::press(Pedal pedal, bool down) {
     }
 }
 
-void SceneStepper::step(Pedal pedal) {
-    if (!m_game || m_state.over) {
-        return;
-    }
-    if (pedal != m_held) {
-        if (m_held != Pedal::None) {
-            press(m_held, false);
-        }
-        if (pedal != Pedal::None) {
-            press(pedal, true);
-        }
-        m_held = pedal;
-    }
-    const float fuel = m_state.fuel;
+void SceneStepper::advance() {
     frames(1);
     readState();
-    ++m_state.step;
-    if (m_state.fuel > fuel) {
-        ++m_canisters;
-    }
 }
 
 float SceneStepper::groundHeightAt(float x) const {
@@ -132,25 +102,17 @@ float SceneStepper::groundHeightAt(float x) const {
 }
 
 BotRunResult SceneStepper::finish() {
-    BotRunResult result;
     if (!m_game) {
-        result.endCode = -1;
-        return result;
+        BotRunResult none;
+        none.endCode = -1;
+        return none;
     }
-    if (m_held != Pedal::None) {
-        press(m_held, false);
-        m_held = Pedal::None;
-    }
-    result.seconds = rr::Director::getInstance()->getGameTime() - m_startTime;
-    result.distance = DataUtil::iCurrentDistance;
-    result.endCode = m_game->getRunEndCode();
-    result.canisters = m_canisters;
-    const int lastTask = m_game->getTaskIndex();
-    result.tasksReached = lastTask - m_firstTask;
-    result.taskCoins = taskCoinsBetween(m_map, m_firstTask, lastTask);
+    releaseHeld();
+    BotRunResult result =
+        countUp(rr::Director::getInstance()->getGameTime() - m_startTime, DataUtil::iCurrentDistance,
+                m_game->getRunEndCode(), m_game->getTaskIndex());
     frames(kCoinLandingFrames);
     result.coinsPicked = DataUtil::iCurrentCoins - result.taskCoins;
-    result.unlockedNextMap = unlockedNextMap(m_map, m_firstTask, lastTask);
     return result;
 }
 

@@ -11,24 +11,18 @@ class GameScene;
 class SceneStepper : public RunStepper {
 public:
     bool start(const BotRun& run) override;
-    void step(Pedal pedal) override;
-    const CarState& state() const override { return m_state; }
     float groundHeightAt(float x) const override;
     BotRunResult finish() override;
     bool recording(RunRecording& out) const override;
-    int64_t stepsSimulated() const override { return m_steps; }
 
 private:
+    bool hasRun() const override { return m_game != nullptr; }
+    // A finger on a HUD pedal, put down or lifted at its centre through the touch dispatcher.
+    void press(Pedal pedal, bool down) override;
+    void advance() override;
     void frames(int count);
     void readState();
-    void press(Pedal pedal, bool down);
 
     GameScene* m_game = nullptr;
-    CarState m_state;
-    Pedal m_held = Pedal::None;
-    int m_map = 1;
-    int m_firstTask = 0;
-    int m_canisters = 0;
     double m_startTime = 0;
-    int64_t m_steps = 0;
 };
