@@ -102,15 +102,7 @@ protected:
             return false;
         }
         for (int presses = 0; presses < 12 && focused() != target; ++presses) {
-            if (!focused() || !m_runner->keyFocus().hasFocus()) {
-                tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-                continue;
-            }
-            const rr::Vec2 from = rr::worldCentreOf(focused()), to = rr::worldCentreOf(target);
-            const float dx = to.x - from.x, dy = to.y - from.y;
-            tap(std::fabs(dx) > std::fabs(dy)
-                    ? (dx > 0 ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT)
-                    : (dy > 0 ? SDL_CONTROLLER_BUTTON_DPAD_UP : SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+            tap(rr::test::dpadTowards(m_runner->keyFocus().hasFocus() ? focused() : nullptr, target));
         }
         return focused() == target;
     }

@@ -171,15 +171,7 @@ protected:
     bool padFocusOn(const std::string& path) {
         const rr::Node* target = widget(path);
         for (int presses = 0; target && presses < 16 && focused() != target; ++presses) {
-            if (!focused() || !m_runner->keyFocus().hasFocus()) {
-                padTap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-                continue;
-            }
-            const rr::Vec2 from = rr::worldCentreOf(focused()), to = rr::worldCentreOf(target);
-            const float dx = to.x - from.x, dy = to.y - from.y;
-            padTap(std::fabs(dx) > std::fabs(dy)
-                       ? (dx > 0 ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT)
-                       : (dy > 0 ? SDL_CONTROLLER_BUTTON_DPAD_UP : SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+            padTap(rr::test::dpadTowards(m_runner->keyFocus().hasFocus() ? focused() : nullptr, target));
         }
         return target && focused() == target;
     }

@@ -3,11 +3,29 @@
 // A gamepad made with SDL's virtual joysticks: a standard controller (every button and axis) whose
 // buttons and axes a test sets, and whose rumble requests it keeps. SDL's state changes reach the game
 // at its next poll, as a real pad's do.
+#include "engine/platform/WidgetPath.h"
+#include "engine/scene/Node.h"
+
 #include <SDL2/SDL.h>
 
+#include <cmath>
 #include <vector>
 
 namespace rr::test {
+
+// The D-pad button a player presses to move the focus from `from` towards `to`: down while nothing has
+// the focus yet, else along the longer of the two distances.
+inline SDL_GameControllerButton dpadTowards(const Node* from, const Node* to) {
+    if (!from) {
+        return SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+    }
+    const Vec2 a = worldCentreOf(from), b = worldCentreOf(to);
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    if (std::fabs(dx) > std::fabs(dy)) {
+        return dx > 0 ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+    }
+    return dy > 0 ? SDL_CONTROLLER_BUTTON_DPAD_UP : SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+}
 
 class VirtualPad {
 public:
