@@ -101,7 +101,6 @@ public:
     void partSprites(rr::Sprite* (&out)[kPosePartCount]) const;
 
     // The run as the replay drives it (GameScene_record.cpp).
-    const Run* run() const override { return m_pRun.get(); }
     RunRecorder* runRecorder() const override { return m_pRunRecorder.get(); }
     void pressPedal(Pedal pedal, bool down) override;
 

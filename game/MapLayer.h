@@ -1,19 +1,15 @@
 #pragma once
 
-#include "engine/base/Random.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "game/run/RunTerrain.h"
-
-#include <box2d/b2_math.h>
 
 #include <memory>
 #include <utility>
 #include <vector>
 
 class b2Body;
-class b2Fixture;
 class b2World;
 
 // The picture of a run's road (RunTerrain): the window of key points drawn as a deep ground strip and a

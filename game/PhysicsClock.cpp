@@ -12,14 +12,6 @@ double s_accumulator = 0;
 
 } // namespace
 
-int PhysicsClock::takeSteps(double dt) {
-    return takeFrameSteps(dt).count;
-}
-
-PhysicsClock::FrameSteps PhysicsClock::takeFrameSteps(double dt) {
-    return takeFrameSteps(s_accumulator, dt);
-}
-
 PhysicsClock::FrameSteps PhysicsClock::takeFrameSteps(double& accumulator, double dt) {
     constexpr double step = kStepSeconds;
     FrameSteps frame;

@@ -27,13 +27,11 @@ public:
     static constexpr double kStepSeconds = 1.0 / 60.0;
     static constexpr int kMaxStepsPerFrame = 5;
 
-    // Adds a frame's dt (seconds) and returns how many steps to run now, taking them off the
-    // accumulator. A frame that would need more than five steps runs one and drops the backlog.
-    static int takeSteps(double dt);
-    // The same, saying where in the frame the steps fall.
-    static FrameSteps takeFrameSteps(double dt);
-    // The same on an accumulator of the caller's (a run keeps its own and hands it back).
+    // Adds a frame's dt (seconds) to `accumulator` and says how many steps to run now and where in the
+    // frame they fall, taking them off it. A frame that would need more than five steps runs one and drops
+    // the backlog. A run keeps its own accumulator and hands it back to the process's after each frame.
     static FrameSteps takeFrameSteps(double& accumulator, double dt);
+    // The process's remainder, which carries over from one run to the next.
     static double accumulator();
     static void setAccumulator(double seconds);
 };

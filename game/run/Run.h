@@ -167,7 +167,6 @@ private:
     bool m_bOnRoad = false; // has touched the road since the start
     bool m_bPaused = false;
     bool m_bRunOver = false;
-    bool m_bStagesDone = false; // the tick the run ended in has run its stages
     int m_iRunEndCode = 0;
     int m_iPhysicsSteps = 0;
     int m_iDistance = 0;

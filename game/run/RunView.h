@@ -2,11 +2,10 @@
 
 #include <cstdint>
 
-class Run;
 class RunRecorder;
 
-// A played run as the replay drives it: the run it shows, its recorder and the pedals, so that the
-// replay does not include the screen that plays it. The driving screen is one. The pedal and part-level
+// A played run as the replay drives it: its recorder and the pedals, so that the replay does not include
+// the screen that plays it. The driving screen is one. The pedal and part-level
 // types are the run's vocabulary.
 class RunView {
 public:
@@ -18,8 +17,6 @@ public:
         int suspension = 1;
     };
 
-    // Null before the run is built.
-    virtual const Run* run() const = 0;
     // Null when the run is not recorded.
     virtual RunRecorder* runRecorder() const = 0;
     // As a touch on the pedal's button does.

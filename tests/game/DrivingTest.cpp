@@ -63,9 +63,9 @@ class PhysicsClockTest : public testing::TestWithParam<ClockCase> {};
 
 TEST_P(PhysicsClockTest, FixedStepsWithCarryAndBacklogDrop) {
     const ClockCase& c = GetParam();
-    PhysicsClock::setAccumulator(c.before);
-    EXPECT_EQ(PhysicsClock::takeSteps(c.dt), c.steps);
-    EXPECT_NEAR(PhysicsClock::accumulator(), c.after, 1e-9);
+    double accumulator = c.before;
+    EXPECT_EQ(PhysicsClock::takeFrameSteps(accumulator, c.dt).count, c.steps);
+    EXPECT_NEAR(accumulator, c.after, 1e-9);
 }
 
 // The clock counts exact sixtieths of a second of game time.
